@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Vellumo build driver. Usage: ./build.sh run|test|asan|fuzz [seconds]|bench|deps
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+PACKAGES=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-14-dev qpdf poppler-utils mupdf-tools)
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+
+configure_build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() { # dir
+  (cd "$1" && ctest --output-on-failure -j "$JOBS" --timeout 900)
+}
+
+main_job() {
+  configure_build build
+  if [ -x build/app/vellumo-cli ] && [ -d examples ]; then
+    local work
+    work=$(mktemp -d)
+    cp -r examples/. "$work/"
+    build/app/vellumo-cli -s -m -f "$work"
+    echo "Written:"; (cd "$work" && ls -l)
+  else
+    run_tests build
+  fi
+}
+
+fuzz() {
+  local seconds=${1:-20}
+  CC=clang CXX=clang++ configure_build build-fuzz -DVELLUMO_FUZZ=ON -DVELLUMO_TESTS=OFF -DVELLUMO_BENCH=OFF
+  local corpus="$ROOT/../shared/corpus"
+  for f in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    local name seeds
+    name=$(basename "$f")
+    seeds="build-fuzz/seeds/$name"
+    mkdir -p "$seeds"
+    [ -d "fuzz/seeds/${name#fuzz_}" ] && cp -n fuzz/seeds/"${name#fuzz_}"/* "$seeds"/ 2>/dev/null || true
+    [ -d "$corpus" ] && [ -z "$(ls -A "$seeds")" ] && cp "$corpus"/*.pdf "$seeds"/ 2>/dev/null || true
+    echo "== $name ($seconds s)"
+    "$f" -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
+         -print_final_stats=0 "$seeds" 2>&1 | tail -n 3
+  done
+}
+
+cmd=${1:-test}
+case "$cmd" in
+  deps) deps ;;
+  run) deps; main_job ;;
+  test) deps; configure_build build; run_tests build ;;
+  asan) deps; configure_build build-asan -DVELLUMO_SANITIZE=ON -DVELLUMO_BENCH=OFF; run_tests build-asan ;;
+  fuzz) deps; fuzz "${2:-20}" ;;
+  bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release
+         for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+  *) echo "usage: $0 run|test|asan|fuzz [seconds]|bench|deps" >&2; exit 2 ;;
+esac

@@ -1,0 +1,35 @@
+// The exception family of the PDF layers. Every failure the PDF library raises
+// derives from ELeafwright; the message texts are part of the program's output.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class ELeafwright : public std::runtime_error {
+public:
+    explicit ELeafwright(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Declares an exception class with a fixed default message.
+#define VQ_EXCEPTION(Name, Text)                                                        \
+    class Name : public ELeafwright {                                                   \
+    public:                                                                             \
+        explicit Name(const std::string& message = Text) : ELeafwright(message) {}      \
+    }
+
+VQ_EXCEPTION(ExInvalidStream, "Invalid Stream");
+VQ_EXCEPTION(ExInvalidObject, "Invalid Object");
+VQ_EXCEPTION(ExOutOfMemory, "Out of memory");
+VQ_EXCEPTION(ExInvalidBuffer, "Invalid Buffer");
+VQ_EXCEPTION(ExInvalidPassword, "Invalid password");
+VQ_EXCEPTION(ExPasswordRequired, "Encrypted PDF: Password required for loading");
+VQ_EXCEPTION(ExUnsupportedEncryption, "Unsupported encryption");
+VQ_EXCEPTION(ExStartXrefNotFound, "startxref not found");
+VQ_EXCEPTION(ExBadRootObj, "Catalog not found");
+VQ_EXCEPTION(ExNoPageTreeObj, "No Page Entry in Catalog");
+VQ_EXCEPTION(ExInvalidPDFFile, "Invalid PDF Document");
+VQ_EXCEPTION(ExImproperCrossRefTableOrStream, "Improper Cross reference Table or Stream");
+VQ_EXCEPTION(ExCompression, "Compression error");
+VQ_EXCEPTION(ExNotSupported, "Operation not supported by this stream");
+
+#undef VQ_EXCEPTION

@@ -1,0 +1,94 @@
+// The platform byte stream under every PDF stream: an open file or a memory
+// buffer with read, write, seek, position and size. PDF streams never open
+// files themselves; callers hand them platform streams.
+//
+// Ownership: platform streams are held by std::shared_ptr. Every PDF stream
+// over a platform stream keeps one reference, so a sub-stream can never
+// outlive the bytes it reads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+enum class SeekOrigin { soBeginning, soCurrent, soEnd };
+
+// Raised when the operating system refuses to open or create a file.
+class EPlatformStream : public std::runtime_error {
+public:
+    explicit EPlatformStream(const std::string& message) : std::runtime_error(message) {}
+};
+
+class PlatformStream {
+public:
+    virtual ~PlatformStream() = default;
+    PlatformStream() = default;
+    PlatformStream(const PlatformStream&) = delete;
+    PlatformStream& operator=(const PlatformStream&) = delete;
+
+    // Reads up to count bytes at the position; returns how many were read.
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    // Writes count bytes at the position; returns how many were written.
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
+    // Moves the position; returns the new position.
+    virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+    virtual int64_t Position() const = 0;
+    virtual int64_t Size() const = 0;
+};
+
+using PlatformStreamPtr = std::shared_ptr<PlatformStream>;
+
+// A growable buffer in memory.
+class PlatformMemoryStream final : public PlatformStream {
+public:
+    PlatformMemoryStream() = default;
+    explicit PlatformMemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Position() const override { return position_; }
+    int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+    const std::string& Bytes() const { return bytes_; }
+    std::string& Bytes() { return bytes_; }
+
+private:
+    std::string bytes_;
+    int64_t position_ = 0;
+};
+
+// A file opened for reading (others may not write it while it is open) or
+// created for writing.
+class PlatformFileStream final : public PlatformStream {
+public:
+    // Opens an existing file for reading and records it in the process-wide
+    // registry of files held for reading. Raises EPlatformStream on failure.
+    static std::shared_ptr<PlatformFileStream> OpenRead(const std::filesystem::path& path);
+    // Creates (or replaces) a file for writing. Fails with EPlatformStream when
+    // the file cannot be created or a platform stream holds it open for reading.
+    static std::shared_ptr<PlatformFileStream> Create(const std::filesystem::path& path);
+    // True while some platform stream holds the file open for reading.
+    static bool IsHeldForReading(const std::filesystem::path& path);
+
+    ~PlatformFileStream() override;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Position() const override { return position_; }
+    int64_t Size() const override;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    PlatformFileStream(int fd, std::filesystem::path path, bool reading);
+
+    int fd_;
+    std::filesystem::path path_;
+    bool reading_;
+    int64_t position_ = 0;
+};
