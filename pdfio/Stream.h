@@ -165,8 +165,9 @@ public:
 // Reads the platform stream directly (used for buffers in memory).
 class TvqMemoryStream final : public TvqBaseStream {
 public:
-    TvqMemoryStream(PlatformStreamPtr platform, int64_t start, int64_t length, bool bounded,
-                    bool owns);
+    // The platform stream lives as long as some stream holds it (shared_ptr),
+    // so there is no separate owning flag.
+    TvqMemoryStream(PlatformStreamPtr platform, int64_t start, int64_t length, bool bounded);
     ~TvqMemoryStream() override;
 
     int WriteBytes(const uint8_t* buffer, int count) override;
@@ -195,7 +196,6 @@ private:
     int64_t length_;
     bool bounded_;
     bool rewound_ = false;
-    bool owns_;
 };
 
 // Reads the platform stream through a read buffer (used for files). The buffer

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "Leafwright.h"
+#include "Stream.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Digits(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 10));
+    return s;
+}
+
+// Both base streams must behave the same way over the same bytes.
+struct BaseStreamCase {
+    const char* name;
+    TvqStreamRef (*make)(PlatformStreamPtr, int64_t start, int64_t length, bool bounded);
+};
+
+const BaseStreamCase kBaseStreams[] = {
+    {"memory", [](PlatformStreamPtr p, int64_t s, int64_t l, bool b) -> TvqStreamRef {
+         return MakeStream<TvqMemoryStream>(std::move(p), s, l, b);
+     }},
+    {"file", [](PlatformStreamPtr p, int64_t s, int64_t l, bool b) -> TvqStreamRef {
+         return MakeStream<TvqFileStream>(std::move(p), s, l, b);
+     }},
+};
+
+class BaseStreamTest : public ::testing::TestWithParam<BaseStreamCase> {
+protected:
+    TvqStreamRef Make(const std::string& bytes, int64_t start = 0, int64_t length = 0,
+                      bool bounded = false) {
+        return GetParam().make(std::make_shared<PlatformMemoryStream>(bytes), start, length, bounded);
+    }
+};
+
+} // namespace
+
+TEST_P(BaseStreamTest, BoundedSubStreamYieldsExactlyItsLength) {
+    auto s = Make(Digits(300000), 5000, 10, true);
+    EXPECT_EQ(s->Position(), 5000);
+    std::string got = ReadAll(*s);
+    EXPECT_EQ(got, Digits(300000).substr(5000, 10));
+    EXPECT_EQ(s->PeekByte(), -1);
+    EXPECT_EQ(s->Position(), 5010);
+}
+
+TEST_P(BaseStreamTest, PeekDoesNotConsume) {
+    auto s = Make("ab");
+    EXPECT_EQ(s->PeekByte(), 'a');
+    EXPECT_EQ(s->PeekByte(), 'a');
+    EXPECT_EQ(s->ReadByte(), 'a');
+    EXPECT_EQ(s->ReadByte(), 'b');
+    EXPECT_EQ(s->ReadByte(), -1);
+}
+
+TEST_P(BaseStreamTest, SeekFromEndAndRewind) {
+    const std::string bytes = Digits(200000);
+    auto s = Make(bytes);
+    s->Seek(-1024, SeekOrigin::soEnd);
+    EXPECT_EQ(s->Position(), 200000 - 1024);
+    EXPECT_EQ(s->ReadByte(), bytes[200000 - 1024]);
+    s->Seek(10, SeekOrigin::soCurrent);
+    EXPECT_EQ(s->ReadByte(), bytes[200000 - 1024 + 11]);
+    s->Rewind();
+    EXPECT_EQ(s->Position(), 0);
+    EXPECT_EQ(s->ReadByte(), '0');
+}
+
+TEST_P(BaseStreamTest, ReadLineStopsBeforeTheLfOfCrLf) {
+    struct Case { std::string input, line; int next; } cases[] = {
+        {"ab\r\ncd", "ab", '\n'},
+        {"ab\rcd", "ab\rcd", -1},
+        {"ab\ncd", "ab", 'c'},
+        {"", "", -1},
+    };
+    for (const auto& c : cases) {
+        auto s = Make(c.input);
+        EXPECT_EQ(s->ReadLine(100), c.line) << c.input;
+        EXPECT_EQ(s->PeekByte(), c.next) << c.input;
+    }
+    EXPECT_EQ(Make("abcdef")->ReadLine(3), "abc");
+}
+
+TEST_P(BaseStreamTest, SubStreamsShareThePlatformStreamSafely) {
+    const std::string bytes = Digits(1000);
+    auto parent = Make(bytes);
+    auto* base = static_cast<TvqBaseStream*>(parent.get());
+    {
+        auto sub = base->SubStream(100, 5, true);
+        EXPECT_EQ(ReadAll(*sub), bytes.substr(100, 5));
+    }
+    parent->Rewind();
+    EXPECT_EQ(ReadAll(*parent), bytes);
+}
+
+TEST_P(BaseStreamTest, BulkReadsMatchByteReads) {
+    const std::string bytes = Digits(150000);
+    auto s = Make(bytes, 7, 140000, true);
+    std::string got(150000, '\0');
+    const int n = s->ReadBytes(reinterpret_cast<uint8_t*>(got.data()), 150000);
+    ASSERT_EQ(n, 140000);
+    EXPECT_EQ(got.substr(0, 140000), bytes.substr(7, 140000));
+    EXPECT_EQ(s->ReadByte(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BaseStreamTest, ::testing::ValuesIn(kBaseStreams),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileStream, PositionAfterWritingIsTheByteCount) {
+    auto platform = std::make_shared<PlatformMemoryStream>();
+    auto s = MakeStream<TvqFileStream>(platform, 0, 0, false);
+    s->WriteString("%PDF-1.4\r\n");
+    s->WriteByte('x');
+    EXPECT_EQ(s->Position(), 11);
+    EXPECT_EQ(platform->Bytes(), "%PDF-1.4\r\nx");
+}
+
+TEST(FileStream, RealFileRoundTripAndWriteGuard) {
+    TempDir dir;
+    const fs::path path = dir / "a.pdf";
+    {
+        auto out = MakeStream<TvqFileStream>(PlatformFileStream::Create(path), 0, 0, false);
+        EXPECT_EQ(out->WriteString(Digits(70000)), 70000);
+    }
+    auto platform = PlatformFileStream::OpenRead(path);
+    EXPECT_TRUE(PlatformFileStream::IsHeldForReading(path));
+    EXPECT_THROW(PlatformFileStream::Create(path), EPlatformStream);
+    EXPECT_THROW(PlatformFileStream::Create(dir.Path() / "." / "a.pdf"), EPlatformStream);
+    {
+        auto in = MakeStream<TvqFileStream>(platform, 0, 0, false);
+        EXPECT_EQ(ReadAll(*in), Digits(70000));
+    }
+    platform.reset();
+    EXPECT_FALSE(PlatformFileStream::IsHeldForReading(path));
+    EXPECT_NO_THROW(PlatformFileStream::Create(path));
+    EXPECT_THROW(PlatformFileStream::OpenRead(dir / "missing.pdf"), EPlatformStream);
+}
+
+TEST(EOFStream, PassesSourceBytesOnlyThroughReadByteAndCopy) {
+    auto eof = MakeStream<TvqEOFStream>(MemoryStreamOf("xyz"));
+    EXPECT_EQ(eof->PeekByte(), -1);
+    uint8_t buffer[4];
+    EXPECT_EQ(eof->ReadBlock(buffer, 4), 0);
+    EXPECT_EQ(eof->StreamKind(), skEOF);
+    auto platform = std::make_shared<PlatformMemoryStream>();
+    auto target = MakeStream<TvqMemoryStream>(platform, 0, 0, false);
+    EXPECT_EQ(target->CopyAllFrom(*eof), 3);
+    EXPECT_EQ(platform->Bytes(), "xyz");
+}
+
+TEST(EmbededStream, CountsItsWindow) {
+    auto source = MemoryStreamOf("abcdef");
+    auto window = MakeStream<TvqEmbededStream>(source, true, 3);
+    EXPECT_EQ(window->Size(), 3);
+    EXPECT_EQ(ReadAll(*window), "abc");
+    EXPECT_EQ(window->Size(), 0);
+    EXPECT_EQ(source->ReadByte(), 'd');
+    auto unbounded = MakeStream<TvqEmbededStream>(MemoryStreamOf("ab"), false, 0);
+    EXPECT_EQ(ReadAll(*unbounded), "ab");
+}
+
+TEST(StreamShares, TheLastHolderFreesTheStream) {
+    auto source = MemoryStreamOf("abc");
+    EXPECT_EQ(source->Shares(), 1);
+    {
+        auto eof = MakeStream<TvqEOFStream>(source);
+        EXPECT_EQ(source->Shares(), 2);
+        TvqStreamRef copy = eof;
+        EXPECT_EQ(eof->Shares(), 2);
+    }
+    EXPECT_EQ(source->Shares(), 1);
+}
+
+TEST(Stream, CopyToWritesOnlyWhatWasRead) {
+    auto platform = std::make_shared<PlatformMemoryStream>();
+    auto target = MakeStream<TvqMemoryStream>(platform, 0, 0, false);
+    auto source = MemoryStreamOf("abcd");
+    EXPECT_EQ(source->CopyTo(*target, 10), 4);
+    EXPECT_EQ(platform->Bytes(), "abcd");
+    std::string s;
+    source->Rewind();
+    EXPECT_EQ(source->ReadString(s, 2), 2);
+    EXPECT_EQ(s, "ab");
+}

@@ -1,0 +1,118 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+fs::path CorpusDir() { return fs::path(VELLUMO_CORPUS_DIR); }
+fs::path FixtureDir() { return fs::path(VELLUMO_FIXTURE_DIR); }
+
+namespace {
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) fields.push_back(field);
+    if (!line.empty() && line.back() == '\t') fields.emplace_back();
+    return fields;
+}
+} // namespace
+
+std::vector<CorpusFile> CorpusFiles() {
+    std::ifstream in(CorpusDir() / "MANIFEST.tsv");
+    if (!in) {
+        ADD_FAILURE() << "corpus manifest missing: " << (CorpusDir() / "MANIFEST.tsv");
+        return {};
+    }
+    std::string line;
+    std::getline(in, line);
+    const auto header = SplitTabs(line);
+    auto column = [&](const std::string& name) {
+        for (size_t i = 0; i < header.size(); ++i)
+            if (header[i] == name) return i;
+        ADD_FAILURE() << "manifest has no column " << name;
+        return header.size();
+    };
+    const size_t cFile = column("file"), cPages = column("pages"), cUser = column("user_password"),
+                 cOwner = column("owner_password"), cFeatures = column("features"),
+                 cPeer = column("peer_check"), cNotes = column("notes");
+    std::vector<CorpusFile> files;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        auto f = SplitTabs(line);
+        f.resize(header.size() + 1);
+        CorpusFile c;
+        c.file = f[cFile];
+        c.path = CorpusDir() / c.file;
+        c.pages = f[cPages];
+        c.userPassword = f[cUser];
+        c.ownerPassword = f[cOwner];
+        std::istringstream features(f[cFeatures]);
+        for (std::string t; std::getline(features, t, ',');)
+            if (!t.empty()) c.features.insert(t);
+        c.peerCheck = f[cPeer];
+        c.notes = f[cNotes];
+        files.push_back(std::move(c));
+    }
+    return files;
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string RunCommand(const std::string& command, int* exitCode) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::array<char, 65536> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+TvqStreamRef MemoryStreamOf(const std::string& bytes) {
+    return MakeStream<TvqMemoryStream>(std::make_shared<PlatformMemoryStream>(bytes), 0, 0, false);
+}
+
+std::string ReadAll(TvqStream& stream) {
+    std::string out;
+    for (int b; (b = stream.ReadByte()) >= 0;) out.push_back(static_cast<char>(b));
+    return out;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "vellumo-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}

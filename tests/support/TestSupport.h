@@ -1,0 +1,57 @@
+// Helpers shared by the test executables: the PDF corpus manifest, files,
+// temporary folders and peer tools used as oracles.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Stream.h"
+
+// One line of the corpus manifest.
+struct CorpusFile {
+    std::string file;
+    std::filesystem::path path;
+    std::string pages; // as in the manifest: a number or "-"
+    std::string userPassword;
+    std::string ownerPassword;
+    std::set<std::string> features;
+    std::string peerCheck;
+    std::string notes;
+
+    bool Has(const std::string& feature) const { return features.count(feature) != 0; }
+};
+
+std::filesystem::path CorpusDir();
+std::filesystem::path FixtureDir();
+// Every file of the corpus manifest; fails the calling test when it is missing.
+std::vector<CorpusFile> CorpusFiles();
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Runs a shell command and returns its standard output; exitCode receives
+// the exit status when given.
+std::string RunCommand(const std::string& command, int* exitCode = nullptr);
+// Quotes a path or argument for the shell.
+std::string ShellQuote(const std::string& text);
+
+// A memory stream over the given bytes, starting at 0, unbounded.
+TvqStreamRef MemoryStreamOf(const std::string& bytes);
+// Every byte a stream yields through ReadByte.
+std::string ReadAll(TvqStream& stream);
+
+// A fresh folder removed with its contents at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
