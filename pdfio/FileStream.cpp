@@ -5,8 +5,7 @@
 
 TvqFileStream::TvqFileStream(PlatformStreamPtr platform, int64_t start, int64_t length,
                              bool bounded)
-    : platform_(std::move(platform)), start_(start), length_(length), bounded_(bounded),
-      buffer_(new uint8_t[kBufferSize]) {
+    : platform_(std::move(platform)), start_(start), length_(length), bounded_(bounded) {
     platform_->Seek(start_, SeekOrigin::soBeginning);
     ResetBufferAt(start_);
 }
@@ -20,7 +19,7 @@ void TvqFileStream::ResetBufferAt(int64_t position) {
 
 bool TvqFileStream::Refill() {
     anchor_ += count_ - index_;
-    int64_t chunk = kBufferSize;
+    int64_t chunk = chunk_;
     if (bounded_) {
         const int64_t end = start_ + length_;
         if (end <= nextRead_ || end <= bufferBase_ + index_) return false;
@@ -28,6 +27,11 @@ bool TvqFileStream::Refill() {
     }
     // The platform stream is shared with other streams over the same file, so
     // every refill positions it first.
+    if (capacity_ < chunk_) {
+        buffer_.reset(new uint8_t[chunk_]);
+        capacity_ = chunk_;
+    }
+    chunk_ = std::min(chunk_ * 2, kMaxChunk);
     platform_->Seek(nextRead_, SeekOrigin::soBeginning);
     const int64_t n = platform_->Read(buffer_.get(), chunk);
     bufferBase_ = nextRead_;

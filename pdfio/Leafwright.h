@@ -31,5 +31,6 @@ VQ_EXCEPTION(ExInvalidPDFFile, "Invalid PDF Document");
 VQ_EXCEPTION(ExImproperCrossRefTableOrStream, "Improper Cross reference Table or Stream");
 VQ_EXCEPTION(ExCompression, "Compression error");
 VQ_EXCEPTION(ExNotSupported, "Operation not supported by this stream");
+VQ_EXCEPTION(ExInvalidKeyLen, "RC4: Invalid key length");
 
 #undef VQ_EXCEPTION

@@ -50,6 +50,7 @@ public:
 };
 
 class TvqStream;
+class TvqBaseStream;
 
 // Intrusive pointer that holds one share of a stream.
 template <class T> class TvqShareRef {
@@ -112,8 +113,8 @@ public:
     virtual int ReadByte() = 0;
     virtual int64_t Position() = 0;
     // The base stream at the bottom of a filter chain.
-    virtual TvqStream* InnermostSource() = 0;
-    virtual TvqStream* RawSource() = 0;
+    virtual TvqBaseStream* InnermostSource() = 0;
+    virtual TvqBaseStream* RawSource() = 0;
     virtual int64_t Size() = 0;
     virtual void Rewind() = 0;
     virtual void Seek(int64_t offset, SeekOrigin origin) = 0;
@@ -175,8 +176,8 @@ public:
     int ReadByte() override;
     int ReadBytes(uint8_t* buffer, int count) override;
     int64_t Position() override { return platform_->Position(); }
-    TvqStream* InnermostSource() override { return this; }
-    TvqStream* RawSource() override { return this; }
+    TvqBaseStream* InnermostSource() override { return this; }
+    TvqBaseStream* RawSource() override { return this; }
     int64_t Size() override { return platform_->Size(); }
     void Rewind() override;
     void Seek(int64_t offset, SeekOrigin origin) override { platform_->Seek(offset, origin); }
@@ -198,11 +199,14 @@ private:
     bool rewound_ = false;
 };
 
-// Reads the platform stream through a read buffer (used for files). The buffer
-// is larger than one disk block; a refill never reads past the bound.
+// Reads the platform stream through a read buffer (used for files). A refill
+// never reads past the bound. The first refill reads a small chunk, since most
+// sub-streams read one small object; each further refill doubles the chunk up
+// to kMaxChunk, so long runs of data are read in large blocks.
 class TvqFileStream final : public TvqBaseStream {
 public:
-    static constexpr int kBufferSize = 64 * 1024;
+    static constexpr int kFirstChunk = 4 * 1024;
+    static constexpr int kMaxChunk = 64 * 1024;
 
     TvqFileStream(PlatformStreamPtr platform, int64_t start, int64_t length, bool bounded);
     ~TvqFileStream() override;
@@ -216,8 +220,8 @@ public:
     }
     int ReadBytes(uint8_t* buffer, int count) override;
     int64_t Position() override;
-    TvqStream* InnermostSource() override { return this; }
-    TvqStream* RawSource() override { return this; }
+    TvqBaseStream* InnermostSource() override { return this; }
+    TvqBaseStream* RawSource() override { return this; }
     int64_t Size() override { return platform_->Size(); }
     void Rewind() override;
     void Seek(int64_t offset, SeekOrigin origin) override;
@@ -238,6 +242,8 @@ private:
     int64_t length_;
     bool bounded_;
     std::unique_ptr<uint8_t[]> buffer_;
+    int capacity_ = 0;
+    int chunk_ = kFirstChunk;
     int index_ = 0;
     int count_ = 0;
     int64_t anchor_;
@@ -256,8 +262,8 @@ public:
     int ReadByte() override;
     int ReadBlock(uint8_t*, int) override { return 0; }
     int64_t Position() override { return source_->Position(); }
-    TvqStream* InnermostSource() override { return source_->InnermostSource(); }
-    TvqStream* RawSource() override { return source_->RawSource(); }
+    TvqBaseStream* InnermostSource() override { return source_->InnermostSource(); }
+    TvqBaseStream* RawSource() override { return source_->RawSource(); }
     int64_t Size() override { return remaining_; }
     void Rewind() override {}
     void Seek(int64_t, SeekOrigin) override {}
@@ -325,8 +331,8 @@ public:
     int ReadByte() override { return decoder_->ReadByte(); }
     int ReadBytes(uint8_t* buffer, int count) override { return decoder_->ReadBytes(buffer, count); }
     int64_t Position() override { return source_->Position(); }
-    TvqStream* InnermostSource() override { return source_->InnermostSource(); }
-    TvqStream* RawSource() override { return source_->RawSource(); }
+    TvqBaseStream* InnermostSource() override { return source_->InnermostSource(); }
+    TvqBaseStream* RawSource() override { return source_->RawSource(); }
     int64_t Size() override { return 0; }
     void Rewind() override { decoder_->Reset(); }
     void Seek(int64_t, SeekOrigin) override {}

@@ -1,0 +1,157 @@
+#include "Encrypt.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Aes.h"
+#include "Md5.h"
+#include "Rc4.h"
+#include "SecureRandom.h"
+#include "StandardSecurity.h"
+
+namespace sec = TvqStandardSecurity;
+
+namespace {
+
+std::string AsString(const auto& bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+int32_t PermissionValueOf(TvqUserPermissions permissions, int revision) {
+    uint32_t value = revision >= 3 ? 0xFFFFF0C0u : 0xFFFFFFC0u;
+    auto grant = [&](TvqUserPermissionsType member, uint32_t bit) {
+        if (permissions.Has(member)) value |= bit;
+    };
+    grant(AllowPrint, 4);
+    grant(AllowModify, 8);
+    grant(AllowCopy, 16);
+    grant(AllowAnnotation, 32);
+    if (revision >= 3) {
+        grant(AllowFormFill, 256);
+        grant(AllowAccessibility, 512);
+        grant(AllowDocAssembly, 1024);
+        if (permissions.Has(AllowPrint)) grant(AllowHighResPrint, 2048);
+    }
+    return int32_t(value);
+}
+
+} // namespace
+
+// Encrypts one object's bytes piece by piece: RC4 as they come; AES after a
+// random vector, in whole blocks, with the padding added at the end.
+class TvqEncrypt::ObjectCipher {
+public:
+    ObjectCipher(const TvqEncrypt& owner) {
+        const bool aes = owner.settings_.Level == elAES_128Bit;
+        const std::string key =
+            sec::ObjectKey(owner.Keys().fileKey, owner.objectNumber_, owner.generation_, aes);
+        if (aes)
+            aes_.emplace(std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16));
+        else
+            rc4_.emplace(key);
+    }
+
+    // What goes before the data: the vector for AES.
+    std::string Start() {
+        if (!aes_) return {};
+        TvqSecureRandom::Fill(chain_.data(), chain_.size());
+        return AsString(chain_);
+    }
+
+    std::string Update(std::string_view bytes) {
+        std::string out = held_ + std::string(bytes);
+        if (rc4_) {
+            rc4_->Process(reinterpret_cast<uint8_t*>(out.data()), out.size());
+            return out;
+        }
+        const size_t whole = out.size() / TvqAes::kBlockSize * TvqAes::kBlockSize;
+        held_ = out.substr(whole);
+        out.resize(whole);
+        aes_->EncryptCbc(reinterpret_cast<uint8_t*>(out.data()), out.size(), chain_);
+        return out;
+    }
+
+    // The padded last block for AES.
+    std::string Finish() {
+        if (!aes_) return {};
+        const size_t pad = TvqAes::kBlockSize - held_.size();
+        return Update(std::string(pad, char(pad)));
+    }
+
+private:
+    std::optional<TvqRc4> rc4_;
+    std::optional<TvqAes> aes_;
+    TvqAes::Block chain_{};
+    std::string held_; // AES input short of a whole block
+};
+
+TvqEncrypt::TvqEncrypt(TvqStream* destination, int generation, int objectNumber,
+                       const TvqEncryptionSettings& settings, std::string_view text)
+    : destination_(destination), generation_(generation), objectNumber_(objectNumber),
+      settings_(settings), text_(text) {}
+
+const TvqEncrypt::Derived& TvqEncrypt::Keys() const {
+    if (derived_) return *derived_;
+    const int revision = sec::RevisionOfLevel(settings_.Level);
+    const size_t keyLength = sec::KeyLength(settings_.Level);
+    Derived d;
+    d.fileIdentifier = AsString(TvqMd5::Of("Output1.pdf" + text_));
+    const auto paddedUser = sec::PadPassword(settings_.UserPassword);
+    const auto paddedOwner = settings_.OwnerPassword.empty()
+                                 ? paddedUser
+                                 : sec::PadPassword(settings_.OwnerPassword);
+    const auto ownerValue = sec::OwnerValue(paddedOwner, paddedUser, revision, keyLength);
+    d.ownerValue = AsString(ownerValue);
+    d.permissionValue = PermissionValueOf(settings_.UserPermissions, revision);
+    d.fileKey = sec::FileKey(paddedUser, ownerValue, d.permissionValue, d.fileIdentifier, revision,
+                             keyLength, true);
+    d.userValue = AsString(sec::UserValue(d.fileKey, d.fileIdentifier, revision));
+    return derived_.emplace(std::move(d));
+}
+
+std::string TvqEncrypt::EncryptBytes(std::string_view bytes) const {
+    ObjectCipher cipher(*this);
+    std::string out = cipher.Start();
+    out += cipher.Update(bytes);
+    out += cipher.Finish();
+    return out;
+}
+
+int TvqEncrypt::EncodeString(std::string_view bytes) {
+    if (!destination_) return 0;
+    const std::string encrypted = EncryptBytes(bytes);
+    destination_->Rewind();
+    return destination_->WriteString(encrypted);
+}
+
+int TvqEncrypt::EncodeAll(TvqStream& target, int count) {
+    if (!destination_) return 0;
+    try {
+        constexpr int kChunk = 64 * 1024;
+        ObjectCipher cipher(*this);
+        int written = 0;
+        auto put = [&](const std::string& bytes) {
+            if (bytes.empty()) return true;
+            const int n =
+                target.WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
+            written += n;
+            return n == int(bytes.size());
+        };
+        if (!put(cipher.Start())) return 0;
+        std::vector<uint8_t> chunk(kChunk);
+        int remaining = count > 0 ? count : -1;
+        while (remaining != 0) {
+            const int want = remaining < 0 ? kChunk : std::min(remaining, kChunk);
+            const int n = destination_->ReadBytes(chunk.data(), want);
+            if (n <= 0) break;
+            if (remaining > 0) remaining -= n;
+            if (!put(cipher.Update({reinterpret_cast<const char*>(chunk.data()), size_t(n)})))
+                return 0;
+            if (n < want) break;
+        }
+        if (!put(cipher.Finish())) return 0;
+        return written;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}

@@ -1,0 +1,125 @@
+#include "PDFilterManager.h"
+
+#include "ASCII85Decode.h"
+#include "ASCIIHexDecode.h"
+#include "FlateDecode.h"
+#include "ImageCodecStreams.h"
+#include "LZWDecode.h"
+#include "Leafwright.h"
+#include "PDArray.h"
+#include "PDDictionary.h"
+#include "PDInteger.h"
+#include "PDName.h"
+#include "PDStream.h"
+#include "RunLengthDecode.h"
+
+namespace {
+
+// The value of key, else of the abbreviation, when it is there and not null.
+TvqPDBaseObject* ValueOf(TvqPDDictionary& dictionary, std::string_view key,
+                         std::string_view abbreviation) {
+    TvqPDBaseObject* value = dictionary.Lookup(key);
+    if (!value || value->IsNull()) value = dictionary.Lookup(abbreviation);
+    return value && !value->IsNull() ? value : nullptr;
+}
+
+// The parameters of the Flate and LZW filters.
+struct PredictorParameters {
+    int predictor = 1;
+    int columns = 1;
+    int colors = 1;
+    int bitsPerComponent = 8;
+    int earlyChange = 1;
+
+    explicit PredictorParameters(TvqPDBaseObject* parameters) {
+        auto* dictionary = parameters ? parameters->As<TvqPDDictionary>() : nullptr;
+        if (!dictionary) return;
+        Take(*dictionary, "Predictor", predictor);
+        Take(*dictionary, "Columns", columns);
+        Take(*dictionary, "Colors", colors);
+        Take(*dictionary, "BitsPerComponent", bitsPerComponent);
+        Take(*dictionary, "EarlyChange", earlyChange);
+    }
+
+    static void Take(TvqPDDictionary& dictionary, std::string_view key, int& value) {
+        const TvqPDBaseObject* found = dictionary.Lookup(key);
+        if (const auto* integer = found ? found->As<TvqPDInteger>() : nullptr)
+            value = integer->Value();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TvqPDStream>
+TvqPDFilterManager::BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionary,
+                                      TvqStreamRef raw) {
+    if (!dictionary) throw ExInvalidObject();
+    if (!raw) throw ExInvalidStream();
+    TvqPDBaseObject* const filter = ValueOf(*dictionary, "Filter", "F");
+    TvqPDBaseObject* parameters = ValueOf(*dictionary, "DecodeParms", "DP");
+    TvqPDArray* const parameterList = parameters ? parameters->As<TvqPDArray>() : nullptr;
+    if (parameterList) {
+        const TvqPDBaseObject* first = parameterList->Item(0);
+        const auto* firstDictionary = first ? first->As<TvqPDDictionary>() : nullptr;
+        if (parameterList->Count() == 0 || (firstDictionary && firstDictionary->Count() == 0))
+            parameters = nullptr;
+    }
+
+    TvqStreamRef data;
+    if (!filter) {
+        if (parameters) return nullptr;
+        data = std::move(raw);
+    } else if (const auto* name = filter->As<TvqPDName>()) {
+        data = CreateFilterStream(name->Text(), parameters, std::move(raw), dictionary.get());
+    } else if (const auto* filters = filter->As<TvqPDArray>()) {
+        data = std::move(raw);
+        for (int i = 0; i < filters->Count(); ++i) {
+            const TvqPDBaseObject* element = filters->Item(i);
+            const auto* elementName = element ? element->As<TvqPDName>() : nullptr;
+            if (!elementName) {
+                data = MakeStream<TvqEOFStream>(std::move(data));
+                break;
+            }
+            TvqPDBaseObject* parameter =
+                parameters && parameterList ? parameterList->Item(i) : nullptr;
+            data = CreateFilterStream(elementName->Text(), parameter, std::move(data),
+                                      dictionary.get());
+        }
+    } else {
+        return nullptr;
+    }
+    return std::make_unique<TvqPDStream>(std::move(data),
+                                         std::shared_ptr<TvqPDDictionary>(std::move(dictionary)));
+}
+
+TvqStreamRef TvqPDFilterManager::CreateFilterStream(std::string_view name,
+                                                    TvqPDBaseObject* parameters,
+                                                    TvqStreamRef source,
+                                                    TvqPDDictionary* streamDictionary) {
+    if (name == "FlateDecode" || name == "Fl") {
+        const PredictorParameters p(parameters);
+        return MakeStream<TvqFlateStream>(std::move(source), p.bitsPerComponent, p.colors,
+                                          p.columns, p.predictor);
+    }
+    if (name == "LZWDecode" || name == "LZW") {
+        const PredictorParameters p(parameters);
+        return MakeStream<TvqLZWStream>(std::move(source), p.bitsPerComponent, p.colors, p.columns,
+                                        p.predictor, p.earlyChange);
+    }
+    if (name == "ASCIIHexDecode" || name == "AHx")
+        return MakeStream<TvqASCIIHexStream>(std::move(source));
+    if (name == "ASCII85Decode" || name == "A85")
+        return MakeStream<TvqASCII85Stream>(std::move(source));
+    if (name == "RunLengthDecode" || name == "RL")
+        return MakeStream<TvqRunLengthStream>(std::move(source));
+    // The image codecs are carried over undecoded; their parameters do not matter.
+    if (name == "CCITTFaxDecode" || name == "CCF")
+        return MakeStream<TvqCCITTStream>(std::move(source));
+    if (name == "DCTDecode" || name == "DCT") return MakeStream<TvqDCTStream>(std::move(source));
+    if (name == "JPXDecode") return MakeStream<TvqJPXStream>(std::move(source));
+    if (name == "JBIG2Decode") {
+        if (!streamDictionary) return nullptr;
+        return MakeStream<TvqJBIG2Stream>(std::move(source));
+    }
+    return MakeStream<TvqEOFStream>(std::move(source));
+}

@@ -1,0 +1,33 @@
+// Reads a PDF file's cross-reference data and, from then on, its objects on
+// demand.
+#pragma once
+
+#include <memory>
+
+#include "PDXRef.h"
+#include "PlatformStream.h"
+
+class TvqPDDictionary;
+class TvqPDReaderDocument;
+
+class TvqPDReader final : public TvqObject {
+public:
+    explicit TvqPDReader(TvqPDReaderDocument* document) : document_(document) {}
+
+    // Reads the cross-reference sections of the file. False when an older
+    // section was malformed; raises when the file's structure is unreadable.
+    bool LoadFrom(PlatformStreamPtr platform);
+    // The object with this number, owned by the caller, or nullptr when it
+    // cannot be fetched.
+    TvqPDObjectPtr GetObject(int32_t number);
+    // A copy of the newest trailer, or nullptr.
+    std::unique_ptr<TvqPDDictionary> Trailer() const;
+
+    TvqPDXRef* XRef() const { return xref_.get(); }
+    const PlatformStreamPtr& Platform() const { return platform_; }
+
+private:
+    TvqPDReaderDocument* document_;
+    PlatformStreamPtr platform_;
+    std::unique_ptr<TvqPDXRef> xref_;
+};

@@ -1,0 +1,106 @@
+// The cross-reference table of a PDF file.
+//
+// Reading: finds "startxref", reads every section along the /Prev chain
+// (classic tables, cross-reference streams, and both in hybrid files), newest
+// first, so the first definition of an object number wins; keeps the newest
+// trailer; fetches any object by number from its offset or out of an object
+// stream. Writing: a second table over the output hands out object numbers,
+// records where objects were written and writes the new section.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ObjectStream.h"
+#include "PDBaseObject.h"
+#include "PDXRefEntry.h"
+
+class TvqPDDictionary;
+class TvqPDParser;
+class TvqPDReaderDocument;
+class TvqPDStream;
+
+class TvqPDXRef final : public TvqObject {
+public:
+    // Object numbers above this are refused (the PDF format's own limit);
+    // lists never grow past it or past what the file's size can hold.
+    static constexpr int32_t kMaxObjectNumber = 8388607;
+    // How many parsed object streams are kept for later fetches.
+    static constexpr size_t kCachedObjectStreams = 8;
+
+    // The file stream is the reader's (or, when writing, the output's).
+    TvqPDXRef(TvqPDReaderDocument* document, TvqStreamRef fileStream);
+    ~TvqPDXRef() override;
+
+    // --- reading ---
+    // Reads every section; false when an older section was malformed (what
+    // was read before it stays in effect). Raises for an unreadable structure.
+    bool Load();
+    // Offset of the newest section (found once, then cached).
+    int64_t StartXref();
+    // The object with this number, or a TvqPDError when it cannot be fetched.
+    TvqPDObjectPtr Fetch(int32_t number);
+    TvqPDDictionary* Trailer() const { return trailer_.get(); }
+    bool HasXRefStream() const { return xrefStream_; }
+
+    // --- shared and writing ---
+    void EnsureSize(int32_t count);
+    int32_t EntryCount() const { return static_cast<int32_t>(entries_.size()); }
+    const TvqPDXRefEntry& EntryAt(int32_t index) const { return entries_.at(index); }
+    void SetEntry(int32_t number, const TvqPDXRefEntry& entry);
+    int32_t HighestNumber() const { return highestNumber_; }
+    void SetHighestNumber(int32_t number) { highestNumber_ = number; }
+    int32_t LowestNumber() const { return lowestNumber_; }
+    void SetLowestNumber(int32_t number) { lowestNumber_ = number; }
+    // Writes the section (when any entry was set) in the classic layout:
+    // "xref", one subsection from LowestNumber to the last number, 20-byte
+    // entry lines. The last number is HighestNumber, or HighestNumber - 1 for
+    // an incremental update. Its offset becomes StartXref.
+    void WriteSection(TvqStream& output, bool incremental);
+    // Takes over the cross-reference-stream flag of the table a save reads from.
+    void SetHasXRefStream(bool flag) { xrefStream_ = flag; }
+
+    TvqPDReaderDocument* Document() const { return document_; }
+    TvqStream& FileStream() const { return *fileStream_; }
+
+private:
+    // Numbers this section's table listed as free; its /XRefStm may fill them.
+    using FreeInSection = std::set<int32_t>;
+
+    bool ReadSection(int64_t& offset, const FreeInSection* fillable = nullptr);
+    bool ReadTable(TvqPDParser& parser, int64_t& offset);
+    bool ReadXRefStream(TvqPDStream& stream, int64_t& offset, const FreeInSection* fillable);
+    bool ReadStreamEntries(TvqStream& data, const int32_t widths[3], int64_t count, int64_t first,
+                           const FreeInSection* fillable);
+    // Grows the list (doubling from 1024) to hold count entries; false when
+    // count is beyond what the file can hold.
+    bool Grow(int64_t count);
+    // The parser for the object at an offset of the file.
+    std::unique_ptr<TvqPDParser> ParserAt(int64_t offset, bool allowStreams);
+    const TvqObjectStream& ObjectStreamNumbered(int32_t number);
+    bool Fail();
+
+    TvqPDReaderDocument* document_;
+    TvqStreamRef fileStream_;
+    std::vector<TvqPDXRefEntry> entries_;
+    int64_t startXref_ = 0;
+    std::unique_ptr<TvqPDDictionary> trailer_;
+    bool success_ = true;
+    int classicSubsections_ = 0;
+    bool changed_ = false;
+    bool xrefStream_ = false;
+    int32_t lowestNumber_ = 0;
+    int32_t highestNumber_ = 0;
+    int64_t maxEntries_ = kMaxObjectNumber + 1;
+    // Offsets of the sections read so far: a /Prev or /XRefStm that leads back
+    // to one of them ends the walk instead of looping.
+    std::set<int64_t> sectionsRead_;
+    // Recently used object streams, most recent first.
+    std::list<std::unique_ptr<TvqObjectStream>> objectStreams_;
+    // Object streams being built: one that needs itself comes out empty.
+    std::set<int32_t> objectStreamsBuilding_;
+};

@@ -1,0 +1,36 @@
+// A document's table of indirect objects, indexed by object number. The table
+// owns what it holds.
+#pragma once
+
+#include <vector>
+
+#include "PDBaseObject.h"
+
+class TvqPDObjectResolver;
+
+class TvqPDCollection final : public TvqObject {
+public:
+    // The highest object number the table accepts. Numbers come from the file,
+    // so the table (one pointer per number up to the highest) stays bounded;
+    // it is the PDF implementation limit on indirect objects.
+    static constexpr int32_t kMaxObjectNumber = 8388607;
+
+    explicit TvqPDCollection(TvqPDObjectResolver* document) : document_(document) {}
+
+    TvqPDObjectResolver* Document() const { return document_; }
+    // Stores the object under its ObjectNumber, growing the table until the
+    // number fits, and hands back the object that was stored there before (the
+    // caller decides whether it lives on). nullptr, or a number outside
+    // 0..kMaxObjectNumber, raises ExInvalidObject.
+    TvqPDObjectPtr Put(TvqPDObjectPtr object);
+    // The object stored under the number, or nullptr.
+    TvqPDBaseObject* Get(int32_t number) const {
+        return number >= 0 && number < Size() ? objects_[number].get() : nullptr;
+    }
+    // One past the highest number the table has room for.
+    int32_t Size() const { return static_cast<int32_t>(objects_.size()); }
+
+private:
+    std::vector<TvqPDObjectPtr> objects_;
+    TvqPDObjectResolver* document_;
+};

@@ -1,0 +1,233 @@
+#include "PDLexer.h"
+
+#include <array>
+
+#include "PDBoolean.h"
+#include "PDCommand.h"
+#include "PDEOF.h"
+#include "PDError.h"
+#include "PDInteger.h"
+#include "PDName.h"
+#include "PDNull.h"
+#include "PDReal.h"
+#include "PDString.h"
+
+namespace {
+
+enum CharClass : uint8_t { ccRegular, ccWhitespace, ccDelimiter };
+
+constexpr std::array<CharClass, 256> kClasses = [] {
+    std::array<CharClass, 256> classes{};
+    for (int c : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20})
+        classes[c] = ccWhitespace;
+    for (char c : std::string_view("%()/<>[]{}"))
+        classes[static_cast<uint8_t>(c)] = ccDelimiter;
+    return classes;
+}();
+
+CharClass ClassOf(int byte) {
+    return kClasses[static_cast<uint8_t>(byte)];
+}
+
+bool IsDigit(int byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+} // namespace
+
+bool TvqPDLexer::IsWhitespace(int byte) {
+    return byte >= 0 && ClassOf(byte) == ccWhitespace;
+}
+bool TvqPDLexer::IsDelimiter(int byte) {
+    return byte >= 0 && ClassOf(byte) == ccDelimiter;
+}
+bool TvqPDLexer::IsRegular(int byte) {
+    return byte >= 0 && ClassOf(byte) == ccRegular;
+}
+
+TvqPDObjectPtr TvqPDLexer::NextToken() {
+    TvqStream& in = *stream_;
+    int c;
+    for (;;) {
+        c = in.ReadByte();
+        if (c < 0) return std::make_unique<TvqPDEOF>();
+        if (ClassOf(c) == ccWhitespace) continue;
+        if (c != '%') break;
+        // A comment runs to the next CR or LF, which it includes.
+        do {
+            c = in.ReadByte();
+        } while (c >= 0 && c != '\r' && c != '\n');
+        if (c < 0) return std::make_unique<TvqPDEOF>();
+    }
+
+    if (c == '-' || c == '.' || IsDigit(c)) return ReadNumber(c);
+    switch (c) {
+    case '(':
+        return ReadLiteralString();
+    case '/':
+        return ReadName();
+    case '<':
+        if (in.PeekByte() != '<') return ReadHexString();
+        in.ReadByte();
+        return std::make_unique<TvqPDCommand>("<<");
+    case '>':
+        // A lone ">" is an error; the byte after it stays for the next token.
+        if (in.PeekByte() != '>') return std::make_unique<TvqPDError>();
+        in.ReadByte();
+        return std::make_unique<TvqPDCommand>(">>");
+    case '[':
+        return std::make_unique<TvqPDCommand>("[");
+    case ']':
+        return std::make_unique<TvqPDCommand>("]");
+    case '{':
+    case '}':
+        return std::make_unique<TvqPDError>();
+    default:
+        return ReadKeyword(c);
+    }
+}
+
+TvqPDObjectPtr TvqPDLexer::ReadNumber(int first) {
+    // Deliberately lenient, as files in the wild need: a lone "-" is 0, a "-"
+    // inside the fraction is skipped, and a second "." starts a new number.
+    TvqStream& in = *stream_;
+    bool negative = first == '-';
+    // Unsigned, so that a long run of digits wraps instead of overflowing.
+    uint64_t integer = IsDigit(first) ? static_cast<uint64_t>(first - '0') : 0;
+    bool real = first == '.';
+    if (!real) {
+        while (IsDigit(in.PeekByte()))
+            integer = integer * 10 + (in.ReadByte() - '0');
+        if (in.PeekByte() == '.') {
+            in.ReadByte();
+            real = true;
+        }
+    }
+    if (real) {
+        // The integer part counts with its low 32 bits, read as signed.
+        double value = static_cast<int32_t>(static_cast<uint32_t>(integer));
+        double scale = 0.1;
+        for (int next = in.PeekByte(); IsDigit(next) || next == '-'; next = in.PeekByte()) {
+            in.ReadByte();
+            if (next == '-') continue;
+            value += (next - '0') * scale;
+            scale *= 0.1;
+        }
+        return std::make_unique<TvqPDReal>(negative ? -value : value);
+    }
+    uint64_t result = negative ? 0 - integer : integer;
+    // 2^32 - 1 reads as 0; otherwise the low 32 bits are kept.
+    if (result == 0xFFFFFFFFu) result = 0;
+    return std::make_unique<TvqPDInteger>(static_cast<int32_t>(static_cast<uint32_t>(result)));
+}
+
+bool TvqPDLexer::ReadWord() {
+    TvqStream& in = *stream_;
+    bool fits = true;
+    while (IsRegular(in.PeekByte())) {
+        char c = static_cast<char>(in.ReadByte());
+        if (buffer_.size() < kMaxWordLength)
+            buffer_ += c;
+        else
+            fits = false;
+    }
+    return fits;
+}
+
+TvqPDObjectPtr TvqPDLexer::ReadName() {
+    buffer_.clear();
+    if (!ReadWord()) return std::make_unique<TvqPDError>();
+    return std::make_unique<TvqPDName>(buffer_);
+}
+
+TvqPDObjectPtr TvqPDLexer::ReadKeyword(int first) {
+    buffer_.assign(1, static_cast<char>(first));
+    if (!ReadWord()) return std::make_unique<TvqPDError>();
+    if (buffer_ == "true") return std::make_unique<TvqPDBoolean>(true);
+    if (buffer_ == "false") return std::make_unique<TvqPDBoolean>(false);
+    if (buffer_ == "null") return std::make_unique<TvqPDNull>();
+    return std::make_unique<TvqPDCommand>(buffer_);
+}
+
+TvqPDObjectPtr TvqPDLexer::ReadLiteralString() {
+    TvqStream& in = *stream_;
+    buffer_.clear();
+    int depth = 1;
+    for (int c = in.ReadByte(); c >= 0; c = in.ReadByte()) {
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) break;
+        } else if (c == '\\') {
+            c = in.ReadByte();
+            switch (c) {
+            case -1:
+                return std::make_unique<TvqPDString>(buffer_, false);
+            case '\r':
+                if (in.PeekByte() == '\n') in.ReadByte();
+                continue;
+            case '\n':
+                continue;
+            case 'b':
+                c = '\b';
+                break;
+            case 'f':
+                c = '\f';
+                break;
+            case 'n':
+                c = '\n';
+                break;
+            case 'r':
+                c = '\r';
+                break;
+            case 't':
+                c = '\t';
+                break;
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7': {
+                int code = c - '0';
+                for (int digits = 1; digits < 3; ++digits) {
+                    int next = in.PeekByte();
+                    if (next < '0' || next > '7') break;
+                    code = code * 8 + (in.ReadByte() - '0');
+                }
+                c = code & 0xFF;
+                break;
+            }
+            default:
+                // Any other escaped byte stands for itself ("\(" does not
+                // change the depth).
+                break;
+            }
+        }
+        buffer_ += static_cast<char>(c);
+    }
+    return std::make_unique<TvqPDString>(buffer_, false);
+}
+
+TvqPDObjectPtr TvqPDLexer::ReadHexString() {
+    // Whitespace is dropped; every other byte is kept as it stands, digit or
+    // not (TvqPDString::Text decides what it means).
+    TvqStream& in = *stream_;
+    buffer_.clear();
+    for (int c = in.ReadByte(); c >= 0 && c != '>'; c = in.ReadByte())
+        if (ClassOf(c) != ccWhitespace) buffer_ += static_cast<char>(c);
+    return std::make_unique<TvqPDString>(buffer_, true);
+}
+
+void TvqPDLexer::SkipLine() {
+    TvqStream& in = *stream_;
+    for (int c = in.ReadByte(); c >= 0; c = in.ReadByte()) {
+        if (c == '\n') return;
+        if (c == '\r') {
+            if (in.PeekByte() == '\n') in.ReadByte();
+            return;
+        }
+    }
+}

@@ -1,0 +1,172 @@
+#include "PDParser.h"
+
+#include "PDArray.h"
+#include "PDCommand.h"
+#include "PDDictionary.h"
+#include "PDError.h"
+#include "PDFilterManager.h"
+#include "PDInteger.h"
+#include "PDNull.h"
+#include "PDIndirectRef.h"
+#include "PDName.h"
+#include "PDReaderDocument.h"
+#include "PDStream.h"
+#include "PDString.h"
+
+namespace {
+
+bool IsCommand(const TvqPDBaseObject& token, std::string_view text) {
+    return token.IsCommandEqual(text);
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a hex string's digits; an odd count ends with a 0 digit, a pair
+// that is not hexadecimal gives a zero byte.
+std::string HexDigitsToBytes(std::string_view digits) {
+    std::string bytes;
+    bytes.reserve(digits.size() / 2 + 1);
+    for (size_t i = 0; i < digits.size(); i += 2) {
+        const int hi = HexValue(digits[i]);
+        const int lo = i + 1 < digits.size() ? HexValue(digits[i + 1]) : 0;
+        bytes.push_back(hi < 0 || lo < 0 ? '\0' : static_cast<char>(hi * 16 + lo));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TvqPDParser::TvqPDParser(TvqPDReaderDocument* document, bool allowStreams, TvqStreamRef stream)
+    : document_(document), lexer_(std::move(stream)), allowStreams_(allowStreams) {
+    lexer_.Stream()->Rewind();
+    current_ = lexer_.NextToken();
+    next_ = lexer_.NextToken();
+}
+
+bool TvqPDParser::Encrypted() const { return document_ && document_->IsEncrypted(); }
+
+void TvqPDParser::Shift() {
+    if (inlineImageMode_ == 1) {
+        inlineImageMode_ = 2;
+    } else if (inlineImageMode_ == 2) {
+        inlineImageMode_ = 0;
+    } else if (IsCommand(*next_, "ID")) {
+        lexer_.ReadByte(); // the separator after ID
+        inlineImageMode_ = 1;
+    }
+    current_ = std::move(next_);
+    next_ = inlineImageMode_ > 0 ? std::make_unique<TvqPDNull>() : lexer_.NextToken();
+}
+
+TvqPDObjectPtr TvqPDParser::GetObject(std::string_view decryptMarker, int generation, int number) {
+    try {
+        return ParseObject(decryptMarker, generation, number, 0);
+    } catch (const TooDeep&) {
+        return std::make_unique<TvqPDError>();
+    }
+}
+
+TvqPDObjectPtr TvqPDParser::ParseObject(std::string_view marker, int generation, int number,
+                                        int depth) {
+    if (depth > kMaxDepth) throw TooDeep{};
+    if (inlineImageMode_ == 2) {
+        current_ = lexer_.NextToken();
+        next_ = lexer_.NextToken();
+        inlineImageMode_ = 0;
+    }
+    if (IsCommand(*current_, "[")) return ParseArray(marker, generation, number, depth);
+    if (IsCommand(*current_, "<<")) return ParseDictionary(marker, generation, number, depth);
+    if (current_->IsInteger()) return ParseReferenceOrInteger();
+    if (current_->IsString() && !marker.empty() && Encrypted())
+        return ParseDecryptedString(generation, number);
+    auto copy = current_->Clone();
+    Shift();
+    return copy;
+}
+
+TvqPDObjectPtr TvqPDParser::ParseReferenceOrInteger() {
+    const int32_t value = current_->As<TvqPDInteger>()->Value();
+    Shift();
+    if (current_->IsInteger() && IsCommand(*next_, "R")) {
+        auto reference =
+            std::make_unique<TvqPDIndirectRef>(value, current_->As<TvqPDInteger>()->Value());
+        Shift();
+        Shift();
+        return reference;
+    }
+    return std::make_unique<TvqPDInteger>(value);
+}
+
+TvqPDObjectPtr TvqPDParser::ParseArray(std::string_view marker, int generation, int number,
+                                       int depth) {
+    Shift();
+    auto array = std::make_unique<TvqPDArray>(document_);
+    while (!IsCommand(*current_, "]") && !current_->IsEOF())
+        array->Add(ParseObject(marker, generation, number, depth + 1));
+    Shift();
+    return array;
+}
+
+TvqPDObjectPtr TvqPDParser::ParseDictionary(std::string_view marker, int generation, int number,
+                                            int depth) {
+    Shift();
+    auto dictionary = std::make_unique<TvqPDDictionary>(document_);
+    while (!IsCommand(*current_, ">>") && !current_->IsEOF()) {
+        const auto* key = current_->As<TvqPDName>();
+        if (!key) {
+            Shift();
+            continue;
+        }
+        std::string text = key->Text();
+        Shift();
+        if (current_->IsEOF() || current_->IsError()) break;
+        dictionary->AddEntry(std::move(text), ParseObject(marker, generation, number, depth + 1));
+    }
+    if (allowStreams_ && IsCommand(*next_, "stream")) {
+        if (auto stream = ParseStream(std::move(dictionary), generation, number)) return stream;
+        return std::make_unique<TvqPDError>();
+    }
+    Shift();
+    return dictionary;
+}
+
+TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> dictionary,
+                                        int generation, int number) {
+    lexer_.SkipLine();
+    const int64_t dataStart = lexer_.Position();
+    const auto lengthObject = dictionary->LookupCopy("Length");
+    const auto* lengthValue = lengthObject->As<TvqPDInteger>();
+    if (!lengthValue) return nullptr;
+    TvqBaseStream* source = lexer_.Stream()->InnermostSource();
+    if (!source) return nullptr;
+    int64_t length = lengthValue->Value();
+    lexer_.Seek(dataStart + length);
+    Shift();
+    Shift();
+    if (IsCommand(*current_, "endstream")) {
+        Shift();
+    } else {
+        // /Length does not lead to "endstream": give the window some slack and
+        // let the filters find the end of the data.
+        length += 5000;
+    }
+    TvqStreamRef window = source->SubStream(dataStart, length, true);
+    if (Encrypted()) window = document_->DecryptStream(std::move(window), number, generation);
+    return TvqPDFilterManager::BuildStreamObject(std::move(dictionary), std::move(window));
+}
+
+TvqPDObjectPtr TvqPDParser::ParseDecryptedString(int generation, int number) {
+    const auto* token = current_->As<TvqPDString>();
+    const std::string bytes =
+        token->IsHex() ? HexDigitsToBytes(token->RawText()) : token->RawText();
+    auto decrypted = std::make_unique<TvqPDString>(
+        document_->DecryptString(bytes, number, generation), false, token->ObjectNumber(),
+        token->Generation());
+    Shift();
+    return decrypted;
+}

@@ -1,0 +1,60 @@
+// Builds objects from the tokens of a lexer, one object at a time, through a
+// two-token window (Current and Next). A number, a generation and R become a
+// reference; "[" and "<<" open arrays and dictionaries; a dictionary followed
+// by "stream" becomes a stream object whose data window is found through
+// /Length and decoded by the filter pipeline. Malformed syntax never raises:
+// stray tokens become elements or are skipped, and the end of input ends
+// containers silently.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "PDBaseObject.h"
+#include "PDLexer.h"
+
+class TvqPDDictionary;
+class TvqPDReaderDocument;
+
+class TvqPDParser final : public TvqObject {
+public:
+    // Arrays and dictionaries nested deeper than this make the whole object an
+    // error object, so hostile input cannot exhaust the call stack.
+    static constexpr int kMaxDepth = 512;
+
+    // Makes a lexer over the stream, rewinds the stream and reads the first
+    // two tokens. The document may be null (objects are then bound to none and
+    // nothing is decrypted).
+    TvqPDParser(TvqPDReaderDocument* document, bool allowStreams, TvqStreamRef stream);
+
+    // Parses the object that begins at Current; afterwards Current is the
+    // first token after it. A non-empty decrypt marker asks for strings to be
+    // decrypted with the key of object (number, generation).
+    TvqPDObjectPtr GetObject(std::string_view decryptMarker, int generation, int number);
+    // Advances the window by one token.
+    void Shift();
+
+    TvqPDBaseObject& Current() const { return *current_; }
+    TvqPDBaseObject& Next() const { return *next_; }
+    TvqPDLexer& Lexer() { return lexer_; }
+
+private:
+    struct TooDeep {};
+
+    TvqPDObjectPtr ParseObject(std::string_view marker, int generation, int number, int depth);
+    TvqPDObjectPtr ParseReferenceOrInteger();
+    TvqPDObjectPtr ParseArray(std::string_view marker, int generation, int number, int depth);
+    TvqPDObjectPtr ParseDictionary(std::string_view marker, int generation, int number, int depth);
+    // The stream object for the dictionary, or nullptr when it cannot be made.
+    TvqPDObjectPtr ParseStream(std::unique_ptr<TvqPDDictionary> dictionary, int generation,
+                               int number);
+    TvqPDObjectPtr ParseDecryptedString(int generation, int number);
+    bool Encrypted() const;
+
+    TvqPDReaderDocument* document_;
+    TvqPDLexer lexer_;
+    TvqPDObjectPtr current_;
+    TvqPDObjectPtr next_;
+    int inlineImageMode_ = 0;
+    bool allowStreams_;
+};

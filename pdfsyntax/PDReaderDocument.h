@@ -1,0 +1,21 @@
+// What the parser and the cross-reference reader need of the document they
+// read for: references resolved through it, and, for an encrypted file, the
+// decryption of strings and stream data keyed by the object they belong to.
+// The document model implements it; the reading layers only hold a pointer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "PDObjectResolver.h"
+#include "Stream.h"
+
+class TvqPDReaderDocument : public TvqPDObjectResolver {
+public:
+    // True when the opened file is encrypted.
+    virtual bool IsEncrypted() = 0;
+    // A stream that yields the decrypted bytes of an object's stream data.
+    virtual TvqStreamRef DecryptStream(TvqStreamRef data, int number, int generation) = 0;
+    // The decrypted bytes of a string of an object.
+    virtual std::string DecryptString(std::string_view bytes, int number, int generation) = 0;
+};

@@ -1,0 +1,98 @@
+// The encrypted files of the corpus: passwords and file keys against qpdf.
+#include <gtest/gtest.h>
+
+#include "CryptStream.h"
+#include "Leafwright.h"
+#include "SecurityTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Passwords in the manifest are UTF-8 text; a file whose notes say its
+// passwords are Latin-1 bytes is opened with those bytes.
+std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
+    if (file.notes.find("Latin-1") == std::string::npos) return text;
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = uint8_t(text[i]);
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size())
+            bytes.push_back(char((c & 0x1F) << 6 | (uint8_t(text[++i]) & 0x3F)));
+        else
+            bytes.push_back(char(c));
+    }
+    return bytes;
+}
+
+bool Supported(const CorpusFile& file) {
+    return file.Has("enc-rc4-40") || file.Has("enc-rc4-128") || file.Has("enc-aes-128");
+}
+
+struct Opened {
+    bool accepted;
+    bool owner;
+    TvqEncryptionSettings settings;
+    std::string key;
+};
+
+Opened Open(const TvqEncryptionSettings& read, const std::string& password) {
+    TvqCryptStream crypt(std::string_view{}, 0, 0, read);
+    Opened opened{false, false, {}, {}};
+    opened.accepted = crypt.Configure(opened.settings, password);
+    opened.owner = crypt.IsOwner();
+    opened.key = crypt.FileKey();
+    return opened;
+}
+
+} // namespace
+
+TEST(CorpusEncryption, PasswordsOpenWithQpdfsKey) {
+    RequireQpdf();
+    int files = 0;
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (!Supported(file) || file.userPassword == "?") continue;
+        ++files;
+        SCOPED_TRACE(file.file);
+        const std::string user = PasswordBytes(file, file.userPassword);
+        const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);
+        ASSERT_FALSE(info.fileKey.empty());
+
+        const Opened asUser = Open(info.settings, user);
+        ASSERT_TRUE(asUser.accepted) << Describe(info.settings);
+        EXPECT_EQ(ToHex(asUser.key), ToHex(info.fileKey));
+        // An empty owner password opens as the owner, like the user's.
+        EXPECT_EQ(asUser.owner, file.ownerPassword.empty());
+
+        if (file.ownerPassword != "?" && !file.ownerPassword.empty()) {
+            const Opened asOwner = Open(info.settings, PasswordBytes(file, file.ownerPassword));
+            ASSERT_TRUE(asOwner.accepted);
+            EXPECT_TRUE(asOwner.owner);
+            EXPECT_EQ(asOwner.settings.UserPassword, user);
+            EXPECT_EQ(ToHex(asOwner.key), ToHex(info.fileKey));
+        }
+        EXPECT_FALSE(Open(info.settings, user + "x").accepted);
+    }
+    EXPECT_GE(files, 5) << "the manifest lists too few encrypted files";
+}
+
+TEST(CorpusEncryption, LatinOnePasswordIsBytes) {
+    RequireQpdf();
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (!Supported(file) || file.notes.find("Latin-1") == std::string::npos) continue;
+        SCOPED_TRACE(file.file);
+        const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);
+        // The handler takes bytes as they are: the UTF-8 spelling is another password.
+        ASSERT_NE(PasswordBytes(file, file.userPassword), file.userPassword);
+        EXPECT_FALSE(Open(info.settings, file.userPassword).accepted);
+        EXPECT_TRUE(Open(info.settings, PasswordBytes(file, file.userPassword)).accepted);
+    }
+}
+
+TEST(CorpusEncryption, AesWith256BitKeysIsRefusedCleanly) {
+    RequireQpdf();
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (!file.Has("enc-aes-256") || file.userPassword == "?") continue;
+        SCOPED_TRACE(file.file);
+        const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);
+        EXPECT_THROW(Open(info.settings, file.userPassword), ExUnsupportedEncryption);
+    }
+}

@@ -1,0 +1,47 @@
+#include "FixturePdf.h"
+
+#include <algorithm>
+#include <cstdio>
+
+FixturePdf::FixturePdf(const std::string& header) : bytes_(header) {}
+
+void FixturePdf::Object(int number, const std::string& body, int generation) {
+    offsets_[number] = Size();
+    pending_[number] = {Size(), generation};
+    bytes_ += std::to_string(number) + " " + std::to_string(generation) + " obj\n" + body +
+              "\nendobj\n";
+}
+
+void FixturePdf::Stream(int number, const std::string& dictEntries, const std::string& data) {
+    Object(number, "<< " + dictEntries + " /Length " + std::to_string(data.size()) +
+                       " >>\nstream\n" + data + "\nendstream");
+}
+
+std::string FixturePdf::Finish(const std::string& trailerEntries) {
+    const int64_t xrefOffset = Size();
+    const auto entries = pending_;
+    bytes_ += "xref\n";
+    if (firstSection_) bytes_ += "0 1\n0000000000 65535 f\r\n";
+    auto it = entries.begin();
+    while (it != entries.end()) {
+        auto runEnd = it;
+        int count = 0;
+        while (runEnd != entries.end() && runEnd->first == it->first + count) {
+            ++runEnd;
+            ++count;
+        }
+        bytes_ += std::to_string(it->first) + " " + std::to_string(count) + "\n";
+        for (; it != runEnd; ++it) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%010lld %05d n\r\n",
+                          static_cast<long long>(it->second.first), it->second.second);
+            bytes_ += line;
+        }
+    }
+    const int size = offsets_.empty() ? 1 : offsets_.rbegin()->first + 1;
+    bytes_ += "trailer\n<< /Size " + std::to_string(size) + " " + trailerEntries + " >>\n";
+    bytes_ += "startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
+    pending_.clear();
+    firstSection_ = false;
+    return bytes_;
+}

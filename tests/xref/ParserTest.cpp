@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "FakeDocument.h"
+#include "FixturePdf.h"
+#include "PDArray.h"
+#include "PDDictionary.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
+#include "PDParser.h"
+#include "PDStream.h"
+#include "TestSupport.h"
+
+namespace {
+
+TvqPDObjectPtr ParseOne(const std::string& text, bool allowStreams = true) {
+    TvqPDParser parser(nullptr, allowStreams, MemoryStreamOf(text));
+    return parser.GetObject("", 0, 0);
+}
+
+// A short description of an object, enough to compare parse results.
+std::string Describe(TvqPDBaseObject* object) {
+    if (!object) return "nil";
+    if (auto* i = object->As<TvqPDInteger>()) return std::to_string(i->Value());
+    if (object->IsReference())
+        return std::to_string(object->ObjectNumber()) + "R" + std::to_string(object->Generation());
+    if (auto* a = object->As<TvqPDArray>()) {
+        std::string s = "[";
+        for (int k = 0; k < a->Count(); ++k) s += (k ? " " : "") + Describe(a->RawItem(k));
+        return s + "]";
+    }
+    if (auto* d = object->As<TvqPDDictionary>()) {
+        std::string s = "<<";
+        for (int k = 0; k < d->Count(); ++k) s += " " + d->KeyAt(k) + "=" + Describe(d->RawValueAt(k));
+        return s + " >>";
+    }
+    if (object->IsStream()) return "stream";
+    if (object->IsError()) return "error";
+    if (object->IsEOF()) return "eof";
+    if (object->IsCommand()) return "cmd";
+    return "other";
+}
+
+} // namespace
+
+TEST(Parser, ObjectsFromTokens) {
+    struct Case { const char* input; const char* expected; } cases[] = {
+        {"5 0 R", "5R0"},
+        {"5 0 obj", "5"},
+        {"[1 2 R]", "[1R2]"},
+        {"[1 2]", "[1 2]"},
+        {"<< /A 1 /A 2 >>", "<< A=1 A=2 >>"},
+        {"<< 1 /A 2 >>", "<< A=2 >>"},
+        {"[1 [2 ] 3", "[1 [2] 3]"},
+        {"<< /A [1 /B >> 2 >>", "<< A=[1 other cmd 2 cmd] >>"},
+        {"<< /A >>", "<< A=cmd >>"},
+        {"<< /A", "<< >>"},
+        {"", "eof"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Describe(ParseOne(c.input).get()), c.expected) << c.input;
+}
+
+TEST(Parser, CurrentIsTheTokenAfterTheObject) {
+    TvqPDParser parser(nullptr, true, MemoryStreamOf("5 0 obj 7"));
+    EXPECT_EQ(Describe(parser.GetObject("", 0, 0).get()), "5");
+    EXPECT_EQ(Describe(&parser.Current()), "0");
+}
+
+TEST(Parser, DeepNestingIsAnErrorNotACrash) {
+    EXPECT_TRUE(ParseOne(std::string(1000000, '[')).get()->IsError());
+    EXPECT_TRUE(ParseOne(std::string(200, '[') + std::string(200, ']'))->IsArray());
+    std::string dicts;
+    for (int i = 0; i < 100000; ++i) dicts += "<</A ";
+    EXPECT_TRUE(ParseOne(dicts)->IsError());
+}
+
+TEST(Parser, StreamsWithoutADocumentNeedADirectLength) {
+    EXPECT_TRUE(ParseOne("<< /Length 3 >>\nstream\nabc\nendstream\nendobj")->IsStream());
+    EXPECT_TRUE(ParseOne("<< >>\nstream\nabc\nendstream")->IsError());
+    EXPECT_TRUE(ParseOne("<< /Length 3 >>\nstream\nabc\nendstream", false)->IsDictionary());
+}
+
+namespace {
+
+// The data of stream object `number` of a fixture file.
+std::string StreamData(FakeDocument& document, int number) {
+    auto* object = document.ObjectByNumber(number);
+    auto* stream = object ? object->As<TvqPDStream>() : nullptr;
+    if (!stream) return "<not a stream>";
+    stream->Rewind();
+    return ReadAll(*stream->Data());
+}
+
+} // namespace
+
+TEST(Parser, StreamDataWindow) {
+    FixturePdf pdf;
+    pdf.Object(1, "<< /Length 2 0 R >>\nstream\nhello\nendstream");
+    pdf.Object(2, "5");
+    pdf.Object(3, "<< /Length 3 >>\nstream\nhello\nendstream");         // too short
+    pdf.Object(4, "<< /Length 4 >>\nstream \r\nabcd\nendstream");        // blanks before the line end
+    pdf.Object(5, "<< /Length 4 >>\nstream\r\nabcd\nendstream");         // CR LF line end
+    pdf.Object(6, "<< /Length /X >>\nstream\nabcd\nendstream");
+    FakeDocument document(pdf.Finish(""));
+    EXPECT_EQ(StreamData(document, 1), "hello");
+    // /Length 3 does not reach "endstream": the window is 5000 bytes longer and
+    // runs on into the rest of the file.
+    const std::string longer = StreamData(document, 3);
+    EXPECT_EQ(longer.substr(0, 16), "hello\nendstream\n");
+    EXPECT_GT(longer.size(), 100u);
+    EXPECT_EQ(StreamData(document, 4), "abcd");
+    EXPECT_EQ(StreamData(document, 5), "abcd");
+    EXPECT_EQ(document.ObjectByNumber(6), nullptr);
+}
+
+TEST(Parser, LoneCrAfterStreamSwallowsALeadingLineFeedOfTheData) {
+    FixturePdf pdf;
+    pdf.Object(1, "<< /Length 3 >>\nstream\r\nab\nendstream");
+    FakeDocument document(pdf.Finish(""));
+    // The CR LF ends the keyword's line, so the data is "ab\n" cut to 3 bytes.
+    EXPECT_EQ(StreamData(document, 1), "ab\n");
+}
