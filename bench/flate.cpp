@@ -62,9 +62,12 @@ const Corpus& CorpusStreams() {
                  at = file.find("stream", at + 6)) {
                 if (at >= 3 && file.compare(at - 3, 3, "end") == 0) continue;
                 size_t start = at + 6;
-                if (file.compare(start, 2, "\r\n") == 0) start += 2;
-                else if (start < file.size() && file[start] == '\n') start += 1;
-                else continue;
+                if (file.compare(start, 2, "\r\n") == 0)
+                    start += 2;
+                else if (start < file.size() && file[start] == '\n')
+                    start += 1;
+                else
+                    continue;
                 const size_t objectStart = file.rfind("obj", at);
                 const size_t end = file.find("endstream", start);
                 if (objectStart == std::string::npos || end == std::string::npos) continue;
@@ -86,8 +89,8 @@ const Corpus& CorpusStreams() {
 const Corpus& LargeStream() {
     static const Corpus corpus = [] {
         std::string text;
-        const char* words[] = {"0 0 1 rg ", "BT /F1 12 Tf ", "(Sheet) Tj ", "72 720 m 300 720 l S\n",
-                               "ET\n"};
+        const char* words[] = {"0 0 1 rg ", "BT /F1 12 Tf ", "(Sheet) Tj ",
+                               "72 720 m 300 720 l S\n", "ET\n"};
         for (uint32_t i = 0, r = 1; text.size() < (16 << 20); ++i) {
             r = r * 1103515245 + 12345;
             text += words[(r >> 16) % 5];
@@ -135,10 +138,18 @@ void ZlibInflate(benchmark::State& state, const Corpus& corpus) {
     state.SetBytesProcessed(state.iterations() * corpus.decodedBytes);
 }
 
-void BM_CorpusOurs(benchmark::State& state) { OurInflate(state, CorpusStreams()); }
-void BM_CorpusZlib(benchmark::State& state) { ZlibInflate(state, CorpusStreams()); }
-void BM_LargeOurs(benchmark::State& state) { OurInflate(state, LargeStream()); }
-void BM_LargeZlib(benchmark::State& state) { ZlibInflate(state, LargeStream()); }
+void BM_CorpusOurs(benchmark::State& state) {
+    OurInflate(state, CorpusStreams());
+}
+void BM_CorpusZlib(benchmark::State& state) {
+    ZlibInflate(state, CorpusStreams());
+}
+void BM_LargeOurs(benchmark::State& state) {
+    OurInflate(state, LargeStream());
+}
+void BM_LargeZlib(benchmark::State& state) {
+    ZlibInflate(state, LargeStream());
+}
 
 // Byte-at-a-time reading, as the lexer reads a content stream.
 void BM_CorpusOursByteReads(benchmark::State& state) {
@@ -150,7 +161,8 @@ void BM_CorpusOursByteReads(benchmark::State& state) {
                 MakeStream<TvqMemoryStream>(platform, 0, static_cast<int64_t>(data.size()), true));
             stream->Rewind();
             int sum = 0;
-            for (int b; (b = stream->ReadByte()) >= 0;) sum += b;
+            for (int b; (b = stream->ReadByte()) >= 0;)
+                sum += b;
             benchmark::DoNotOptimize(sum);
         }
     }

@@ -15,7 +15,8 @@ struct Digest {
     uint64_t hash = 14695981039346656037ull;
     int64_t count = 0;
     void Add(const uint8_t* bytes, int n) {
-        for (int i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        for (int i = 0; i < n; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
         count += n;
     }
     bool operator==(const Digest&) const = default;
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     stream->Rewind();
     Digest first;
-    for (int n; (n = stream->ReadBytes(buffer, sizeof buffer)) > 0;) first.Add(buffer, n);
+    for (int n; (n = stream->ReadBytes(buffer, sizeof buffer)) > 0;)
+        first.Add(buffer, n);
 
     stream->Rewind();
     Digest second;
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             buffer[0] = static_cast<uint8_t>(b);
             second.Add(buffer, 1);
         } else {
-            const int n = stream->ReadBytes(buffer, 1 + (step * 997) % static_cast<int>(sizeof buffer));
+            const int n =
+                stream->ReadBytes(buffer, 1 + (step * 997) % static_cast<int>(sizeof buffer));
             if (n == 0) break;
             second.Add(buffer, n);
         }

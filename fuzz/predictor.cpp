@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static constexpr int kBits[] = {1, 2, 4, 8, 16, 0, 3, 5, 12, 33, 40, 64};
     const int predictor = kPredictors[data[0] % 12];
     const int columns = (data[1] | (data[2] & 0x0f) << 8) - 1; // -1 .. 4094
-    const int colors = data[2] >> 4;                             // 0 .. 15
+    const int colors = data[2] >> 4;                           // 0 .. 15
     const int bits = kBits[data[3] % 12];
     auto platform = std::make_shared<PlatformMemoryStream>(Stored(data + 4, size - 4));
-    auto stream = MakeStream<TvqFlateStream>(
-        MakeStream<TvqMemoryStream>(platform, 0, platform->Size(), true), bits, colors, columns,
-        predictor);
+    auto stream =
+        MakeStream<TvqFlateStream>(MakeStream<TvqMemoryStream>(platform, 0, platform->Size(), true),
+                                   bits, colors, columns, predictor);
     const std::string first = ReadAll(*stream);
     if (ReadAll(*stream) != first) std::abort();
     return 0;

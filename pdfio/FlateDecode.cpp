@@ -22,13 +22,14 @@ constexpr int kCodeLengthRootBits = 7;
 // Symbols 257..285 as the deflate format gives them; 286 and 287, which only
 // the fixed code contains, also stand for 258.
 constexpr std::array<uint32_t, 288> kLiteralPayload = [] {
-    constexpr uint16_t kBase[31] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,
-                                    17, 19, 23, 27, 31, 35, 43, 51,  59,  67,  83,
+    constexpr uint16_t kBase[31] = {3,  4,   5,   6,   7,   8,   9,   10,  11, 13, 15,
+                                    17, 19,  23,  27,  31,  35,  43,  51,  59, 67, 83,
                                     99, 115, 131, 163, 195, 227, 258, 258, 258};
     constexpr uint8_t kExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
                                     3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0};
     std::array<uint32_t, 288> payload{};
-    for (uint32_t s = 0; s < 256; ++s) payload[s] = Tab::Entry(Tab::kOpLiteral, s);
+    for (uint32_t s = 0; s < 256; ++s)
+        payload[s] = Tab::Entry(Tab::kOpLiteral, s);
     payload[256] = Tab::Entry(Tab::kOpEnd, 0);
     for (int s = 257; s < 288; ++s)
         payload[s] = Tab::Entry(Tab::kOpBase | kExtra[s - 257], kBase[s - 257]);
@@ -37,10 +38,9 @@ constexpr std::array<uint32_t, 288> kLiteralPayload = [] {
 
 // Distance symbols 30 and 31 exist only in the fixed code; they are errors.
 constexpr std::array<uint32_t, 32> kDistancePayload = [] {
-    constexpr uint16_t kBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                    1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385,
-                                    24577};
+    constexpr uint16_t kBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     std::array<uint32_t, 32> payload{};
     for (int s = 0; s < 30; ++s)
         payload[s] = Tab::Entry(Tab::kOpBase | (s < 4 ? 0 : s / 2 - 1), kBase[s]);
@@ -50,7 +50,8 @@ constexpr std::array<uint32_t, 32> kDistancePayload = [] {
 
 constexpr std::array<uint32_t, 19> kCodeLengthPayload = [] {
     std::array<uint32_t, 19> payload{};
-    for (uint32_t s = 0; s < 19; ++s) payload[s] = Tab::Entry(Tab::kOpLiteral, s);
+    for (uint32_t s = 0; s < 19; ++s)
+        payload[s] = Tab::Entry(Tab::kOpLiteral, s);
     return payload;
 }();
 
@@ -68,7 +69,8 @@ constexpr std::array<uint8_t, 256> kReversedBytes = [] {
 
 // The low length bits of code, in reverse order.
 uint32_t Reverse(uint32_t code, int length) {
-    const uint32_t r16 = uint32_t{kReversedBytes[code & 0xff]} << 8 | kReversedBytes[code >> 8 & 0xff];
+    const uint32_t r16 =
+        uint32_t{kReversedBytes[code & 0xff]} << 8 | kReversedBytes[code >> 8 & 0xff];
     return r16 >> (16 - length);
 }
 
@@ -109,7 +111,8 @@ uint64_t Load64(const uint8_t* p) {
 void CopyMatch(uint8_t* out, int distance, int length, const uint8_t* validBegin) {
     const uint8_t* src = out - distance;
     if (src < validBegin) {
-        for (int k = 0; k < length; ++k) out[k] = src + k < validBegin ? 0 : src[k];
+        for (int k = 0; k < length; ++k)
+            out[k] = src + k < validBegin ? 0 : src[k];
     } else if (distance >= 8) {
         // Eight bytes at a time: each piece reads only bytes written before it,
         // and the last may run up to seven bytes past the end into the slack.
@@ -122,7 +125,8 @@ void CopyMatch(uint8_t* out, int distance, int length, const uint8_t* validBegin
     } else if (distance == 1) {
         std::memset(out, *src, static_cast<size_t>(length));
     } else {
-        for (int k = 0; k < length; ++k) out[k] = src[k];
+        for (int k = 0; k < length; ++k)
+            out[k] = src[k];
     }
 }
 
@@ -186,14 +190,15 @@ void TvqFlateHuffManTab::Build(const uint8_t* lengths, int n, const uint32_t* pa
         ++counts[lengths[s]];
         maxLength_ = std::max<int>(maxLength_, lengths[s]);
     }
-    rootBits_ = std::min(maxLength_, rootLimit);
+    rootBits_ = std::min({maxLength_, rootLimit, kMaxRootBits});
     rootMask_ = (uint64_t{1} << rootBits_) - 1;
     const uint32_t rootSize = 1u << rootBits_;
 
     // The symbols in the order their codes are assigned: by length, then symbol.
     uint16_t order[288];
     int next[16] = {};
-    for (int len = 2; len < 16; ++len) next[len] = next[len - 1] + counts[len - 1];
+    for (int len = 2; len < 16; ++len)
+        next[len] = next[len - 1] + counts[len - 1];
     for (int s = 0; s < n; ++s)
         if (lengths[s] != 0) order[next[lengths[s]]++] = static_cast<uint16_t>(s);
 
@@ -207,14 +212,14 @@ void TvqFlateHuffManTab::Build(const uint8_t* lengths, int n, const uint32_t* pa
     };
 
     // Second-level sizes: per root entry, the longest code that starts with it.
-    uint8_t subBits[1 << kLiteralRootBits] = {};
+    uint8_t subBits[1 << kMaxRootBits] = {};
     forEachCode([&](int, int len, uint32_t r) {
         if (len > rootBits_) {
             uint8_t& bits = subBits[r & rootMask_];
             bits = std::max<uint8_t>(bits, static_cast<uint8_t>(len - rootBits_));
         }
     });
-    uint32_t subOffset[1 << kLiteralRootBits];
+    uint32_t subOffset[1 << kMaxRootBits];
     uint32_t size = rootSize;
     for (uint32_t j = 0; j < rootSize; ++j) {
         subOffset[j] = size;
@@ -226,7 +231,8 @@ void TvqFlateHuffManTab::Build(const uint8_t* lengths, int n, const uint32_t* pa
     forEachCode([&](int symbol, int len, uint32_t r) {
         const uint32_t e = payload[symbol] | static_cast<uint32_t>(len);
         if (len <= rootBits_) {
-            for (uint32_t x = r; x < rootSize; x += 1u << len) entries_[x] = e;
+            for (uint32_t x = r; x < rootSize; x += 1u << len)
+                entries_[x] = e;
             return;
         }
         const uint32_t j = r & static_cast<uint32_t>(rootMask_);
@@ -247,7 +253,8 @@ TvqFlateDecode::TvqFlateDecode(TvqStream& source, int bitsPerComponent, int colo
                                int predictor)
     : TvqDecode(source) {
     if (predictor != 1)
-        predictor_ = TvqStreamPredictor::Create(*this, predictor, columns, colors, bitsPerComponent);
+        predictor_ =
+            TvqStreamPredictor::Create(*this, predictor, columns, colors, bitsPerComponent);
 }
 
 int TvqFlateDecode::PeekByte() {
@@ -277,7 +284,7 @@ void TvqFlateDecode::Reset() {
     if (predictor_) predictor_->Restart();
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowEnd + kWindowSlack + kInputSize +
-                                                             kInputPadding);
+                                                            kInputPadding);
     read_ = write_ = validStart_ = kHistory;
     total_ = 0;
     in_ = inEnd_ = input();
@@ -499,10 +506,10 @@ template <bool kTail> TvqFlateDecode::Outcome TvqFlateDecode::DecodeRun() {
     const uint8_t* const inEnd = inEnd_;
     uint64_t bits = bits_;
     int count = count_;
-    const Tab& literals = *literals_;
-    const Tab& distances = *distances_;
-    const int literalNeed = literals.MaxLength();
-    const int distanceNeed = distances.MaxLength();
+    const Tab::View literals = literals_->Table();
+    const Tab::View distances = distances_->Table();
+    const int literalNeed = literals_->MaxLength();
+    const int distanceNeed = distances_->MaxLength();
 
     auto enough = [&](int n) { return !kTail || count + 8 * (inEnd - in) >= n; };
     auto take = [&](uint32_t n) {
@@ -619,10 +626,10 @@ int TvqFlateEncode::EncodeString(std::string_view bytes) {
 
 // --- stream ---
 
-TvqFlateStream::TvqFlateStream(TvqStreamRef source, int bitsPerComponent, int colors,
-                               int columns, int predictor)
+TvqFlateStream::TvqFlateStream(TvqStreamRef source, int bitsPerComponent, int colors, int columns,
+                               int predictor)
     : TvqFilterStream(std::move(source)) {
-    SetCoders(std::make_unique<TvqFlateDecode>(*Source(), bitsPerComponent, colors, columns,
-                                               predictor),
-              std::make_unique<TvqFlateEncode>(*Source()));
+    SetCoders(
+        std::make_unique<TvqFlateDecode>(*Source(), bitsPerComponent, colors, columns, predictor),
+        std::make_unique<TvqFlateEncode>(*Source()));
 }

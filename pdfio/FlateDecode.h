@@ -17,12 +17,12 @@
 // set of lengths) keeps only its low bits and overwrites the codes written
 // before it. Bit patterns that no code uses decode as errors.
 //
-// The table is a root of up to rootLimit bits, and for codes longer than the
-// root a second-level table per root entry, so that building it stays cheap
-// for every dynamic block. Each entry is one 32-bit word: bits 0-7 the code
-// length (for a link: the bits of the second level), bits 8-15 the kind of
-// symbol (kOp...), bits 16-31 its value (literal, base length or distance,
-// or the index of the second level).
+// The table is a root of up to rootLimit bits (at most kMaxRootBits), and for
+// codes longer than the root a second-level table per root entry, so that
+// building it stays cheap for every dynamic block. Each entry is one 32-bit
+// word: bits 0-7 the code length (for a link: the bits of the second level),
+// bits 8-15 the kind of symbol (kOp...), bits 16-31 its value (literal, base
+// length or distance, or the index of the second level).
 class TvqFlateHuffManTab {
 public:
     static constexpr uint32_t kOpLiteral = 0x00;
@@ -37,18 +37,31 @@ public:
     static uint32_t Op(uint32_t entry) { return entry >> 8 & 0xff; }
     static uint32_t Value(uint32_t entry) { return entry >> 16; }
 
-    // Builds the code of n symbols from their code lengths (0: no code);
-    // payload[s] is the Entry of symbol s without its length.
+    // The lookup data of a table, for decoding loops to keep in registers.
+    struct View {
+        const uint32_t* entries;
+        uint64_t rootMask;
+        int rootBits;
+
+        // The entry for the next bits of the input (never a link).
+        uint32_t Lookup(uint64_t bits) const {
+            const uint32_t e = entries[bits & rootMask];
+            if (Op(e) != kOpLink) return e;
+            return entries[Value(e) + (bits >> rootBits & ((1u << Length(e)) - 1))];
+        }
+    };
+
+    // Roots of more bits are not built.
+    static constexpr int kMaxRootBits = 10;
+
+    // Builds the code of n symbols (at most 288) from their code lengths (0 to
+    // 15; 0: no code); payload[s] is the Entry of symbol s without its length.
     void Build(const uint8_t* lengths, int n, const uint32_t* payload, int rootLimit);
 
     // The longest code: a lookup needs this many bits at hand.
     int MaxLength() const { return maxLength_; }
-    // The entry for the next bits of the input (never a link).
-    uint32_t Lookup(uint64_t bits) const {
-        const uint32_t e = entries_[bits & rootMask_];
-        if (Op(e) != kOpLink) return e;
-        return entries_[Value(e) + (bits >> rootBits_ & ((1u << Length(e)) - 1))];
-    }
+    View Table() const { return {entries_.data(), rootMask_, rootBits_}; }
+    uint32_t Lookup(uint64_t bits) const { return Table().Lookup(bits); }
 
 private:
     std::vector<uint32_t> entries_;
@@ -67,7 +80,9 @@ private:
 // reader that takes one source byte at a time and decodes a code only with as
 // many bits at hand as the longest code of its table, a stream cut off before
 // its trailer can lose its last few codes. A back-reference before the first
-// byte of the data reads zeros.
+// byte of the data reads zeros, on every pass. A stored block starts at the
+// next byte boundary: whole bytes the bit buffer already holds are its first
+// bytes, so a stored block after a compressed one loses nothing.
 //
 // Speed: the decoder pulls its input from the source in blocks with ReadBytes
 // and decodes many bytes per call into a window that holds the last 32 KiB as
@@ -83,8 +98,7 @@ public:
 
     // A predictor number other than 1 puts a predictor with these parameters
     // after the inflater, unless they are not valid.
-    TvqFlateDecode(TvqStream& source, int bitsPerComponent, int colors, int columns,
-                   int predictor);
+    TvqFlateDecode(TvqStream& source, int bitsPerComponent, int colors, int columns, int predictor);
 
     int PeekByte() override;
     int ReadByte() override;
@@ -126,10 +140,10 @@ private:
 
     std::unique_ptr<TvqStreamPredictor> predictor_;
     std::unique_ptr<uint8_t[]> buffer_; // window, slack, input, padding
-    int read_ = 0;        // next byte of the window to deliver
-    int write_ = 0;       // where the next decoded byte goes
-    int validStart_ = 0;  // first window byte that belongs to the data
-    int64_t total_ = 0;   // bytes decoded before the current window fill
+    int read_ = 0;                      // next byte of the window to deliver
+    int write_ = 0;                     // where the next decoded byte goes
+    int validStart_ = 0;                // first window byte that belongs to the data
+    int64_t total_ = 0;                 // bytes decoded before the current window fill
     const uint8_t* in_ = nullptr;
     const uint8_t* inEnd_ = nullptr;
     bool sourceEnded_ = false;
@@ -163,8 +177,8 @@ public:
 
 class TvqFlateStream final : public TvqFilterStream {
 public:
-    TvqFlateStream(TvqStreamRef source, int bitsPerComponent = 8, int colors = 1,
-                   int columns = 1, int predictor = 1);
+    TvqFlateStream(TvqStreamRef source, int bitsPerComponent = 8, int colors = 1, int columns = 1,
+                   int predictor = 1);
 
     TvqStreamKind StreamKind() override { return skFlate; }
 };

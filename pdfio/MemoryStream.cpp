@@ -4,7 +4,9 @@
 
 TvqMemoryStream::TvqMemoryStream(PlatformStreamPtr platform, int64_t start, int64_t length,
                                  bool bounded)
-    : platform_(std::move(platform)), start_(start), length_(length), bounded_(bounded) {
+    : platform_(std::move(platform)),
+      memory_(dynamic_cast<PlatformMemoryStream*>(platform_.get())), start_(start),
+      length_(length), bounded_(bounded) {
     platform_->Seek(start_, SeekOrigin::soBeginning);
 }
 
@@ -17,6 +19,7 @@ int64_t TvqMemoryStream::Remaining() const {
 
 int TvqMemoryStream::PeekByte() {
     if (Remaining() == 0) return -1;
+    if (memory_) return memory_->PeekOne();
     uint8_t b;
     if (platform_->Read(&b, 1) != 1) return -1;
     platform_->Seek(-1, SeekOrigin::soCurrent);
@@ -25,6 +28,7 @@ int TvqMemoryStream::PeekByte() {
 
 int TvqMemoryStream::ReadByte() {
     if (Remaining() == 0) return -1;
+    if (memory_) return memory_->ReadOne();
     uint8_t b;
     return platform_->Read(&b, 1) == 1 ? b : -1;
 }

@@ -1,5 +1,7 @@
 #include "ObjectStream.h"
 
+#include <algorithm>
+
 #include "PDDictionary.h"
 #include "PDError.h"
 #include "PDInteger.h"
@@ -74,7 +76,12 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
 }
 
 TvqPDObjectPtr TvqObjectStream::ObjectAt(int32_t index, int32_t number) const {
-    if (index < 0 || index >= Count() || numbers_[static_cast<size_t>(index)] != number)
-        return std::make_unique<TvqPDError>();
+    if (index < 0 || index >= Count() || numbers_[static_cast<size_t>(index)] != number) {
+        // The cross-reference entry gave the wrong index; the stream's own
+        // header still says where the object is.
+        const auto it = std::find(numbers_.begin(), numbers_.end(), number);
+        if (it == numbers_.end()) return std::make_unique<TvqPDError>();
+        index = static_cast<int32_t>(it - numbers_.begin());
+    }
     return objects_[static_cast<size_t>(index)]->Clone();
 }

@@ -115,35 +115,60 @@ int64_t TvqPDXRef::StartXref() {
 // --- walking the sections ---
 
 bool TvqPDXRef::Load() {
-    maxEntries_ = std::min<int64_t>(kMaxObjectNumber + 1, fileStream_->Platform()->Size() + 1024);
+    PlatformStream& platform = *fileStream_->Platform();
+    maxEntries_ = std::min<int64_t>(kMaxObjectNumber + 1, platform.Size() + 1024);
     int64_t offset = StartXref();
+    // Some writers put bytes before "%PDF-" and count every offset from the
+    // header. When startxref leads to no section but does so counted from the
+    // header, all offsets of the file are read that way.
+    const size_t header = ReadAt(platform, 0, 1024).find("%PDF-");
+    if (header != std::string::npos && header > 0 && !LooksLikeSection(offset)) {
+        shift_ = static_cast<int64_t>(header);
+        if (!LooksLikeSection(offset)) shift_ = 0;
+    }
     while (ReadSection(offset)) {
     }
     return success_;
 }
 
+bool TvqPDXRef::LooksLikeSection(int64_t offset) {
+    auto parser = ParserAt(offset, false);
+    if (parser->Current().IsCommandEqual("xref")) return true;
+    if (!parser->Current().IsInteger() || !parser->Next().IsInteger()) return false;
+    parser->Shift();
+    parser->Shift();
+    return parser->Current().IsCommandEqual("obj");
+}
+
 std::unique_ptr<TvqPDParser> TvqPDXRef::ParserAt(int64_t offset, bool allowStreams) {
     auto* base = fileStream_->InnermostSource();
-    return std::make_unique<TvqPDParser>(document_, allowStreams, base->SubStream(offset, 0, false));
+    return std::make_unique<TvqPDParser>(document_, allowStreams,
+                                         base->SubStream(offset + shift_, 0, false));
 }
 
 bool TvqPDXRef::ReadSection(int64_t& offset, const FreeInSection* fillable) {
     if (offset < 0 || !sectionsRead_.insert(offset).second) return false;
     auto parser = ParserAt(offset, true);
     bool result = false;
-    TvqPDBaseObject& first = parser->Current();
-    if (first.IsCommand()) {
+    if (parser->Current().IsCommand()) {
         result = ReadTable(*parser, offset);
-    } else if (first.IsInteger()) {
+    } else if (parser->Current().IsInteger()) {
         parser->Shift();
         if (!parser->Current().IsInteger()) return Fail();
         parser->Shift();
-        if (!parser->Current().IsCommandEqual("obj")) return Fail();
-        parser->Shift();
-        auto object = parser->GetObject("", 0, 0);
-        auto* stream = object->As<TvqPDStream>();
-        if (!stream) return Fail();
-        result = ReadXRefStream(*stream, offset, fillable);
+        if (parser->Current().IsInteger()) {
+            // "first count" and an entry: a table whose "xref" keyword the
+            // offset skips.
+            auto table = ParserAt(offset, true);
+            result = ReadTable(*table, offset);
+        } else {
+            if (!parser->Current().IsCommandEqual("obj")) return Fail();
+            parser->Shift();
+            auto object = parser->GetObject("", 0, 0);
+            auto* stream = object->As<TvqPDStream>();
+            if (!stream) return Fail();
+            result = ReadXRefStream(*stream, offset, fillable);
+        }
     }
     if (!trailer_) throw ExImproperCrossRefTableOrStream();
     trailer_->SetDocument(document_);

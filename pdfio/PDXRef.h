@@ -79,6 +79,8 @@ private:
     // Grows the list (doubling from 1024) to hold count entries; false when
     // count is beyond what the file can hold.
     bool Grow(int64_t count);
+    // Whether a cross-reference section starts at the offset.
+    bool LooksLikeSection(int64_t offset);
     // The parser for the object at an offset of the file.
     std::unique_ptr<TvqPDParser> ParserAt(int64_t offset, bool allowStreams);
     const TvqObjectStream& ObjectStreamNumbered(int32_t number);
@@ -88,6 +90,8 @@ private:
     TvqStreamRef fileStream_;
     std::vector<TvqPDXRefEntry> entries_;
     int64_t startXref_ = 0;
+    // Added to every offset of the file (bytes before the header).
+    int64_t shift_ = 0;
     std::unique_ptr<TvqPDDictionary> trailer_;
     bool success_ = true;
     int classicSubsections_ = 0;

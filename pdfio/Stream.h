@@ -193,6 +193,9 @@ private:
     int64_t Remaining() const;
 
     PlatformStreamPtr platform_;
+    // The platform stream when it is a buffer in memory, read without a
+    // virtual call per byte.
+    PlatformMemoryStream* memory_;
     int64_t start_;
     int64_t length_;
     bool bounded_;

@@ -16,7 +16,8 @@ uint64_t GetBits(const uint8_t* bytes, int64_t pos, int n) {
     const int64_t first = pos >> 3;
     const int64_t last = (pos + n - 1) >> 3;
     uint64_t v = 0;
-    for (int64_t b = first; b <= last; ++b) v = v << 8 | bytes[b];
+    for (int64_t b = first; b <= last; ++b)
+        v = v << 8 | bytes[b];
     const int64_t tail = (last + 1) * 8 - (pos + n);
     return (v >> tail) & ((uint64_t{1} << n) - 1);
 }
@@ -26,11 +27,13 @@ void SetBits(uint8_t* bytes, int64_t pos, int n, uint64_t value) {
     const int64_t first = pos >> 3;
     const int64_t last = (pos + n - 1) >> 3;
     uint64_t v = 0;
-    for (int64_t b = first; b <= last; ++b) v = v << 8 | bytes[b];
+    for (int64_t b = first; b <= last; ++b)
+        v = v << 8 | bytes[b];
     const int64_t tail = (last + 1) * 8 - (pos + n);
     const uint64_t mask = ((uint64_t{1} << n) - 1) << tail;
     v = (v & ~mask) | ((value << tail) & mask);
-    for (int64_t b = last; b >= first; --b, v >>= 8) bytes[b] = static_cast<uint8_t>(v);
+    for (int64_t b = last; b >= first; --b, v >>= 8)
+        bytes[b] = static_cast<uint8_t>(v);
 }
 
 int Paeth(int left, int up, int upLeft) {
@@ -52,9 +55,9 @@ std::unique_ptr<uint8_t[]> ZeroRow(int size) {
 
 } // namespace
 
-std::unique_ptr<TvqStreamPredictor> TvqStreamPredictor::Create(TvqDecodeBase& source,
-                                                               int predictor, int columns,
-                                                               int colors, int bitsPerComponent) {
+std::unique_ptr<TvqStreamPredictor> TvqStreamPredictor::Create(TvqDecodeBase& source, int predictor,
+                                                               int columns, int colors,
+                                                               int bitsPerComponent) {
     if (columns <= 0 || colors <= 0 || bitsPerComponent <= 0) return nullptr;
     if (colors >= INT_MAX / bitsPerComponent) return nullptr;
     if (columns >= INT_MAX / colors / bitsPerComponent) return nullptr;
@@ -120,10 +123,12 @@ bool TvqStreamPredictor::FillRow(int method) {
     // neighbours of the first pixel.
     switch (method) {
     case 11: // Sub
-        for (int i = pb; i < end; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - pb]);
+        for (int i = pb; i < end; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + row[i - pb]);
         break;
     case 12: // Up
-        for (int i = pb; i < end; ++i) row[i] = static_cast<uint8_t>(row[i] + up[i]);
+        for (int i = pb; i < end; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + up[i]);
         break;
     case 13: // Average
         for (int i = pb; i < end; ++i)

@@ -25,9 +25,8 @@ public:
     // The predictor for these parameters, or nullptr when they are not valid
     // (the decoder then delivers its output unpredicted). Raises ExOutOfMemory
     // when the row buffers cannot be allocated.
-    static std::unique_ptr<TvqStreamPredictor> Create(TvqDecodeBase& source, int predictor,
-                                                      int columns, int colors,
-                                                      int bitsPerComponent);
+    static std::unique_ptr<TvqStreamPredictor>
+    Create(TvqDecodeBase& source, int predictor, int columns, int colors, int bitsPerComponent);
 
     int PeekByte() { return index_ < rowBytes_ || NextRow() ? row_[index_] : -1; }
     int ReadByte() { return index_ < rowBytes_ || NextRow() ? row_[index_++] : -1; }

@@ -17,9 +17,15 @@
 
 namespace {
 
-TvqPDObjectPtr Name(const char* text) { return std::make_unique<TvqPDName>(text); }
-TvqPDObjectPtr Int(int value) { return std::make_unique<TvqPDInteger>(value); }
-TvqPDObjectPtr Null() { return std::make_unique<TvqPDNull>(); }
+TvqPDObjectPtr Name(const char* text) {
+    return std::make_unique<TvqPDName>(text);
+}
+TvqPDObjectPtr Int(int value) {
+    return std::make_unique<TvqPDInteger>(value);
+}
+TvqPDObjectPtr Null() {
+    return std::make_unique<TvqPDNull>();
+}
 
 template <class... Items> TvqPDObjectPtr Array(Items... items) {
     auto array = std::make_unique<TvqPDArray>(nullptr);
@@ -39,7 +45,9 @@ template <class... Entries> std::unique_ptr<TvqPDDictionary> Dict(Entries... ent
     return dictionary;
 }
 
-TvqPDObjectPtr Png5() { return Dict("Predictor", Int(12), "Columns", Int(5)); }
+TvqPDObjectPtr Png5() {
+    return Dict("Predictor", Int(12), "Columns", Int(5));
+}
 
 std::string Ascii85(const std::string& bytes) {
     std::string out;
@@ -49,14 +57,15 @@ std::string Ascii85(const std::string& bytes) {
         for (size_t k = 0; k < 4; ++k)
             v = v << 8 | (k < n ? static_cast<uint8_t>(bytes[i + k]) : 0);
         char group[5];
-        for (int k = 4; k >= 0; --k, v /= 85) group[k] = static_cast<char>('!' + v % 85);
+        for (int k = 4; k >= 0; --k, v /= 85)
+            group[k] = static_cast<char>('!' + v % 85);
         out.append(group, n + 1);
     }
     return out + "~>";
 }
 
 const std::string kText = "BT /F1 12 Tf (filters) Tj ET";
-const std::string kRows = std::string("\x00" "abcde" "\x02\x01\x01\x01\x01\x01", 12);
+const std::string kRows = std::string("\0abcde\2\1\1\1\1\1", 12);
 const std::string kPredicted = "abcdebcdef";
 
 struct Case {
@@ -123,7 +132,8 @@ TEST(FilterManager, BuildsTheChainTheDictionaryAsksFor) {
         TvqPDDictionary* const dictionary = c.dictionary.get();
         TvqStreamRef raw = BoundedSource(c.raw);
         TvqStream* const rawStream = raw.get();
-        auto stream = TvqPDFilterManager::BuildStreamObject(std::move(c.dictionary), std::move(raw));
+        auto stream =
+            TvqPDFilterManager::BuildStreamObject(std::move(c.dictionary), std::move(raw));
         if (!c.expected) {
             EXPECT_EQ(stream, nullptr) << c.name;
             continue;
@@ -156,7 +166,8 @@ TEST(FilterManager, NamesThatAreNotFiltersEndTheChain) {
 }
 
 TEST(FilterManager, MissingDictionaryOrData) {
-    EXPECT_THROW(TvqPDFilterManager::BuildStreamObject(nullptr, BoundedSource("x")), ExInvalidObject);
+    EXPECT_THROW(TvqPDFilterManager::BuildStreamObject(nullptr, BoundedSource("x")),
+                 ExInvalidObject);
     EXPECT_THROW(TvqPDFilterManager::BuildStreamObject(Dict(), nullptr), ExInvalidStream);
 }
 
@@ -165,27 +176,36 @@ TEST(FilterManager, FilterNamesAndShortNames) {
         const char* name;
         TvqStreamKind kind;
     } names[] = {
-        {"FlateDecode", skFlate},       {"Fl", skFlate},
-        {"ASCIIHexDecode", skASCIIHex}, {"AHx", skASCIIHex},
-        {"ASCII85Decode", skASCII85},   {"A85", skASCII85},
-        {"LZWDecode", skLZW},           {"LZW", skLZW},
-        {"RunLengthDecode", skRunLength}, {"RL", skRunLength},
-        {"CCITTFaxDecode", skCCITTFax}, {"CCF", skCCITTFax},
-        {"DCTDecode", skDCT},           {"DCT", skDCT},
-        {"JPXDecode", skJPX},           {"JPX", skEOF},
-        {"JBIG2Decode", skJBIG2},       {"JBIG2", skEOF},
-        {"Crypt", skEOF},               {"", skEOF},
+        {"FlateDecode", skFlate},
+        {"Fl", skFlate},
+        {"ASCIIHexDecode", skASCIIHex},
+        {"AHx", skASCIIHex},
+        {"ASCII85Decode", skASCII85},
+        {"A85", skASCII85},
+        {"LZWDecode", skLZW},
+        {"LZW", skLZW},
+        {"RunLengthDecode", skRunLength},
+        {"RL", skRunLength},
+        {"CCITTFaxDecode", skCCITTFax},
+        {"CCF", skCCITTFax},
+        {"DCTDecode", skDCT},
+        {"DCT", skDCT},
+        {"JPXDecode", skJPX},
+        {"JPX", skEOF},
+        {"JBIG2Decode", skJBIG2},
+        {"JBIG2", skEOF},
+        {"Crypt", skEOF},
+        {"", skEOF},
     };
     auto dictionary = Dict();
     for (const auto& n : names) {
-        TvqStreamRef stream = TvqPDFilterManager::CreateFilterStream(n.name, nullptr,
-                                                                     BoundedSource("x"),
-                                                                     dictionary.get());
+        TvqStreamRef stream = TvqPDFilterManager::CreateFilterStream(
+            n.name, nullptr, BoundedSource("x"), dictionary.get());
         ASSERT_TRUE(stream) << n.name;
         EXPECT_EQ(stream->StreamKind(), n.kind) << n.name;
     }
-    EXPECT_FALSE(TvqPDFilterManager::CreateFilterStream("JBIG2Decode", nullptr, BoundedSource("x"),
-                                                        nullptr))
+    EXPECT_FALSE(
+        TvqPDFilterManager::CreateFilterStream("JBIG2Decode", nullptr, BoundedSource("x"), nullptr))
         << "JBIG2 needs the stream dictionary";
 }
 

@@ -82,10 +82,12 @@ inline std::string TestData(size_t size, int kind, uint32_t seed) {
         if (kind == 0) {
             data[i++] = static_cast<char>(rng());
         } else if (kind == 1) {
-            for (const char* w = words[rng() % 5]; *w && i < size; ++w) data[i++] = *w;
+            for (const char* w = words[rng() % 5]; *w && i < size; ++w)
+                data[i++] = *w;
         } else {
             const char c = static_cast<char>(rng() % 4);
-            for (size_t run = rng() % 600; run > 0 && i < size; --run) data[i++] = c;
+            for (size_t run = rng() % 600; run > 0 && i < size; --run)
+                data[i++] = c;
         }
     }
     return data;
@@ -96,17 +98,23 @@ inline std::string TestData(size_t size, int kind, uint32_t seed) {
 class BitWriter {
 public:
     void Bits(uint32_t value, int n) {
-        for (int i = 0; i < n; ++i) Bit((value >> i) & 1);
+        for (int i = 0; i < n; ++i)
+            Bit((value >> i) & 1);
     }
     void Code(uint32_t code, int length) {
-        for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
+        for (int i = length - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
     }
     // The fixed literal/length code.
     void Fixed(int symbol) {
-        if (symbol < 144) Code(0x30 + symbol, 8);
-        else if (symbol < 256) Code(0x190 + symbol - 144, 9);
-        else if (symbol < 280) Code(symbol - 256, 7);
-        else Code(0xc0 + symbol - 280, 8);
+        if (symbol < 144)
+            Code(0x30 + symbol, 8);
+        else if (symbol < 256)
+            Code(0x190 + symbol - 144, 9);
+        else if (symbol < 280)
+            Code(symbol - 256, 7);
+        else
+            Code(0xc0 + symbol - 280, 8);
     }
     void FixedDistance(int symbol) { Code(symbol, 5); }
     // The bytes so far, the last one padded with zeros.

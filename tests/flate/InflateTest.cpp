@@ -17,6 +17,23 @@ std::string Wrap(const BitWriter& bits, bool trailer = true) {
     return kHeader + bits.Bytes() + (trailer ? std::string(4, '\0') : "");
 }
 
+// Deflate bits that start with a final block header of the given type.
+BitWriter BlockHeader(uint32_t type) {
+    BitWriter w;
+    w.Bits(1, 1);
+    w.Bits(type, 2);
+    return w;
+}
+
+// A final dynamic block header with its code counts.
+BitWriter DynamicHeader(int literals, int distances, int codeLengths) {
+    BitWriter w = BlockHeader(2);
+    w.Bits(static_cast<uint32_t>(literals - 257), 5);
+    w.Bits(static_cast<uint32_t>(distances - 1), 5);
+    w.Bits(static_cast<uint32_t>(codeLengths - 4), 4);
+    return w;
+}
+
 // A final fixed-code block of the given symbols; pairs of (length symbol,
 // distance symbol) follow the length symbols in the list.
 struct FixedSymbol {
@@ -25,9 +42,7 @@ struct FixedSymbol {
 };
 std::string FixedBlock(std::initializer_list<FixedSymbol> symbols, bool endOfBlock = true,
                        bool trailer = true) {
-    BitWriter w;
-    w.Bits(1, 1);
-    w.Bits(1, 2);
+    BitWriter w = BlockHeader(1);
     for (const auto& s : symbols) {
         w.Fixed(s.symbol);
         if (s.distance >= 0) w.FixedDistance(s.distance);
@@ -40,16 +55,12 @@ std::string FixedBlock(std::initializer_list<FixedSymbol> symbols, bool endOfBlo
 // 286 1) and one distance code, whose code lengths start with a 16 (a repeat
 // of the initial previous length 0). Data: 'a', then 286 at distance 1.
 std::string DynamicBlockWith286() {
-    BitWriter w;
-    w.Bits(1, 1);
-    w.Bits(2, 2);
-    w.Bits(31, 5); // 288 literal/length codes
-    w.Bits(0, 5);  // 1 distance code
-    w.Bits(14, 4); // 18 code-length code lengths
+    BitWriter w = DynamicHeader(288, 1, 18);
     // In the transmitted order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1:
     // 0, 1, 2, 16, 17, 18 get 3 bits (codes 000 001 010 011 100 101).
     const int clLengths[18] = {3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3};
-    for (int l : clLengths) w.Bits(static_cast<uint32_t>(l), 3);
+    for (int l : clLengths)
+        w.Bits(static_cast<uint32_t>(l), 3);
     auto zeros = [&](int count) { // with 18s of up to 138
         for (; count > 0; count -= std::min(count, 138)) {
             w.Code(5, 3);
@@ -80,9 +91,7 @@ struct InflateCase {
     std::string expected;
 };
 
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
-
-const std::string kNineBitBytes = Repeat('\xc8', 5);
+const std::string kNineBitBytes(5, '\xc8');
 
 std::vector<InflateCase> InflateCases() {
     return {
@@ -91,18 +100,19 @@ std::vector<InflateCase> InflateCases() {
          "hello"},
         {"stored, cut inside", kHeader + std::string("\x01\x0a\x00\xf5\xffhel", 8), "hel"},
         {"stored, cut in its length", kHeader + std::string("\x01\x05", 2), ""},
-        {"two stored blocks", kHeader + std::string("\x00\x02\x00\xfd\xff" "ab\x01\x01\x00\xfe\xff" "c", 13),
-         "abc"},
+        {"two stored blocks",
+         kHeader + std::string("\x00\x02\x00\xfd\377ab\x01\x01\x00\xfe\377c", 13), "abc"},
         {"header check fails", std::string("\x78\x9d\x01\x05\x00\xfa\xffhello", 12), ""},
         {"method 7", std::string("\x77\x09\x01\x05\x00\xfa\xffhello", 12), ""},
         {"preset dictionary", std::string("\x78\x20\x01\x05\x00\xfa\xffhello", 12), ""},
-        {"window size not looked at", std::string("\xf8\x00\x01\x05\x00\xfa\xffhello", 12), "hello"},
+        {"window size not looked at", std::string("\xf8\x00\x01\x05\x00\xfa\xffhello", 12),
+         "hello"},
         {"empty input", "", ""},
         {"header only", kHeader, ""},
-        {"block type 3", Wrap([] { BitWriter w; w.Bits(7, 3); return w; }()), ""},
-        {"distance 1 length 10", FixedBlock({{'X'}, {264, 0}}), Repeat('X', 11)},
-        {"length symbol 286", FixedBlock({{'a'}, {286, 0}}), Repeat('a', 259)},
-        {"length symbol 287", FixedBlock({{'a'}, {287, 0}}), Repeat('a', 259)},
+        {"block type 3", Wrap(BlockHeader(3)), ""},
+        {"distance 1 length 10", FixedBlock({{'X'}, {264, 0}}), std::string(11, 'X')},
+        {"length symbol 286", FixedBlock({{'a'}, {286, 0}}), std::string(259, 'a')},
+        {"length symbol 287", FixedBlock({{'a'}, {287, 0}}), std::string(259, 'a')},
         {"distance symbol 30 ends the data", FixedBlock({{'a'}, {'b'}, {257, 30}, {'c'}}), "ab"},
         {"distance symbol 31 ends the data", FixedBlock({{'a'}, {'b'}, {257, 31}, {'c'}}), "ab"},
         {"reference before the start reads zeros", FixedBlock({{'a'}, {257, 4}}),
@@ -115,16 +125,9 @@ std::vector<InflateCase> InflateCases() {
          FixedBlock({{200}, {200}, {200}, {200}, {200}, {'A'}}, false, false), kNineBitBytes},
         {"the same with its trailer", FixedBlock({{200}, {200}, {200}, {200}, {200}, {'A'}}),
          kNineBitBytes + "A"},
-        {"dynamic: 288 codes, leading 16, symbol 286", DynamicBlockWith286(), Repeat('a', 259)},
-        {"dynamic: 31 distance codes", Wrap([] {
-             BitWriter w;
-             w.Bits(5, 3);
-             w.Bits(0, 5);
-             w.Bits(30, 5);
-             w.Bits(15, 4);
-             return w;
-         }()),
-         ""},
+        {"dynamic: 288 codes, leading 16, symbol 286", DynamicBlockWith286(),
+         std::string(259, 'a')},
+        {"dynamic: 31 distance codes", Wrap(DynamicHeader(257, 31, 19)), ""},
     };
 }
 
@@ -152,20 +155,23 @@ TEST(Inflate, RoundTripThroughZlib) {
         int level;
         int strategy;
     };
-    const Setting settings[] = {{0, Z_DEFAULT_STRATEGY}, {1, Z_DEFAULT_STRATEGY},
-                                {6, Z_DEFAULT_STRATEGY}, {9, Z_FILTERED},
-                                {6, Z_HUFFMAN_ONLY},     {6, Z_RLE},
+    const Setting settings[] = {{0, Z_DEFAULT_STRATEGY},
+                                {1, Z_DEFAULT_STRATEGY},
+                                {6, Z_DEFAULT_STRATEGY},
+                                {9, Z_FILTERED},
+                                {6, Z_HUFFMAN_ONLY},
+                                {6, Z_RLE},
                                 {6, Z_FIXED}};
-    const size_t sizes[] = {0,     1,     2,     3,      7,      100,    258,    259,    1000,
-                            32767, 32768, 32769, 65535,  65536,  65537,  100000, 300001, 2000000};
+    const size_t sizes[] = {0,     1,     2,     3,     7,     100,   258,    259,    1000,
+                            32767, 32768, 32769, 65535, 65536, 65537, 100000, 300001, 2000000};
     uint32_t seed = 1;
     for (size_t size : sizes)
         for (int kind = 0; kind < 3; ++kind)
             for (const auto& s : settings) {
                 const std::string data = TestData(size, kind, seed++);
                 ASSERT_EQ(Inflate(ZlibCompress(data, s.level, s.strategy)), data)
-                    << "size " << size << " kind " << kind << " level " << s.level
-                    << " strategy " << s.strategy;
+                    << "size " << size << " kind " << kind << " level " << s.level << " strategy "
+                    << s.strategy;
             }
 }
 
@@ -234,9 +240,7 @@ TEST(Inflate, CutStreamsDeliverAPrefix) {
 TEST(Inflate, DecodedSizeIsCapped) {
     // 'a', then pairs of length 258 at distance 1 (13 bits each); the header,
     // the literal and one pair fill three bytes, and eight pairs 13 bytes.
-    BitWriter prefix;
-    prefix.Bits(1, 1);
-    prefix.Bits(1, 2);
+    BitWriter prefix = BlockHeader(1);
     prefix.Fixed('a');
     prefix.Fixed(285);
     prefix.FixedDistance(0);
@@ -250,7 +254,8 @@ TEST(Inflate, DecodedSizeIsCapped) {
     std::string input = kHeader + prefix.Bytes();
     const int64_t patterns = TvqFlateDecode::kMaxDecodedBytes / (8 * 258) + 1000;
     input.reserve(input.size() + static_cast<size_t>(patterns) * 13);
-    for (int64_t i = 0; i < patterns; ++i) input += pattern.Bytes();
+    for (int64_t i = 0; i < patterns; ++i)
+        input += pattern.Bytes();
 
     auto stream = MakeStream<TvqFlateStream>(BoundedSource(input));
     stream->Rewind();
@@ -280,15 +285,18 @@ TEST(Inflate, HuffmanTableMatchesTheFlatTable) {
             l = rng() % density == 0 ? static_cast<uint8_t>(1 + rng() % longest) : 0;
 
         int maxLength = 0;
-        for (uint8_t l : lengths) maxLength = std::max<int>(maxLength, l);
+        for (uint8_t l : lengths)
+            maxLength = std::max<int>(maxLength, l);
         std::vector<std::pair<int, int>> flat(size_t{1} << maxLength, {0, 0});
         uint32_t code = 0;
         for (int len = 1; len <= maxLength; ++len, code <<= 1)
             for (int s = 0; s < n; ++s) {
                 if (lengths[static_cast<size_t>(s)] != len) continue;
                 uint32_t r = 0;
-                for (int i = 0; i < len; ++i) r |= ((code >> i) & 1) << (len - 1 - i);
-                for (size_t i = r; i < flat.size(); i += size_t{1} << len) flat[i] = {len, s};
+                for (int i = 0; i < len; ++i)
+                    r |= ((code >> i) & 1) << (len - 1 - i);
+                for (size_t i = r; i < flat.size(); i += size_t{1} << len)
+                    flat[i] = {len, s};
                 ++code;
             }
 

@@ -16,7 +16,8 @@ std::string PngEncode(const std::string& data, int rowBytes, int pixelBytes,
     std::string out;
     std::string above(static_cast<size_t>(rowBytes), '\0');
     for (size_t r = 0; r * static_cast<size_t>(rowBytes) < data.size(); ++r) {
-        const std::string row = data.substr(r * static_cast<size_t>(rowBytes), static_cast<size_t>(rowBytes));
+        const std::string row =
+            data.substr(r * static_cast<size_t>(rowBytes), static_cast<size_t>(rowBytes));
         const int tag = tags[r % tags.size()];
         out.push_back(static_cast<char>(tag));
         for (int i = 0; i < rowBytes; ++i) {
@@ -43,7 +44,8 @@ std::string PngEncode(const std::string& data, int rowBytes, int pixelBytes,
 uint64_t GetSample(const std::string& row, int64_t bit, int width) {
     uint64_t v = 0;
     for (int i = 0; i < width; ++i, ++bit)
-        v = v << 1 | ((static_cast<uint8_t>(row[static_cast<size_t>(bit / 8)]) >> (7 - bit % 8)) & 1);
+        v = v << 1 |
+            ((static_cast<uint8_t>(row[static_cast<size_t>(bit / 8)]) >> (7 - bit % 8)) & 1);
     return v;
 }
 
@@ -59,20 +61,23 @@ TEST(Predictor, PngRowsUndoTheirTags) {
     struct Layout {
         int columns, colors, bits;
     };
-    for (const Layout l : {Layout{13, 3, 8}, Layout{9, 2, 16}, Layout{13, 1, 4}, Layout{40, 1, 1}}) {
+    for (const Layout l :
+         {Layout{13, 3, 8}, Layout{9, 2, 16}, Layout{13, 1, 4}, Layout{40, 1, 1}}) {
         const int pixelBytes = (l.colors * l.bits + 7) / 8;
         const int rowBytes = (l.columns * l.colors * l.bits + 7) / 8;
         const std::string image = TestData(static_cast<size_t>(rowBytes) * 12, 0, 9);
-        const std::string filtered = PngEncode(image, rowBytes, pixelBytes, {0, 1, 2, 3, 4, 7, 4, 3, 2, 1});
+        const std::string filtered =
+            PngEncode(image, rowBytes, pixelBytes, {0, 1, 2, 3, 4, 7, 4, 3, 2, 1});
         // The tag, not the predictor number, chooses each row's method.
         for (int predictor : {10, 12, 15, 99})
-            EXPECT_EQ(Inflate(ZlibCompress(filtered), predictor, l.columns, l.colors, l.bits), image)
+            EXPECT_EQ(Inflate(ZlibCompress(filtered), predictor, l.columns, l.colors, l.bits),
+                      image)
                 << "predictor " << predictor << " columns " << l.columns << " bits " << l.bits;
     }
 }
 
 TEST(Predictor, PngRowsThatEndEarly) {
-    const std::string rows = std::string("\x00" "abcde" "\x02\x01\x01\x01\x01\x01", 12);
+    const std::string rows = std::string("\0abcde\2\1\1\1\1\1", 12);
     struct Case {
         const char* name;
         std::string raw;
@@ -107,7 +112,8 @@ TEST(Predictor, TiffUndoesDifferences) {
             std::string image, encoded;
             for (int r = 0; r < rows; ++r) {
                 std::string row(static_cast<size_t>(rowBytes), '\0');
-                for (auto& c : row) c = static_cast<char>(rng()); // samples and pad bits
+                for (auto& c : row)
+                    c = static_cast<char>(rng()); // samples and pad bits
                 std::string diff = row;
                 const uint64_t mask = (uint64_t{1} << bits) - 1;
                 for (int s = colors; s < columns * colors; ++s) {

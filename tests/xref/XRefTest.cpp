@@ -210,3 +210,21 @@ TEST(XRef, BrokenStructuresGiveTheNamedErrors) {
     EXPECT_THROW(FakeDocument("%PDF\nxref\n0 2000000000\n0000000000 65535 f\r\ntrailer<<>>\nstartxref\n5\n%%EOF"),
                  ExImproperCrossRefTableOrStream);
 }
+
+TEST(XRef, StartxrefPastTheXrefKeywordStillReadsTheTable) {
+    FixturePdf pdf;
+    pdf.Object(1, "10");
+    std::string bytes = pdf.Finish("");
+    const size_t keyword = bytes.find("\nxref\n") + 1;
+    const size_t value = bytes.rfind(std::to_string(keyword));
+    bytes.replace(value, std::to_string(keyword).size(), std::to_string(keyword + 5));
+    FakeDocument document(bytes);
+    EXPECT_EQ(IntegerObject(document, 1), 10);
+}
+
+TEST(XRef, OffsetsCountedFromALateHeader) {
+    FixturePdf pdf("%PDF-1.4\n");
+    pdf.Object(1, "10");
+    FakeDocument document("% printer data\n" + pdf.Finish(""));
+    EXPECT_EQ(IntegerObject(document, 1), 10);
+}
