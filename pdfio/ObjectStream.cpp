@@ -42,7 +42,7 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
     if (!n || n->Value() <= 0 || !first || first->Value() < 0) return;
     stream->Rewind();
     TvqStreamRef data = TvqStreamRef::Share(stream->Data());
-    TvqPDReaderDocument* document = table.Document();
+    TvqPDDocumentLink* document = table.Document();
 
     std::vector<int32_t> numbers, offsets;
     {

@@ -14,6 +14,11 @@ class TvqPDStream;
 
 class TvqPDFilterManager {
 public:
+    // Filter arrays are cut after this many filters (hostile files could stack
+    // enough streams to exhaust the stack when they are read or freed); the
+    // rest of the array is treated like an element that is not a name.
+    static constexpr int kMaxFilters = 16;
+
     // The stream object over raw with the decoding chain that /Filter (or /F)
     // and /DecodeParms (or /DP) ask for, or nullptr when the two do not fit
     // together (a /Filter that is neither a name nor an array, or parameters

@@ -8,11 +8,11 @@
 #include "PlatformStream.h"
 
 class TvqPDDictionary;
-class TvqPDReaderDocument;
+class TvqPDDocumentLink;
 
 class TvqPDReader final : public TvqObject {
 public:
-    explicit TvqPDReader(TvqPDReaderDocument* document) : document_(document) {}
+    explicit TvqPDReader(TvqPDDocumentLink* document) : document_(document) {}
 
     // Reads the cross-reference sections of the file. False when an older
     // section was malformed; raises when the file's structure is unreadable.
@@ -27,7 +27,7 @@ public:
     const PlatformStreamPtr& Platform() const { return platform_; }
 
 private:
-    TvqPDReaderDocument* document_;
+    TvqPDDocumentLink* document_;
     PlatformStreamPtr platform_;
     std::unique_ptr<TvqPDXRef> xref_;
 };

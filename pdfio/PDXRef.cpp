@@ -12,7 +12,7 @@
 #include "PDError.h"
 #include "PDInteger.h"
 #include "PDParser.h"
-#include "PDReaderDocument.h"
+#include "PDDocumentLink.h"
 #include "PDStream.h"
 
 namespace {
@@ -72,7 +72,7 @@ const TvqPDInteger* IntegerOf(const TvqPDBaseObject* object) {
 
 } // namespace
 
-TvqPDXRef::TvqPDXRef(TvqPDReaderDocument* document, TvqStreamRef fileStream)
+TvqPDXRef::TvqPDXRef(TvqPDDocumentLink* document, TvqStreamRef fileStream)
     : document_(document), fileStream_(std::move(fileStream)) {}
 
 TvqPDXRef::~TvqPDXRef() = default;

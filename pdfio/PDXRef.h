@@ -21,7 +21,7 @@
 
 class TvqPDDictionary;
 class TvqPDParser;
-class TvqPDReaderDocument;
+class TvqPDDocumentLink;
 class TvqPDStream;
 
 class TvqPDXRef final : public TvqObject {
@@ -33,7 +33,7 @@ public:
     static constexpr size_t kCachedObjectStreams = 8;
 
     // The file stream is the reader's (or, when writing, the output's).
-    TvqPDXRef(TvqPDReaderDocument* document, TvqStreamRef fileStream);
+    TvqPDXRef(TvqPDDocumentLink* document, TvqStreamRef fileStream);
     ~TvqPDXRef() override;
 
     // --- reading ---
@@ -64,7 +64,7 @@ public:
     // Takes over the cross-reference-stream flag of the table a save reads from.
     void SetHasXRefStream(bool flag) { xrefStream_ = flag; }
 
-    TvqPDReaderDocument* Document() const { return document_; }
+    TvqPDDocumentLink* Document() const { return document_; }
     TvqStream& FileStream() const { return *fileStream_; }
 
 private:
@@ -86,7 +86,7 @@ private:
     const TvqObjectStream& ObjectStreamNumbered(int32_t number);
     bool Fail();
 
-    TvqPDReaderDocument* document_;
+    TvqPDDocumentLink* document_;
     TvqStreamRef fileStream_;
     std::vector<TvqPDXRefEntry> entries_;
     int64_t startXref_ = 0;

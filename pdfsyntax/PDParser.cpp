@@ -9,7 +9,7 @@
 #include "PDNull.h"
 #include "PDIndirectRef.h"
 #include "PDName.h"
-#include "PDReaderDocument.h"
+#include "PDDocumentLink.h"
 #include "PDStream.h"
 #include "PDString.h"
 
@@ -41,7 +41,7 @@ std::string HexDigitsToBytes(std::string_view digits) {
 
 } // namespace
 
-TvqPDParser::TvqPDParser(TvqPDReaderDocument* document, bool allowStreams, TvqStreamRef stream)
+TvqPDParser::TvqPDParser(TvqPDDocumentLink* document, bool allowStreams, TvqStreamRef stream)
     : document_(document), lexer_(std::move(stream)), allowStreams_(allowStreams) {
     lexer_.Stream()->Rewind();
     current_ = lexer_.NextToken();

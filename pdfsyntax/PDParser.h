@@ -14,7 +14,7 @@
 #include "PDLexer.h"
 
 class TvqPDDictionary;
-class TvqPDReaderDocument;
+class TvqPDDocumentLink;
 
 class TvqPDParser final : public TvqObject {
 public:
@@ -25,7 +25,7 @@ public:
     // Makes a lexer over the stream, rewinds the stream and reads the first
     // two tokens. The document may be null (objects are then bound to none and
     // nothing is decrypted).
-    TvqPDParser(TvqPDReaderDocument* document, bool allowStreams, TvqStreamRef stream);
+    TvqPDParser(TvqPDDocumentLink* document, bool allowStreams, TvqStreamRef stream);
 
     // Parses the object that begins at Current; afterwards Current is the
     // first token after it. A non-empty decrypt marker asks for strings to be
@@ -51,7 +51,7 @@ private:
     TvqPDObjectPtr ParseDecryptedString(int generation, int number);
     bool Encrypted() const;
 
-    TvqPDReaderDocument* document_;
+    TvqPDDocumentLink* document_;
     TvqPDLexer lexer_;
     TvqPDObjectPtr current_;
     TvqPDObjectPtr next_;

@@ -165,6 +165,25 @@ TEST(FilterManager, NamesThatAreNotFiltersEndTheChain) {
     EXPECT_EQ(RewindAndRead(*eof), kText);
 }
 
+TEST(FilterManager, LongFilterArraysAreCut) {
+    auto filters = std::make_unique<TvqPDArray>(nullptr);
+    for (int i = 0; i < 100000; ++i)
+        filters->Add(Name("FlateDecode"));
+    std::string data = kText;
+    for (int i = 0; i < TvqPDFilterManager::kMaxFilters; ++i)
+        data = ZlibCompress(data);
+    auto stream = TvqPDFilterManager::BuildStreamObject(Dict("Filter", std::move(filters)),
+                                                        BoundedSource(data));
+    auto* chain = static_cast<TvqFilterStream*>(stream->Data());
+    EXPECT_EQ(chain->StreamKind(), skEOF);
+    int depth = 0;
+    for (TvqStream* s = chain->Source().get(); s->StreamKind() == skFlate;
+         s = static_cast<TvqFilterStream*>(s)->Source().get())
+        ++depth;
+    EXPECT_EQ(depth, TvqPDFilterManager::kMaxFilters);
+    EXPECT_EQ(RewindAndRead(*chain), kText);
+}
+
 TEST(FilterManager, MissingDictionaryOrData) {
     EXPECT_THROW(TvqPDFilterManager::BuildStreamObject(nullptr, BoundedSource("x")),
                  ExInvalidObject);

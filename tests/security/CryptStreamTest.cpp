@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 
 #include "Aes.h"
 #include "CryptStream.h"
@@ -256,8 +255,7 @@ TEST(CryptStream, GeneratedOwnerPasswordTakesItsNumberFromTheRandomSource) {
     RandomSourceGuard fixed(&FixedRandom);
     ASSERT_TRUE(crypt.Configure(write, "user"));
     // 0x2A2A2A2A is 707406378.
-    EXPECT_TRUE(std::regex_match(write.OwnerPassword, std::regex("Quillkey[0-9]{14}707406378")))
-        << write.OwnerPassword;
+    EXPECT_TRUE(IsGeneratedOwnerPassword(write.OwnerPassword, "707406378")) << write.OwnerPassword;
 }
 
 TEST(CryptStream, UnknownRevisionIsRefusedCleanly) {

@@ -3,8 +3,6 @@
 // read back.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "CryptStream.h"
 #include "Encrypt.h"
 #include "Leafwright.h"
@@ -101,8 +99,7 @@ TEST_P(QpdfEncryptedFile, UserPasswordOpensWithPermissionsFromP) {
     // qpdf allows everything by default (/P -4).
     EXPECT_EQ(s.UserPermissions, TvqUserPermissions::All());
     // The generated owner password: our word, the date and time, a number.
-    EXPECT_TRUE(std::regex_match(s.OwnerPassword, std::regex("Quillkey[0-9]{14}[0-9]{1,10}")))
-        << s.OwnerPassword;
+    EXPECT_TRUE(IsGeneratedOwnerPassword(s.OwnerPassword)) << s.OwnerPassword;
 }
 
 TEST_P(QpdfEncryptedFile, OwnerPasswordOpensAndRecoversUserPassword) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "TestSupport.h"
 
@@ -60,6 +60,14 @@ std::string PlainFixture() {
                     "/Info 5 0 R");
 }
 
+bool IsGeneratedOwnerPassword(const std::string& password, const std::string& number) {
+    const std::string word = "Quillkey";
+    const std::string digits = password.substr(std::min(password.size(), word.size()));
+    return password.starts_with(word) && digits.size() > 14 && digits.size() <= 24 &&
+           digits.find_first_not_of("0123456789") == std::string::npos &&
+           (number.empty() || digits.substr(14) == number);
+}
+
 std::string Describe(const TvqEncryptionSettings& s) {
     return "/O " + s.OwnerPassword + " /U " + s.UserPassword + " /P " +
            std::to_string(s.PermissionBits) + " /R " + std::to_string(s.Revision) + " level " +
@@ -75,9 +83,16 @@ void RequireQpdf() {
 
 namespace {
 
-std::string Match(const std::string& text, const std::string& pattern) {
-    std::smatch m;
-    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+// The token after the first "key " in the text: the digits of <...>, a
+// name without its slash, or a word.
+std::string After(const std::string& text, const std::string& key) {
+    size_t at = text.find(key + " ");
+    if (at == std::string::npos) return {};
+    at += key.size() + 1;
+    if (text[at] == '<') return text.substr(at + 1, text.find('>', at) - at - 1);
+    if (text[at] == '/') ++at;
+    const size_t end = text.find_first_of(" \n]>/", at);
+    return text.substr(at, end - at);
 }
 
 } // namespace
@@ -86,24 +101,25 @@ QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::str
     const std::string base = "qpdf --password=" + ShellQuote(password) + " ";
     const std::string path = ShellQuote(file.string());
     const std::string trailer = RunCommand(base + "--show-object=trailer " + path + " 2>&1");
-    const std::string encryptNumber = Match(trailer, R"(/Encrypt (\d+) 0 R)");
+    const std::string encryptNumber = After(trailer, "/Encrypt");
     EXPECT_FALSE(encryptNumber.empty()) << trailer;
     std::string encrypt = RunCommand(base + "--show-object=" + encryptNumber + " " + path + " 2>&1");
     // The crypt filter has a /Length of its own; the key length is outside it.
-    const std::string cfm = Match(encrypt, R"(/CFM /(\w+))");
-    encrypt = std::regex_replace(encrypt, std::regex(R"(/CF << /StdCF << [^>]* >> >>)"), "");
+    const std::string cfm = After(encrypt, "/CFM");
+    if (const size_t cf = encrypt.find("/CF <<"); cf != std::string::npos)
+        encrypt.erase(cf, encrypt.find(">> >>", cf) + 5 - cf);
 
     QpdfEncryption info;
     TvqEncryptionSettings& s = info.settings;
-    s.FileIDText = "<" + Match(trailer, R"(/ID \[ <([0-9a-f]*)>)") + ">";
-    s.OwnerPassword = "<" + Match(encrypt, R"(/O <([0-9a-f]*)>)") + ">";
-    s.UserPassword = "<" + Match(encrypt, R"(/U <([0-9a-f]*)>)") + ">";
-    s.EncryptMetadata = encrypt.find("/EncryptMetadata false") == std::string::npos;
-    const std::string v = Match(encrypt, R"(/V (\d+))"), r = Match(encrypt, R"(/R (\d+))");
+    s.FileIDText = "<" + After(trailer, "/ID [") + ">";
+    s.OwnerPassword = "<" + After(encrypt, "/O") + ">";
+    s.UserPassword = "<" + After(encrypt, "/U") + ">";
+    s.EncryptMetadata = After(encrypt, "/EncryptMetadata") != "false";
+    const std::string v = After(encrypt, "/V"), r = After(encrypt, "/R");
     s.Algorithm = v == "4" && r == "4" && cfm == "AESV2" ? cryptAES : cryptRC4;
-    s.PermissionBits = std::stoi(Match(encrypt, R"(/P (-?\d+))"));
+    s.PermissionBits = std::stoi(After(encrypt, "/P"));
     s.Revision = std::stoi(r);
-    const std::string length = Match(encrypt, R"(/Length (\d+))");
+    const std::string length = After(encrypt, "/Length");
     if (length.empty() || length == "40")
         s.Level = elRC4_40Bit;
     else if (length == "128")
@@ -111,14 +127,16 @@ QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::str
 
     const std::string shown =
         RunCommand(base + "--show-encryption --show-encryption-key " + path + " 2>&1");
-    info.fileKey = FromHex(Match(shown, R"(Encryption key = ([0-9a-f]+))"));
-    const std::string infoNumber = Match(trailer, R"(/Info (\d+) 0 R)");
+    info.fileKey = FromHex(After(shown, "Encryption key ="));
+    const std::string infoNumber = After(trailer, "/Info");
     info.infoObject = infoNumber.empty() ? 0 : std::stoi(infoNumber);
-    const std::string xref = RunCommand(base + "--show-xref " + path + " 2>&1");
-    const std::regex line(R"((\d+)/0: uncompressed; offset = (\d+))");
-    for (auto it = std::sregex_iterator(xref.begin(), xref.end(), line); it != std::sregex_iterator();
-         ++it)
-        info.offsets[std::stoi((*it)[1])] = std::stoll((*it)[2]);
+    // Lines "n/0: uncompressed; offset = m".
+    std::istringstream xref(RunCommand(base + "--show-xref " + path + " 2>&1"));
+    for (std::string line; std::getline(xref, line);) {
+        const size_t slash = line.find("/0: uncompressed; offset = ");
+        if (slash != std::string::npos)
+            info.offsets[std::stoi(line.substr(0, slash))] = std::stoll(After(line, "offset ="));
+    }
     return info;
 }
 
@@ -126,7 +144,7 @@ std::string RawStreamData(const std::string& file, int64_t offset) {
     const std::string head = file.substr(size_t(offset), 4096);
     const size_t keyword = head.find("stream");
     if (keyword == std::string::npos || head.find("endobj") < keyword) return {};
-    const std::string length = Match(head.substr(0, keyword), R"(/Length (\d+))");
+    const std::string length = After(head.substr(0, keyword), "/Length");
     if (length.empty()) return {};
     size_t start = size_t(offset) + keyword + 6;
     if (file[start] == '\r') ++start;
@@ -136,5 +154,5 @@ std::string RawStreamData(const std::string& file, int64_t offset) {
 
 std::string RawHexString(const std::string& file, int64_t offset, const std::string& key) {
     const std::string head = file.substr(size_t(offset), 4096);
-    return FromHex(Match(head.substr(0, head.find("endobj")), key + R"( <([0-9a-f]*)>)"));
+    return FromHex(After(head.substr(0, head.find("endobj")), key));
 }

@@ -25,6 +25,10 @@ std::string FixtureContent();
 std::string PlainFixture();
 inline const std::string kFixtureTitle = "Hello, secret world";
 
+// Whether a password is one that the user-password open generates: our
+// word, 14 digits of date and time, then the random number (when given, that one).
+bool IsGeneratedOwnerPassword(const std::string& password, const std::string& number = {});
+
 // The fields of a record that a password check reads, for failure messages.
 std::string Describe(const TvqEncryptionSettings& settings);
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "PDReader.h"
-#include "PDReaderDocument.h"
+#include "PDDocumentLink.h"
 
-class FakeDocument final : public TvqPDReaderDocument {
+class FakeDocument final : public TvqPDDocumentLink {
 public:
     // Opens the bytes as a PDF file; Loaded() tells what LoadFrom said.
     explicit FakeDocument(const std::string& bytes);

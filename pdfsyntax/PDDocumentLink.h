@@ -10,7 +10,7 @@
 #include "PDObjectResolver.h"
 #include "Stream.h"
 
-class TvqPDReaderDocument : public TvqPDObjectResolver {
+class TvqPDDocumentLink : public TvqPDObjectResolver {
 public:
     // True when the opened file is encrypted.
     virtual bool IsEncrypted() = 0;
