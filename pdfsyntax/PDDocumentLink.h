@@ -1,7 +1,8 @@
-// What the parser and the cross-reference reader need of the document they
-// read for: references resolved through it, and, for an encrypted file, the
-// decryption of strings and stream data keyed by the object they belong to.
-// The document model implements it; the reading layers only hold a pointer.
+// What the object, parsing, cross-reference and serialisation layers need of
+// the document they work for: references resolved through it, and, for an
+// encrypted file, the decryption of strings and stream data keyed by the
+// object they belong to. The document model implements it; the lower layers
+// only hold a pointer, so they never depend on the model.
 #pragma once
 
 #include <string>
