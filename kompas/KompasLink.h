@@ -1,0 +1,65 @@
+// The program's whole dealing with KOMPAS: attaching to a running KOMPAS or
+// starting one, obtaining its PDF converter, saving, applying and restoring
+// the converter's parameters around a batch run, converting one document,
+// and letting go of KOMPAS when the program closes. It talks to KOMPAS only
+// through the automation layer it is given.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Automation.h"
+#include "ConvParams.h"
+
+class KompasLink {
+public:
+    using StatusSink = std::function<void(const std::string&)>;
+
+    // automation must outlive the link; onStatus receives the link's status
+    // texts ("Компас уже запущен", "Компас загружен", "Закрытие Компаса...").
+    KompasLink(Automation& automation, StatusSink onStatus);
+
+    // The KOMPAS application object of the last successful Connect (empty
+    // before), and whether any Connect had to start KOMPAS (never reset).
+    const AutoObjectRef& KompasApp() const { return kompasApp_; }
+    bool KompasStartedByUs() const { return startedByUs_; }
+
+    // Finds the running KOMPAS (the invisible one when invisible is set) or
+    // starts it; reports which through the status. False when neither works.
+    bool Connect(bool invisible);
+
+    // Starts a batch run on the connected KOMPAS: obtains the converter, saves
+    // its five parameters and writes the chosen ones. False when KOMPAS gives
+    // no converter or was never connected. Error results of KOMPAS raise EAutomationError.
+    bool PrepareConverter(const ConvParams& params);
+
+    // Converts source into the PDF file target; false when KOMPAS reports
+    // failure or no converter was obtained. Error results raise.
+    bool ConvertFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+    // Writes the parameters saved by PrepareConverter back; nothing when that
+    // did not get as far as saving them. Error results raise.
+    void RestoreParameters();
+
+    // Close-time: sets KOMPAS's mode back and ends a KOMPAS that the program
+    // started when KOMPAS allows it. Nothing when KOMPAS was never contacted;
+    // never fails.
+    void Shutdown(bool invisible);
+
+private:
+    // The application interface, fetched afresh from the application object.
+    AutoObjectRef Application();
+    void WriteParameters(const ConvParams& params);
+    void Status(const std::string& text);
+
+    Automation& automation_;
+    StatusSink onStatus_;
+    AutoObjectRef kompasApp_;
+    bool startedByUs_ = false;
+    // State of one batch run.
+    AutoObjectRef converter_;
+    AutoObjectRef parameters_;
+    std::optional<ConvParams> saved_;
+};
