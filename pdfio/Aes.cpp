@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr uint8_t Times2(uint8_t x) { return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1b : 0)); }
+constexpr uint8_t Times2(uint8_t x) {
+    return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1b : 0));
+}
 
 constexpr uint8_t Multiply(uint8_t a, uint8_t b) {
     uint8_t product = 0;
@@ -34,7 +36,8 @@ struct Tables {
         for (int x = 0; x < 256; ++x) {
             const uint8_t inverse = x ? power[(255 - log[x]) % 255] : 0;
             uint8_t s = inverse;
-            for (int r = 1; r < 5; ++r) s ^= uint8_t((inverse << r) | (inverse >> (8 - r)));
+            for (int r = 1; r < 5; ++r)
+                s ^= uint8_t((inverse << r) | (inverse >> (8 - r)));
             s ^= 0x63;
             sbox[x] = s;
             inverseSbox[s] = uint8_t(x);
@@ -62,7 +65,9 @@ void StoreBig(uint32_t w, uint8_t* p) {
     p[3] = uint8_t(w);
 }
 
-uint8_t Byte(uint32_t w, int index) { return uint8_t(w >> (24 - 8 * index)); }
+uint8_t Byte(uint32_t w, int index) {
+    return uint8_t(w >> (24 - 8 * index));
+}
 
 uint32_t Te(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return kTables.encrypt[Byte(a, 0)] ^ std::rotr(kTables.encrypt[Byte(b, 1)], 8) ^
@@ -84,7 +89,8 @@ uint32_t LastRound(const std::array<uint8_t, 256>& box, uint32_t a, uint32_t b, 
 
 TvqAes::TvqAes(std::span<const uint8_t, 16> key) {
     uint32_t* w = encryptKeys_.data();
-    for (int i = 0; i < 4; ++i) w[i] = LoadBig(key.data() + 4 * i);
+    for (int i = 0; i < 4; ++i)
+        w[i] = LoadBig(key.data() + 4 * i);
     uint8_t roundConstant = 1;
     for (int i = 4; i < 4 * (kRounds + 1); ++i) {
         uint32_t t = w[i - 1];
@@ -103,7 +109,8 @@ TvqAes::TvqAes(std::span<const uint8_t, 16> key) {
             decryptKeys_[4 * round + i] =
                 (round == 0 || round == kRounds)
                     ? k
-                    : Td(uint32_t(kTables.sbox[Byte(k, 0)]) << 24, uint32_t(kTables.sbox[Byte(k, 1)]) << 16,
+                    : Td(uint32_t(kTables.sbox[Byte(k, 0)]) << 24,
+                         uint32_t(kTables.sbox[Byte(k, 1)]) << 16,
                          uint32_t(kTables.sbox[Byte(k, 2)]) << 8, kTables.sbox[Byte(k, 3)]);
         }
 }
@@ -144,7 +151,8 @@ void TvqAes::DecryptBlock(const uint8_t* in, uint8_t* out) const {
 
 void TvqAes::EncryptCbc(uint8_t* data, size_t length, Block& chain) const {
     for (size_t at = 0; at + kBlockSize <= length; at += kBlockSize) {
-        for (size_t i = 0; i < kBlockSize; ++i) chain[i] ^= data[at + i];
+        for (size_t i = 0; i < kBlockSize; ++i)
+            chain[i] ^= data[at + i];
         EncryptBlock(chain.data(), chain.data());
         std::memcpy(data + at, chain.data(), kBlockSize);
     }
@@ -155,7 +163,8 @@ void TvqAes::DecryptCbc(uint8_t* data, size_t length, Block& chain) const {
     for (size_t at = 0; at + kBlockSize <= length; at += kBlockSize) {
         std::memcpy(cipher.data(), data + at, kBlockSize);
         DecryptBlock(cipher.data(), plain.data());
-        for (size_t i = 0; i < kBlockSize; ++i) data[at + i] = plain[i] ^ chain[i];
+        for (size_t i = 0; i < kBlockSize; ++i)
+            data[at + i] = plain[i] ^ chain[i];
         chain = cipher;
     }
 }

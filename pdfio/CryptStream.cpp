@@ -15,12 +15,11 @@ TvqCryptStream::TvqCryptStream(std::string_view bytes, int generation, int objec
     Build(generation, objectNumber, settings, text);
 }
 
-void TvqCryptStream::Build(int generation, int objectNumber,
-                           const TvqEncryptionSettings& settings, std::string_view text) {
+void TvqCryptStream::Build(int generation, int objectNumber, const TvqEncryptionSettings& settings,
+                           std::string_view text) {
     auto decrypt = std::make_unique<TvqDecrypt>(*Source(), generation, objectNumber, settings);
     auto encrypt =
         std::make_unique<TvqEncrypt>(Source().get(), generation, objectNumber, settings, text);
     decrypt_ = decrypt.get();
-    encrypt_ = encrypt.get();
     SetCoders(std::move(decrypt), std::move(encrypt));
 }

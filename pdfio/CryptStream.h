@@ -35,12 +35,10 @@ public:
     }
     const std::string& FileKey() const { return decrypt_->FileKey(); }
     bool IsOwner() const { return decrypt_->IsOwner(); }
-    TvqEncrypt& Encryptor() const { return *encrypt_; }
 
 private:
     void Build(int generation, int objectNumber, const TvqEncryptionSettings& settings,
                std::string_view text);
 
     TvqDecrypt* decrypt_ = nullptr; // owned by the filter stream
-    TvqEncrypt* encrypt_ = nullptr; // owned by the filter stream
 };

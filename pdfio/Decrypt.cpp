@@ -58,7 +58,8 @@ sec::Bytes32 UnwrapValue(std::string_view text) {
 std::string UnwrapFileId(std::string_view text) {
     if (text.size() >= 2 && text.front() == '<' && text.back() == '>')
         return DecodeHex(text.substr(1, text.size() - 2));
-    if (text.size() > 31 && std::all_of(text.begin(), text.end(), [](char c) { return HexValue(c) >= 0; }))
+    if (text.size() > 31 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return HexValue(c) >= 0; }))
         return DecodeHex(text);
     return std::string(text);
 }
@@ -124,18 +125,20 @@ bool TvqDecrypt::Configure(const TvqEncryptionSettings*, std::string_view passwo
 
 bool TvqDecrypt::Configure(TvqEncryptionSettings& settings, std::string_view password) {
     if (revision_ < 2 || revision_ > 4) throw ExUnsupportedEncryption();
-    started_ = false; // reads start over with the new key
+    // Reads start over with the new key.
+    started_ = false;
+    out_.clear();
+    next_ = 0;
+    TvqUserPermissions permissions = TvqUserPermissions::All();
     if (auto userPassword = CheckOwnerPassword(password)) {
         owner_ = true;
-        permissions_ = TvqUserPermissions::All();
         settings.OwnerPassword = password;
         settings.UserPassword = std::move(*userPassword);
     } else if (CheckUserPassword(sec::PadPassword(password))) {
         owner_ = false;
-        permissions_ = TvqUserPermissions::All();
         const uint32_t p = uint32_t(permissionBits_);
         auto require = [&](TvqUserPermissionsType member, uint32_t bit) {
-            if (!(p & bit)) permissions_.Exclude(member);
+            if (!(p & bit)) permissions.Exclude(member);
         };
         require(AllowPrint, 4);
         require(AllowModify, 8);
@@ -156,11 +159,13 @@ bool TvqDecrypt::Configure(TvqEncryptionSettings& settings, std::string_view pas
     settings.Enabled = true;
     settings.Level = level_;
     settings.Algorithm = algorithm_;
-    settings.UserPermissions = permissions_;
+    settings.UserPermissions = permissions;
     return true;
 }
 
-void TvqDecrypt::Reset() { Start(); }
+void TvqDecrypt::Reset() {
+    Start();
+}
 
 void TvqDecrypt::Start() {
     started_ = true;
@@ -178,7 +183,8 @@ void TvqDecrypt::Start() {
         fileKey_.empty() ? std::string(sec::KeyLength(level_), '\0') : fileKey_;
     const std::string key = sec::ObjectKey(fileKey, objectNumber_, generation_, IsAes());
     if (IsAes())
-        aes_.emplace(std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16));
+        aes_.emplace(
+            std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16));
     else
         rc4_.emplace(key);
 }
@@ -249,8 +255,10 @@ void TvqDecrypt::DecryptPending(bool atEnd) {
         std::memcpy(joined.data(), tail, k);
         std::memcpy(joined.data() + k, x.data() + k, kBlock - k);
         aes_->DecryptBlock(joined.data(), plain.data());
-        for (size_t i = 0; i < kBlock; ++i) out_.push_back(plain[i] ^ chain_[i]);
-        for (size_t i = 0; i < k; ++i) out_.push_back(x[i] ^ tail[i]);
+        for (size_t i = 0; i < kBlock; ++i)
+            out_.push_back(plain[i] ^ chain_[i]);
+        for (size_t i = 0; i < k; ++i)
+            out_.push_back(x[i] ^ tail[i]);
         at += kBlock + k;
     }
     pending_.erase(pending_.begin(), pending_.begin() + at);

@@ -46,8 +46,6 @@ public:
     // The file key; empty until a password was accepted or the record carried it.
     const std::string& FileKey() const { return fileKey_; }
     bool IsOwner() const { return owner_; }
-    // The permissions the accepted password grants.
-    TvqUserPermissions Permissions() const { return permissions_; }
 
 private:
     using Bytes32 = TvqStandardSecurity::Bytes32;
@@ -75,7 +73,6 @@ private:
     // From the password check.
     std::string fileKey_;
     bool owner_ = false;
-    TvqUserPermissions permissions_ = TvqUserPermissions::All();
 
     // Decryption state.
     bool started_ = false;

@@ -41,12 +41,13 @@ int32_t PermissionValueOf(TvqUserPermissions permissions, int revision) {
 // random vector, in whole blocks, with the padding added at the end.
 class TvqEncrypt::ObjectCipher {
 public:
-    ObjectCipher(const TvqEncrypt& owner) {
+    explicit ObjectCipher(const TvqEncrypt& owner) {
         const bool aes = owner.settings_.Level == elAES_128Bit;
         const std::string key =
             sec::ObjectKey(owner.Keys().fileKey, owner.objectNumber_, owner.generation_, aes);
         if (aes)
-            aes_.emplace(std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16));
+            aes_.emplace(
+                std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16));
         else
             rc4_.emplace(key);
     }
@@ -97,9 +98,8 @@ const TvqEncrypt::Derived& TvqEncrypt::Keys() const {
     Derived d;
     d.fileIdentifier = AsString(TvqMd5::Of("Output1.pdf" + text_));
     const auto paddedUser = sec::PadPassword(settings_.UserPassword);
-    const auto paddedOwner = settings_.OwnerPassword.empty()
-                                 ? paddedUser
-                                 : sec::PadPassword(settings_.OwnerPassword);
+    const auto paddedOwner =
+        settings_.OwnerPassword.empty() ? paddedUser : sec::PadPassword(settings_.OwnerPassword);
     const auto ownerValue = sec::OwnerValue(paddedOwner, paddedUser, revision, keyLength);
     d.ownerValue = AsString(ownerValue);
     d.permissionValue = PermissionValueOf(settings_.UserPermissions, revision);
@@ -132,8 +132,8 @@ int TvqEncrypt::EncodeAll(TvqStream& target, int count) {
         int written = 0;
         auto put = [&](const std::string& bytes) {
             if (bytes.empty()) return true;
-            const int n =
-                target.WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
+            const int n = target.WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                            int(bytes.size()));
             written += n;
             return n == int(bytes.size());
         };

@@ -27,6 +27,7 @@ VQ_EXCEPTION(ExUnsupportedEncryption, "Unsupported encryption");
 VQ_EXCEPTION(ExStartXrefNotFound, "startxref not found");
 VQ_EXCEPTION(ExBadRootObj, "Catalog not found");
 VQ_EXCEPTION(ExNoPageTreeObj, "No Page Entry in Catalog");
+VQ_EXCEPTION(ExBadPage, "Bad Page object");
 VQ_EXCEPTION(ExInvalidPDFFile, "Invalid PDF Document");
 VQ_EXCEPTION(ExImproperCrossRefTableOrStream, "Improper Cross reference Table or Stream");
 VQ_EXCEPTION(ExCompression, "Compression error");

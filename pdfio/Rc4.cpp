@@ -6,7 +6,8 @@
 
 TvqRc4::TvqRc4(std::span<const uint8_t> key) {
     if (key.empty() || key.size() > 256) throw ExInvalidKeyLen();
-    for (int k = 0; k < 256; ++k) s_[k] = uint8_t(k);
+    for (int k = 0; k < 256; ++k)
+        s_[k] = uint8_t(k);
     uint8_t j = 0;
     for (size_t k = 0; k < 256; ++k) {
         j = uint8_t(j + s_[k] + key[k % key.size()]);

@@ -1,3 +1,12 @@
+// rand_s, the system's cryptographic generator on Windows, needs its switch
+// before any runtime header.
+#ifdef _WIN32
+#define _CRT_RAND_S
+#include <stdlib.h>
+#else
+#include <sys/random.h>
+#endif
+
 #include "SecureRandom.h"
 
 #include <cerrno>
@@ -5,18 +14,13 @@
 
 #include "Leafwright.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <bcrypt.h>
-#else
-#include <sys/random.h>
-#endif
-
 namespace {
 TvqSecureRandom::Source currentSource = &TvqSecureRandom::FromSystem;
 } // namespace
 
-void TvqSecureRandom::Fill(uint8_t* buffer, size_t count) { currentSource(buffer, count); }
+void TvqSecureRandom::Fill(uint8_t* buffer, size_t count) {
+    currentSource(buffer, count);
+}
 
 TvqSecureRandom::Source TvqSecureRandom::SetSource(Source source) {
     const Source previous = currentSource;
@@ -26,9 +30,12 @@ TvqSecureRandom::Source TvqSecureRandom::SetSource(Source source) {
 
 #ifdef _WIN32
 void TvqSecureRandom::FromSystem(uint8_t* buffer, size_t count) {
-    if (BCryptGenRandom(nullptr, buffer, static_cast<ULONG>(count),
-                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
-        throw ELeafwright("No secure random source");
+    for (size_t done = 0; done < count;) {
+        unsigned int value;
+        if (rand_s(&value) != 0) throw ELeafwright("No secure random source");
+        for (int i = 0; i < 4 && done < count; ++i)
+            buffer[done++] = uint8_t(value >> (8 * i));
+    }
 }
 #else
 void TvqSecureRandom::FromSystem(uint8_t* buffer, size_t count) {

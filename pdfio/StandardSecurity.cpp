@@ -18,7 +18,8 @@ std::string_view View(const auto& bytes) {
 // first length bytes.
 TvqMd5::Digest Rehash(TvqMd5::Digest digest, int revision, size_t length) {
     if (revision >= 3)
-        for (int i = 0; i < 50; ++i) digest = TvqMd5::Of(View(digest).substr(0, length));
+        for (int i = 0; i < 50; ++i)
+            digest = TvqMd5::Of(View(digest).substr(0, length));
     return digest;
 }
 
@@ -32,16 +33,21 @@ void Rc4Passes(std::string_view key, Bytes32& data, int revision, bool encrypt) 
     std::string passKey(key);
     for (int pass = 0; pass < 20; ++pass) {
         const int i = encrypt ? pass : 19 - pass;
-        for (size_t k = 0; k < key.size(); ++k) passKey[k] = char(uint8_t(key[k]) ^ i);
+        for (size_t k = 0; k < key.size(); ++k)
+            passKey[k] = char(uint8_t(key[k]) ^ i);
         TvqRc4(passKey).Process(data.data(), data.size());
     }
 }
 
 } // namespace
 
-size_t KeyLength(TvqPDFEncryptionLevel level) { return level == elRC4_40Bit ? 5 : 16; }
+size_t KeyLength(TvqPDFEncryptionLevel level) {
+    return level == elRC4_40Bit ? 5 : 16;
+}
 
-int RevisionOfLevel(TvqPDFEncryptionLevel level) { return level == elRC4_40Bit ? 2 : 3; }
+int RevisionOfLevel(TvqPDFEncryptionLevel level) {
+    return level == elRC4_40Bit ? 2 : 3;
+}
 
 Bytes32 PadPassword(std::string_view password) {
     Bytes32 padded;

@@ -28,12 +28,14 @@ TEST(Md5, RfcTestSuite) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& [message, digest] : cases) EXPECT_EQ(Hex(TvqMd5::Of(message)), digest) << message;
+    for (const auto& [message, digest] : cases)
+        EXPECT_EQ(Hex(TvqMd5::Of(message)), digest) << message;
 }
 
 TEST(Md5, PiecewiseUpdatesEqualOneUpdate) {
     std::string message;
-    for (int i = 0; i < 1000; ++i) message.push_back(char(i * 7));
+    for (int i = 0; i < 1000; ++i)
+        message.push_back(char(i * 7));
     for (size_t piece : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 200u}) {
         TvqMd5 md5;
         for (size_t at = 0; at < message.size(); at += piece)
@@ -126,12 +128,11 @@ TEST(Aes, FipsBlocks) {
 TEST(Aes, Sp800CbcExamples) {
     const TvqAes aes = AesOf("2b7e151628aed2a6abf7158809cf4f3c");
     const std::string iv = FromHex("000102030405060708090a0b0c0d0e0f");
-    const std::string plain = FromHex(
-        "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-        "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
-    const std::string cipher =
-        "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
-        "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7";
+    const std::string plain =
+        FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+    const std::string cipher = "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+                               "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7";
     auto chainOf = [&] {
         TvqAes::Block chain;
         std::copy(iv.begin(), iv.end(), chain.begin());

@@ -71,11 +71,14 @@ std::string ReadMixed(TvqStream& stream) {
 
 std::string Pattern(size_t length) {
     std::string s(length, '\0');
-    for (size_t i = 0; i < length; ++i) s[i] = char((i * 131 + i / 251) & 0xFF);
+    for (size_t i = 0; i < length; ++i)
+        s[i] = char((i * 131 + i / 251) & 0xFF);
     return s;
 }
 
-void FixedRandom(uint8_t* buffer, size_t count) { std::memset(buffer, 0x2A, count); }
+void FixedRandom(uint8_t* buffer, size_t count) {
+    std::memset(buffer, 0x2A, count);
+}
 
 } // namespace
 
@@ -104,8 +107,8 @@ TEST(CryptStream, RewindStartsOver) {
     for (TvqPDFEncryptionLevel level : kLevels) {
         const TvqEncryptionSettings read = RecordFor(Request(level));
         const std::string plain = Pattern(100000);
-        auto crypt =
-            MakeStream<TvqCryptStream>(MemoryStreamOf(Encrypt(Request(level), plain, 3)), 0, 3, read);
+        auto crypt = MakeStream<TvqCryptStream>(MemoryStreamOf(Encrypt(Request(level), plain, 3)),
+                                                0, 3, read);
         std::string head(40000, '\0');
         crypt->ReadBytes(reinterpret_cast<uint8_t*>(head.data()), int(head.size()));
         crypt->Rewind();
@@ -126,7 +129,8 @@ TEST(CryptStream, AesVectorComesFromTheRandomSource) {
     const TvqEncryptionSettings request = Request(elAES_128Bit);
     TvqEncrypt encrypt(nullptr, 0, 7, request, "");
     // The system source gives a new vector each time.
-    EXPECT_NE(encrypt.EncryptBytes("same").substr(0, 16), encrypt.EncryptBytes("same").substr(0, 16));
+    EXPECT_NE(encrypt.EncryptBytes("same").substr(0, 16),
+              encrypt.EncryptBytes("same").substr(0, 16));
     RandomSourceGuard fixed(&FixedRandom);
     const std::string cipher = encrypt.EncryptBytes("same");
     EXPECT_EQ(cipher.substr(0, 16), std::string(16, '\x2A'));
@@ -168,11 +172,13 @@ TEST(CryptStream, AesShortLastBlockIsDecryptedByCiphertextStealing) {
             aes.EncryptCbc(reinterpret_cast<uint8_t*>(body.data()), body.size(), chain);
             out += body;
             TvqAes::Block y, x;
-            for (size_t i = 0; i < 16; ++i) y[i] = uint8_t(plain[(blocks - 1) * 16 + i]) ^ chain[i];
+            for (size_t i = 0; i < 16; ++i)
+                y[i] = uint8_t(plain[(blocks - 1) * 16 + i]) ^ chain[i];
             aes.EncryptBlock(y.data(), y.data());
             const std::string tail = plain.substr(blocks * 16);
             std::memcpy(x.data() + k, y.data() + k, 16 - k);
-            for (size_t i = 0; i < k; ++i) x[i] = uint8_t(tail[i]) ^ y[i];
+            for (size_t i = 0; i < k; ++i)
+                x[i] = uint8_t(tail[i]) ^ y[i];
             aes.EncryptBlock(x.data(), x.data());
             out.append(reinterpret_cast<char*>(x.data()), 16);
             out.append(reinterpret_cast<char*>(y.data()), k);

@@ -54,7 +54,9 @@ const QpdfCase kQpdfCases[] = {
      elAES_128Bit, false},
 };
 
-void PrintTo(const QpdfCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const QpdfCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class QpdfEncryptedFile : public ::testing::TestWithParam<QpdfCase> {
 protected:
@@ -63,12 +65,12 @@ protected:
         WriteFileBytes(dir_ / "plain.pdf", PlainFixture());
         const QpdfCase& c = GetParam();
         int code = -1;
-        const std::string output = RunCommand(
-            "qpdf --allow-weak-crypto --compress-streams=n --encrypt " + ShellQuote(c.user) + " " +
-                ShellQuote(c.owner) + " " + c.encryptArgs + " -- " +
-                ShellQuote((dir_ / "plain.pdf").string()) + " " +
-                ShellQuote((dir_ / "encrypted.pdf").string()) + " 2>&1",
-            &code);
+        const std::string output =
+            RunCommand("qpdf --allow-weak-crypto --compress-streams=n --encrypt " +
+                           ShellQuote(c.user) + " " + ShellQuote(c.owner) + " " + c.encryptArgs +
+                           " -- " + ShellQuote((dir_ / "plain.pdf").string()) + " " +
+                           ShellQuote((dir_ / "encrypted.pdf").string()) + " 2>&1",
+                       &code);
         ASSERT_EQ(code, 0) << output;
         file_ = ReadFileBytes(dir_ / "encrypted.pdf");
         info_ = InspectWithQpdf(dir_ / "encrypted.pdf", c.owner);
@@ -153,9 +155,14 @@ TEST_P(QpdfEncryptedFile, StringsAndStreamsDecryptWithTheCachedKey) {
     ASSERT_NE(contentObject, 0);
     auto crypt = MakeStream<TvqCryptStream>(MemoryStreamOf(raw), 0, contentObject, read);
     std::string decrypted(raw.size(), '\0');
-    decrypted.resize(size_t(crypt->ReadBytes(reinterpret_cast<uint8_t*>(decrypted.data()),
-                                             int(decrypted.size()))));
+    decrypted.resize(size_t(
+        crypt->ReadBytes(reinterpret_cast<uint8_t*>(decrypted.data()), int(decrypted.size()))));
     EXPECT_TRUE(decrypted == FixtureContent()) << "stream differs";
+    EXPECT_TRUE(decrypted ==
+                RunCommand("qpdf --password=" + ShellQuote(GetParam().user) +
+                           " --show-object=" + std::to_string(contentObject) +
+                           " --raw-stream-data " + ShellQuote((dir_ / "encrypted.pdf").string())))
+        << "stream differs from qpdf's";
 
     // The same bytes with a full password check on the object's own crypt
     // stream, as without the cached key.
@@ -202,7 +209,8 @@ TEST(QpdfPermissions, PrintOnlyAt40BitIsMinus60) {
     const Opened opened = Open(info.settings, "user");
     ASSERT_TRUE(opened.accepted);
     TvqUserPermissions expected = TvqUserPermissions::All();
-    for (auto member : {AllowCopy, AllowModify, AllowAnnotation}) expected.Exclude(member);
+    for (auto member : {AllowCopy, AllowModify, AllowAnnotation})
+        expected.Exclude(member);
     EXPECT_EQ(opened.settings.UserPermissions, expected);
 }
 
@@ -245,11 +253,15 @@ const WriteCase kWriteCases[] = {
      "/AuthEvent /DocOpen >> >> /StmF /StdCF /StrF /StdCF"},
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OurEncryptedFile : public ::testing::TestWithParam<WriteCase> {};
 
-std::string HexString(const std::string& bytes) { return "<" + ToHex(bytes) + ">"; }
+std::string HexString(const std::string& bytes) {
+    return "<" + ToHex(bytes) + ">";
+}
 
 } // namespace
 

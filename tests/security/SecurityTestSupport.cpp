@@ -51,13 +51,12 @@ std::string FixtureContent() {
 
 std::string PlainFixture() {
     const std::string content = FixtureContent();
-    return BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                         "\nendstream",
-                     "<< /Title (" + kFixtureTitle + ") /Producer (security test) >>"},
-                    "/Info 5 0 R");
+    return BuildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Title (" + kFixtureTitle + ") /Producer (security test) >>"},
+        "/Info 5 0 R");
 }
 
 bool IsGeneratedOwnerPassword(const std::string& password, const std::string& number) {
@@ -103,7 +102,8 @@ QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::str
     const std::string trailer = RunCommand(base + "--show-object=trailer " + path + " 2>&1");
     const std::string encryptNumber = After(trailer, "/Encrypt");
     EXPECT_FALSE(encryptNumber.empty()) << trailer;
-    std::string encrypt = RunCommand(base + "--show-object=" + encryptNumber + " " + path + " 2>&1");
+    std::string encrypt =
+        RunCommand(base + "--show-object=" + encryptNumber + " " + path + " 2>&1");
     // The crypt filter has a /Length of its own; the key length is outside it.
     const std::string cfm = After(encrypt, "/CFM");
     if (const size_t cf = encrypt.find("/CF <<"); cf != std::string::npos)
