@@ -1,0 +1,45 @@
+// The option set of the main window: the check marks of the pop-up menu, which
+// the tool buttons, the function keys and the command-line switches mirror,
+// and the five radio groups of conversion parameters. Nothing is stored:
+// every start begins with the defaults below.
+#pragma once
+
+#include <string>
+
+#include "ConvParams.h"
+
+// The radio groups; the first item of each, "Настройки Компаса", leaves
+// KOMPAS's own value alone.
+enum class ColorItem { MIColor0, MIColor1, MIColor2, MIColor3, MIColor4 };
+enum class ClipItem { MIClip0, MIClip1, MIClip2 };
+enum class GreyScaleItem { MIGreyScale0, MIGreyScale1, MIGreyScale2 };
+enum class ThinLinesItem { MIThinLines0, MIThinLines1, MIThinLines2 };
+enum class ResItem { MIRes0, MIRes1, MIRes2, MIRes3, MIRes4 };
+
+struct BatchOptions {
+    bool MIAutoExit = false;      // "Автозакрытие программы", F2, "-e"
+    bool MITopmost = true;        // "Поверх всех окон", F3
+    bool MIInvisible = false;     // "Компас Invisible", F4, "-i"
+    bool MISubFolders = false;    // "Учитывать вложенные папки"
+    bool MIOverwrite = false;     // "Перезаписывать файлы", F5, "-o"
+    bool MIExeSave = false;       // "Сохранять в папку программы", F6, "-n"
+    bool MISplitPDF = false;      // "Разбить PDF на листы", F7, "-s"
+    bool MIMergePDF = false;      // "Объединять файлы PDF", F8, "-m"
+    bool MIDistrByFormat = false; // "Распределять по форматам", F9, "-f"
+    bool MISaveConvParams = false; // "Сохранить настройки"
+    ColorItem color = ColorItem::MIColor0;
+    ClipItem clip = ClipItem::MIClip0;
+    GreyScaleItem greyScale = GreyScaleItem::MIGreyScale0;
+    ThinLinesItem thinLines = ThinLinesItem::MIThinLines0;
+    ResItem resolution = ResItem::MIRes0;
+
+    // The converter parameters the radio groups ask for.
+    ConvParams ConversionParams() const;
+
+    // Turns on the option of a command-line switch ("-e", "-i", "-n", "-s",
+    // "-m", "-f", "-o", compared whole and case-sensitive); a switch never turns
+    // an option off, and any other argument changes nothing.
+    void ApplySwitch(const std::string& argument);
+
+    bool operator==(const BatchOptions&) const = default;
+};

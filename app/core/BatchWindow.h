@@ -1,0 +1,35 @@
+// What the batch core needs of its main window: the file list, the status
+// and count labels, the progress bar in the window and the progress on the
+// taskbar button, the wait cursor, message pumping and closing. The desktop
+// window and the console front each implement it.
+#pragma once
+
+#include <string>
+
+class BatchWindow {
+public:
+    virtual ~BatchWindow() = default;
+
+    // The file list: editable text, one path per line.
+    virtual std::string ListText() const = 0;
+    virtual void SetListText(const std::string& text) = 0;
+
+    // The status label, through which runs report their outcome.
+    virtual void SetStatusText(const std::string& text) = 0;
+    // The count label after "Кол-во файлов: ".
+    virtual void SetCountText(const std::string& text) = 0;
+
+    // The progress bar in the window.
+    virtual void SetProgressMaximum(int maximum) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    // The progress shown on the program's taskbar button.
+    virtual void SetTaskbarMaximum(int maximum) = 0;
+    virtual void SetTaskbarPosition(int position) = 0;
+
+    // The hourglass while work is under way, the normal cursor otherwise.
+    virtual void SetWaitCursor(bool wait) = 0;
+    // Handles pending window messages so that the window repaints.
+    virtual void ProcessMessages() = 0;
+    // Closes the main window, which ends the program.
+    virtual void Close() = 0;
+};

@@ -1,0 +1,81 @@
+#include "FileNames.h"
+
+#include <array>
+#include <string_view>
+
+#include "TextHelpers.h"
+
+namespace {
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "\\/:";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+// Where the file name of path starts.
+size_t NameStart(const std::string& path) {
+    const size_t separator = path.find_last_of(kSeparators);
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// Where the extension of path starts; the end of path when it has none.
+size_t ExtensionStart(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot < NameStart(path) ? path.size() : dot;
+}
+} // namespace
+
+std::filesystem::path ToPath(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string FileNamePart(const std::string& path) {
+    return path.substr(NameStart(path));
+}
+
+std::string FileExtension(const std::string& path) {
+    return path.substr(ExtensionStart(path));
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+    return path.substr(0, ExtensionStart(path)) + extension;
+}
+
+std::string InFolder(const std::filesystem::path& folder, const std::string& path) {
+    return TextOf(folder / ToPath(FileNamePart(path)));
+}
+
+bool IsAcceptedFile(const std::string& path) {
+    static const std::array<std::string, 5> kAccepted = {".pdf", ".cdw", ".spw", ".frw", ".kdw"};
+    const std::string extension = FoldCase(FileExtension(path));
+    for (const std::string& accepted : kAccepted)
+        if (extension == accepted) return true;
+    return false;
+}
+
+std::string MergedFileName(const std::string& pdf) {
+    const std::string folder = pdf.substr(0, NameStart(pdf));
+    const std::string folderName =
+        folder.empty() ? std::string() : FileNamePart(folder.substr(0, folder.size() - 1));
+    return folder + folderName + "_merged.pdf";
+}
+
+std::string FormatFileName(const std::string& mergedName, const std::string& format) {
+    return ReplaceExtension(mergedName, "_" + format + ".pdf");
+}
+
+int SheetDigits(int pageCount) {
+    if (pageCount < 10) return 1;
+    if (pageCount < 100) return 2;
+    if (pageCount < 1000) return 3;
+    return 4;
+}
+
+std::string SheetFileName(const std::string& pdf, int sheet, int digits) {
+    return ReplaceExtension(pdf, "_p" + ZeroPadded(sheet, digits) + ".pdf");
+}

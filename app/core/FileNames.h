@@ -1,0 +1,37 @@
+// Names of the files the batch run reads and writes. Paths are UTF-8 texts;
+// an extension is the part of the file name from its last "." on.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+std::filesystem::path ToPath(const std::string& text);
+std::string TextOf(const std::filesystem::path& path);
+
+// The file name without its folder.
+std::string FileNamePart(const std::string& path);
+// The extension including its dot; empty when the file name has no dot.
+std::string FileExtension(const std::string& path);
+// path with its extension replaced by extension, or with extension added
+// when it has none.
+std::string ReplaceExtension(const std::string& path, const std::string& extension);
+// The file name of path placed in folder.
+std::string InFolder(const std::filesystem::path& folder, const std::string& path);
+
+// Whether the batch run takes the file: ".pdf" or one of the KOMPAS kinds
+// ".cdw", ".spw", ".frw", ".kdw", in any letter case.
+bool IsAcceptedFile(const std::string& path);
+
+// The merged document of a run whose last PDF is pdf: its folder + the name of
+// that folder + "_merged.pdf".
+std::string MergedFileName(const std::string& pdf);
+// The file of one paper format: mergedName with its extension replaced by
+// "_" + format + ".pdf".
+std::string FormatFileName(const std::string& mergedName, const std::string& format);
+
+// How many digits sheet numbers are written with for a PDF of pageCount pages:
+// 1 up to 9 pages, 2 up to 99, 3 up to 999, 4 from 1000 on.
+int SheetDigits(int pageCount);
+// The file of one sheet: pdf with its extension replaced by "_p" + sheet with
+// leading zeros up to digits + ".pdf".
+std::string SheetFileName(const std::string& pdf, int sheet, int digits);

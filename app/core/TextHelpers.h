@@ -1,0 +1,13 @@
+// Text helpers of the batch core. Texts are UTF-8.
+#pragma once
+
+#include <string>
+
+// text with the capitals of the Latin and Cyrillic alphabets made small, so
+// two texts that differ only in letter case fold to the same bytes. Byte order
+// of folded texts is the order of their letters ignoring case.
+std::string FoldCase(const std::string& text);
+
+// value in decimal with leading zeros up to digits digits; longer numbers
+// keep all their digits.
+std::string ZeroPadded(long long value, int digits);

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "FolderSearch.h"
+#include "TextHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Letter case mixed on purpose: byte order and order ignoring case differ.
+const char* const kTree[] = {"root/A.cdw",           "root/b.PDF",     "root/c.txt",
+                             "root/aa/f.kdw",        "root/Sub/d.spw", "root/Sub/Deep/e.frw",
+                             "root/folder.pdf/g.pdf"};
+} // namespace
+
+class FileListTest : public CoreTest {
+protected:
+    void SetUp() override {
+        for (const char* file : kTree)
+            Touch(file);
+        // A link back up the tree: the search must not follow it.
+        fs::create_directory_symlink(ToPath(At("root/Sub")), ToPath(At("root/Sub/Deep/loop")));
+    }
+    std::vector<std::string> Paths(const std::vector<std::string>& names) const {
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(At(name));
+        return paths;
+    }
+};
+
+TEST_F(FileListTest, SearchInDirReadsFoldersInNameOrderIgnoringCase) {
+    struct Case {
+        std::string mask;
+        bool recurse;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"*.*",
+         true,
+         {"root/A.cdw", "root/aa/f.kdw", "root/b.PDF", "root/c.txt", "root/folder.pdf/g.pdf",
+          "root/Sub/d.spw", "root/Sub/Deep/e.frw"}},
+        {"*.*", false, {"root/A.cdw", "root/b.PDF", "root/c.txt"}},
+        {"*.PDF", true, {"root/b.PDF", "root/folder.pdf/g.pdf"}},
+        {"?.?dw", true, {"root/A.cdw", "root/aa/f.kdw"}},
+    };
+    const fs::path currentBefore = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask + (c.recurse ? " recursive" : ""));
+        std::vector<std::string> files = {"kept"};
+        SearchInDir(c.mask, At("root") + "/", files, c.recurse);
+        files.erase(files.begin());
+        EXPECT_EQ(files, Paths(c.found));
+    }
+    std::vector<std::string> none;
+    SearchInDir("*.*", At("missing"), none, true);
+    SearchInDir("*.*", "", none, true);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(fs::current_path(), currentBefore);
+}
+
+TEST_F(FileListTest, DropListsAcceptedFilesOnce) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> dropped;
+        bool subFolders;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"folder", "", {At("root")}, false, Paths({"root/A.cdw", "root/b.PDF"})},
+        {"folder with sub-folders",
+         "",
+         {At("root")},
+         true,
+         Paths({"root/A.cdw", "root/aa/f.kdw", "root/b.PDF", "root/folder.pdf/g.pdf",
+                "root/Sub/d.spw", "root/Sub/Deep/e.frw"})},
+        {"folder named like a PDF",
+         "",
+         {At("root/folder.pdf")},
+         false,
+         Paths({"root/folder.pdf", "root/folder.pdf/g.pdf"})},
+        {"same file in other case, and a document of another kind",
+         "",
+         {At("root/b.PDF"), At("root/B.pdf"), At("root/x.docx"), At("nowhere/z.frw")},
+         false,
+         Paths({"root/b.PDF", "nowhere/z.frw"})},
+        {"file already listed",
+         FoldCase(At("root/A.cdw")),
+         {At("root")},
+         false,
+         {FoldCase(At("root/A.cdw")), At("root/b.PDF")}},
+        {"Cyrillic names ignore case",
+         "/Д/ЧЕРТЁЖ.CDW\r\n",
+         {"/д/чертёж.cdw", "/д/Другой.spw"},
+         false,
+         {"/Д/ЧЕРТЁЖ.CDW", "/д/Другой.spw"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.list = c.list;
+        core.Options().MISubFolders = c.subFolders;
+        core.rmFileDrop1FileDroped(c.dropped);
+        std::string expected;
+        for (const std::string& line : c.lines)
+            expected += (expected.empty() ? "" : "\n") + line;
+        EXPECT_EQ(window.list, expected);
+        EXPECT_EQ(window.count, std::to_string(c.lines.size()));
+    }
+}
+
+TEST_F(CoreTest, CountLabelShowsTheNumberOfLines) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 0},           {"a", 1},    {"a\n", 1},    {"\n", 1},          {"a\nb", 2},
+        {"a\r\nb\r\n", 2}, {"a\rb", 2}, {"a\n\nb", 3}, {"--- \n--- x", 2},
+    };
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(text);
+        window.list = text;
+        core.Memo1Change();
+        EXPECT_EQ(window.count, std::to_string(lines));
+    }
+    core.ClearList();
+    EXPECT_EQ(window.list, "");
+    EXPECT_EQ(window.count, "0");
+    core.ClearList();
+    EXPECT_EQ(window.count, "0");
+}
