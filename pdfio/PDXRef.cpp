@@ -391,18 +391,39 @@ void TvqPDXRef::SetEntry(int32_t number, const TvqPDXRefEntry& entry) {
 void TvqPDXRef::WriteSection(TvqStream& output, bool incremental) {
     if (!changed_) return;
     startXref_ = output.Position();
-    const int32_t last = incremental ? highestNumber_ - 1 : highestNumber_;
-    SetEntry(0, TvqPDXRefEntry{TvqPDXRefEntry::kFree, 0, 65535});
-    EnsureSize(last + 1);
-    std::string text = "xref\r\n" + std::to_string(lowestNumber_) + " " +
-                       std::to_string(last - lowestNumber_ + 1) + "\r\n";
-    text.reserve(text.size() + 20 * static_cast<size_t>(std::max(last - lowestNumber_ + 1, 0)));
-    for (int32_t n = lowestNumber_; n <= last; ++n) {
-        const TvqPDXRefEntry& entry = entries_[static_cast<size_t>(n)];
-        char line[24];
-        std::snprintf(line, sizeof line, "%010u %05d %c\r\n", static_cast<uint32_t>(entry.Offset),
-                      entry.EntryGeneration(), entry.EntryType == TvqPDXRefEntry::kFree ? 'f' : 'n');
-        text += line;
+    std::string text = "xref\r\n";
+    auto subsection = [&](int32_t first, int32_t last) {
+        text += std::to_string(first) + " " + std::to_string(last - first + 1) + "\r\n";
+        text.reserve(text.size() + 20 * static_cast<size_t>(std::max(last - first + 1, 0)));
+        for (int32_t n = first; n <= last; ++n) {
+            const TvqPDXRefEntry& entry = entries_[static_cast<size_t>(n)];
+            char line[24];
+            std::snprintf(line, sizeof line, "%010u %05d %c\r\n", static_cast<uint32_t>(entry.Offset),
+                          entry.EntryGeneration(), entry.EntryType == TvqPDXRefEntry::kFree ? 'f' : 'n');
+            text += line;
+        }
+    };
+    if (incremental) {
+        // An update lists exactly the objects it holds (page dictionaries
+        // keep their old numbers, below the new ones), one subsection per run
+        // of consecutive numbers.
+        const int32_t end = EntryCount();
+        for (int32_t n = 1; n < end;) {
+            if (entries_[static_cast<size_t>(n)].EntryType != TvqPDXRefEntry::kInUse) {
+                ++n;
+                continue;
+            }
+            int32_t last = n;
+            while (last + 1 < end &&
+                   entries_[static_cast<size_t>(last + 1)].EntryType == TvqPDXRefEntry::kInUse)
+                ++last;
+            subsection(n, last);
+            n = last + 1;
+        }
+    } else {
+        SetEntry(0, TvqPDXRefEntry{TvqPDXRefEntry::kFree, 0, 65535});
+        EnsureSize(highestNumber_ + 1);
+        subsection(lowestNumber_, highestNumber_);
     }
     output.WriteString(text);
 }

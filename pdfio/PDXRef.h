@@ -57,9 +57,10 @@ public:
     int32_t LowestNumber() const { return lowestNumber_; }
     void SetLowestNumber(int32_t number) { lowestNumber_ = number; }
     // Writes the section (when any entry was set) in the classic layout:
-    // "xref", one subsection from LowestNumber to the last number, 20-byte
-    // entry lines. The last number is HighestNumber, or HighestNumber - 1 for
-    // an incremental update. Its offset becomes StartXref.
+    // "xref", subsections of 20-byte entry lines. A full rewrite lists
+    // LowestNumber to HighestNumber in one subsection; an incremental update
+    // lists exactly the entries written, in runs of consecutive numbers. Its
+    // offset becomes StartXref.
     void WriteSection(TvqStream& output, bool incremental);
     // Takes over the cross-reference-stream flag of the table a save reads from.
     void SetHasXRefStream(bool flag) { xrefStream_ = flag; }

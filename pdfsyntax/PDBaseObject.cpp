@@ -13,6 +13,7 @@
 #include "PDNull.h"
 #include "PDObjectResolver.h"
 #include "PDReal.h"
+#include "PDSerializer.h"
 #include "PDStream.h"
 #include "PDString.h"
 
@@ -37,6 +38,10 @@ TvqPDObjectKind TvqPDBaseObject::Kind() const {
 void TvqPDBaseObject::CopyFrom(const TvqPDBaseObject& source) {
     objectNumber_ = source.objectNumber_;
     generation_ = source.generation_;
+}
+
+int64_t TvqPDBaseObject::Serialize(TvqStream& stream, bool incremental, TvqPDXRef& xref) {
+    return TvqPDSerializer(stream, incremental, xref).Write(*this);
 }
 
 void TvqPDBaseObject::ThrowInvalidObject() {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 class TvqPDIndirectRef;
 class TvqPDObjectResolver;
+class TvqPDXRef;
 
 enum TvqPDObjectKind : int {
     okBoolean = 0,
@@ -73,6 +75,20 @@ public:
 
     TvqPDObjectKind Kind() const;
     bool IsNumber() const { return IsInteger() || IsReal(); }
+
+    // Writes the object's PDF text to the stream as part of a save: an
+    // indirect object first draws its new number from the output table's
+    // counter, writes every indirect object it refers to that is not written
+    // yet, records its offset in the table and is framed by "n 0 obj" and
+    // "endobj". incremental: only modified objects are written. Returns the
+    // number of bytes the object itself wrote (0: nothing). The work is the
+    // serializer's (PDSerializer), shared by every kind.
+    virtual int64_t Serialize(TvqStream& stream, bool incremental, TvqPDXRef& xref);
+    // Appends the PDF text of a scalar value (booleans, numbers, names,
+    // strings as they stand, null, references); other kinds append nothing.
+    virtual void AppendText(std::string&) const {}
+    // An indirect object carries a number; a direct one has -1.
+    bool IsIndirect() const { return objectNumber_ != -1; }
 
     // The typed object when this is a T (T::Matches tells), else nullptr.
     template <class T> T* As() { return T::Matches(*this) ? static_cast<T*>(this) : nullptr; }

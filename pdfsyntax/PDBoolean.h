@@ -13,6 +13,7 @@ public:
     bool IsBoolean() const override { return true; }
 
     bool Value() const { return value_; }
+    void AppendText(std::string& text) const override { text += value_ ? "true" : "false"; }
 
     TvqPDObjectPtr Clone() const override {
         return std::make_unique<TvqPDBoolean>(value_, ObjectNumber(), Generation());

@@ -1,6 +1,8 @@
 // A PDF integer (32 bits, as the lexer keeps the low 32 bits of what it reads).
 #pragma once
 
+#include <charconv>
+
 #include "PDBaseObject.h"
 
 class TvqPDInteger final : public TvqPDBaseObject {
@@ -15,6 +17,11 @@ public:
     int32_t Value() const { return value_; }
     // Changes the value in place; Modified is left alone.
     void SetValue(int32_t value) { value_ = value; }
+    // Decimal, "-" for negative values, no leading zeros.
+    void AppendText(std::string& text) const override {
+        char digits[16];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value_).ptr);
+    }
 
     TvqPDObjectPtr Clone() const override {
         return std::make_unique<TvqPDInteger>(value_, ObjectNumber(), Generation());

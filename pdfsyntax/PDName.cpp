@@ -62,6 +62,11 @@ bool TvqPDName::IsNameEqual(std::string_view text) const {
     return text_ == DecodeName(text);
 }
 
+void TvqPDName::AppendText(std::string& text) const {
+    text += '/';
+    text += EncodeName(text_);
+}
+
 TvqPDObjectPtr TvqPDName::Clone() const {
     auto copy = std::make_unique<TvqPDName>("", ObjectNumber(), Generation());
     copy->text_ = text_;

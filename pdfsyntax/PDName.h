@@ -26,6 +26,8 @@ public:
     bool IsNameEqual(std::string_view text) const override;
 
     const std::string& Text() const { return text_; }
+    // "/" followed by EncodeName(Text).
+    void AppendText(std::string& text) const override;
 
     TvqPDObjectPtr Clone() const override;
     // Takes the decoded text as it is (no second decoding).

@@ -1,7 +1,16 @@
 // A PDF real number, held as a double.
 #pragma once
 
+#include <string>
+
 #include "PDBaseObject.h"
+
+// The PDF text of a real: 15 significant digits, "." as decimal separator;
+// plain notation from 0.0001 up to below 10^15 without trailing zeros,
+// otherwise one digit, the other significant digits after "." and "E" with the
+// exponent (1E15, 9E-5, -1.5E20); zero is "0"; "INF", "-INF" and "NAN".
+// Locale-independent.
+std::string FormatReal(double value);
 
 class TvqPDReal final : public TvqPDBaseObject {
 public:
@@ -15,6 +24,7 @@ public:
     double Value() const { return value_; }
     // Changes the value in place; Modified is left alone.
     void SetValue(double value) { value_ = value; }
+    void AppendText(std::string& text) const override { text += FormatReal(value_); }
 
     TvqPDObjectPtr Clone() const override {
         return std::make_unique<TvqPDReal>(value_, ObjectNumber(), Generation());

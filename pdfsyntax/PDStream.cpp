@@ -1,7 +1,51 @@
 #include "PDStream.h"
 
+#include <algorithm>
+
+#include "Encrypt.h"
+#include "FlateDecode.h"
 #include "Leafwright.h"
 #include "PDDictionary.h"
+#include "PDInteger.h"
+#include "PDName.h"
+
+namespace {
+
+// Every byte the stream yields from where it stands, read in blocks that
+// grow with the data (most streams are small).
+std::string ReadToEnd(TvqStream& stream) {
+    constexpr size_t kLargestBlock = 1 << 20;
+    std::string bytes;
+    for (size_t block = 4096;; block = std::min(2 * block, kLargestBlock)) {
+        const size_t used = bytes.size();
+        bytes.resize(used + block);
+        const int n = stream.ReadBytes(reinterpret_cast<uint8_t*>(bytes.data() + used),
+                                       static_cast<int>(block));
+        bytes.resize(used + static_cast<size_t>(std::max(n, 0)));
+        if (n < static_cast<int>(block)) return bytes;
+    }
+}
+
+std::string Deflated(std::string_view bytes) {
+    auto platform = std::make_shared<PlatformMemoryStream>();
+    auto flate = MakeStream<TvqFlateStream>(MakeStream<TvqMemoryStream>(platform, 0, 0, false));
+    flate->WriteString(bytes);
+    return std::move(platform->Bytes());
+}
+
+bool IsDecodedKind(TvqStreamKind kind) {
+    return kind == skFlate || kind == skLZW || kind == skASCIIHex || kind == skASCII85 ||
+           kind == skRunLength;
+}
+
+// The filter stream of a chain, or nullptr for the stream under the filters
+// (a crypt stream is the decrypted stored data, not a filter).
+TvqFilterStream* FilterLayer(TvqStream* stream) {
+    if (!stream || stream->StreamKind() == skCrypt) return nullptr;
+    return dynamic_cast<TvqFilterStream*>(stream);
+}
+
+} // namespace
 
 TvqPDStream::TvqPDStream(TvqPDObjectResolver* document)
     : dictionary_(std::make_shared<TvqPDDictionary>(document)), document_(document) {}
@@ -42,6 +86,84 @@ int TvqPDStream::WriteString(std::string_view bytes) {
 
 int TvqPDStream::WriteBytes(const uint8_t* buffer, int count) {
     return CheckedData().WriteBytes(buffer, count);
+}
+
+TvqStream* TvqPDStream::StoredData() const {
+    TvqStream* data = data_.get();
+    while (TvqFilterStream* filter = FilterLayer(data)) data = filter->Source().get();
+    return data;
+}
+
+std::string TvqPDStream::StoredBytes() const {
+    TvqStream* stored = StoredData();
+    if (!stored) return {};
+    try {
+        stored->Rewind();
+    } catch (...) {
+        throw ExInvalidStream();
+    }
+    return ReadToEnd(*stored);
+}
+
+bool TvqPDStream::DecodesFilters() const {
+    int filters = 0;
+    for (TvqFilterStream* filter = FilterLayer(data_.get()); filter;
+         filter = FilterLayer(filter->Source().get())) {
+        if (!IsDecodedKind(filter->StreamKind())) return false;
+        ++filters;
+    }
+    const TvqPDBaseObject* named = dictionary_ ? dictionary_->LookupRaw("Filter") : nullptr;
+    return filters > 0 || !named || named->IsNull();
+}
+
+void TvqPDStream::SetLength(size_t size) {
+    const auto length = static_cast<int32_t>(size);
+    const TvqPDBaseObject* stored = dictionary_->LookupRaw("Length");
+    const auto* integer = stored ? stored->As<TvqPDInteger>() : nullptr;
+    if (!integer || integer->Value() != length)
+        dictionary_->SetEntry("Length", std::make_unique<TvqPDInteger>(length));
+}
+
+std::string TvqPDStream::EncodeForWrite() {
+    if (!dictionary_) return {};
+    TvqPDDictionary& dictionary = *dictionary_;
+    const TvqPDBaseObject* length = dictionary.Lookup("Length");
+    const auto* lengthValue = length ? length->As<TvqPDInteger>() : nullptr;
+    if (!lengthValue || lengthValue->Value() <= 0) {
+        if (!lengthValue) SetLength(0);
+        return {};
+    }
+    std::string result;
+    if (!DecodesFilters()) {
+        result = StoredBytes();
+    } else {
+        if (data_) Rewind();
+        std::string decoded = data_ ? ReadToEnd(*data_) : std::string();
+        if (dictionary.IsDictionaryOfType("Metadata")) {
+            if (dictionary.LookupRaw("Filter")) {
+                dictionary.RemoveEntry("Filter");
+                dictionary.RemoveEntry("DecodeParms");
+            }
+            result = std::move(decoded);
+        } else {
+            dictionary.RemoveEntry("DecodeParms");
+            dictionary.SetEntry("Filter", std::make_unique<TvqPDName>("FlateDecode"));
+            result = Deflated(decoded);
+        }
+    }
+    SetLength(result.size());
+    return result;
+}
+
+std::string TvqPDStream::EncryptForWrite(std::string_view encoded,
+                                         const TvqEncryptionSettings& settings,
+                                         std::string_view creationDate) {
+    const int32_t number = IsIndirect() ? ObjectNumber() : ParentNumber();
+    const int32_t generation = IsIndirect() ? Generation() : 0;
+    std::string encrypted =
+        TvqEncrypt(nullptr, generation, number, settings, creationDate).EncryptBytes(encoded);
+    if (dictionary_) SetLength(encrypted.size());
+    return encrypted;
 }
 
 TvqPDObjectPtr TvqPDStream::Clone() const {

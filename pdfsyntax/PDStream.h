@@ -10,12 +10,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "PDBaseObject.h"
 
 class TvqPDDictionary;
 class TvqPDObjectResolver;
+struct TvqEncryptionSettings;
 
 class TvqPDStream final : public TvqPDBaseObject {
 public:
@@ -44,6 +46,35 @@ public:
     int WriteString(std::string_view bytes);
     int WriteBytes(const uint8_t* buffer, int count);
 
+    // --- writing ---
+    // The data as the file stores it, decrypted: the stream below every
+    // filter of Data (a crypt stream, or the window over the file); Data
+    // itself when there is no filter; nullptr without data.
+    TvqStream* StoredData() const;
+    // Every byte StoredData yields from its start.
+    std::string StoredBytes() const;
+    // Whether reading Data undoes every filter /Filter names: each filter
+    // stream of the chain is one this system decodes (Flate, LZW, ASCIIHex,
+    // ASCII85, RunLength), and there is one when /Filter is present. Image
+    // codecs and unknown filters are carried over undecoded.
+    bool DecodesFilters() const;
+    // The data as a save writes it, before encryption; sets /Length (and,
+    // where the data is encoded anew, /Filter /FlateDecode without
+    // /DecodeParms):
+    // - /Length absent or not above 0: no data (a /Length that is not an
+    //   integer becomes 0);
+    // - filters this system does not decode: the stored bytes, under their
+    //   own /Filter and /DecodeParms;
+    // - /Type /Metadata: the decoded bytes, without /Filter and /DecodeParms,
+    //   so that the XML stays readable;
+    // - otherwise the decoded bytes compressed with Flate (level 1).
+    std::string EncodeForWrite();
+    // The encoded bytes encrypted with the stream's own number and generation
+    // under the settings and the /CreationDate text of the save; /Length
+    // becomes their count (with AES it includes the vector and the padding).
+    std::string EncryptForWrite(std::string_view encoded, const TvqEncryptionSettings& settings,
+                                std::string_view creationDate);
+
     // Same number and generation, one more share of the data, the same
     // dictionary object.
     TvqPDObjectPtr Clone() const override;
@@ -51,6 +82,8 @@ public:
 
 private:
     TvqStream& CheckedData() const;
+    // Sets /Length to a direct integer of the size unless it already is one.
+    void SetLength(size_t size);
 
     TvqStreamRef data_;
     std::shared_ptr<TvqPDDictionary> dictionary_;

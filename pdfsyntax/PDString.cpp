@@ -113,6 +113,18 @@ std::unique_ptr<TvqPDString> TvqPDString::CreateUnicode(std::string_view text) {
     return std::make_unique<TvqPDString>(std::move(digits), true);
 }
 
+std::unique_ptr<TvqPDString> TvqPDString::CreateHex(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string digits;
+    digits.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        digits += kHex[byte >> 4];
+        digits += kHex[byte & 15];
+    }
+    return std::make_unique<TvqPDString>(std::move(digits), true);
+}
+
 std::string TvqPDString::Text() const {
     bool onlyDigitsAndLetters = std::none_of(rawText_.begin(), rawText_.end(), [](char c) {
         auto byte = static_cast<unsigned char>(c);
@@ -132,6 +144,11 @@ std::string TvqPDString::Text() const {
         return Utf16ToUtf8(units);
     }
 
+    return Bytes();
+}
+
+std::string TvqPDString::Bytes() const {
+    if (!isHex_) return rawText_;
     // One byte per pair of digits; an odd count is completed with 0, and a
     // pair that is not hexadecimal gives a zero byte.
     std::string bytes;
@@ -139,6 +156,38 @@ std::string TvqPDString::Text() const {
     for (size_t i = 0; i < rawText_.size(); i += 2)
         bytes += static_cast<char>(std::max(HexGroup(rawText_, i, 2), 0));
     return bytes;
+}
+
+void TvqPDString::AppendText(std::string& text) const {
+    if (isHex_) {
+        text += '<';
+        text += rawText_;
+        text += '>';
+        return;
+    }
+    text.reserve(text.size() + rawText_.size() + 2);
+    text += '(';
+    for (char c : rawText_) {
+        char escape = 0;
+        switch (c) {
+        case '\x08': escape = 'b'; break;
+        case '\t': escape = 't'; break;
+        case '\n': escape = 'n'; break;
+        case '\f': escape = 'f'; break;
+        case '\r': escape = 'r'; break;
+        case '(':
+        case ')':
+        case '\\': escape = c; break;
+        default: break;
+        }
+        if (escape) {
+            text += '\\';
+            text += escape;
+        } else {
+            text += c;
+        }
+    }
+    text += ')';
 }
 
 TvqPDObjectPtr TvqPDString::Clone() const {

@@ -16,6 +16,8 @@ public:
     // A hex string "FEFF" followed by the UTF-16 code units of a UTF-8 text,
     // four uppercase digits each (invalid UTF-8 becomes U+FFFD).
     static std::unique_ptr<TvqPDString> CreateUnicode(std::string_view text);
+    // A hex string of the bytes, two uppercase digits per byte.
+    static std::unique_ptr<TvqPDString> CreateHex(std::string_view bytes);
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsString(); }
     bool IsString() const override { return true; }
@@ -27,6 +29,14 @@ public:
     // holding anything other than hexadecimal digits; for a hex string starting
     // with FEFF its UTF-16 text as UTF-8; otherwise its bytes.
     std::string Text() const;
+    // The string's bytes: RawText for a literal string; for a hex string its
+    // digits taken in pairs (an odd count ends with a 0 digit, a pair that is
+    // not hexadecimal gives a zero byte), with no text conversion.
+    std::string Bytes() const;
+    // A literal string as "(" + RawText + ")" with backspace, tab, line feed,
+    // form feed, carriage return, "(", ")" and backslash escaped by a
+    // backslash; a hex string as "<" + RawText + ">".
+    void AppendText(std::string& text) const override;
 
     TvqPDObjectPtr Clone() const override;
     void CopyFrom(const TvqPDBaseObject& source) override;

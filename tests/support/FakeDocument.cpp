@@ -12,3 +12,13 @@ TvqPDBaseObject* FakeDocument::ObjectByNumber(int number) {
     if (it == objects_.end()) it = objects_.emplace(number, reader_.GetObject(number)).first;
     return it->second.get();
 }
+
+bool FakeDocument::IsWritten(int number) {
+    auto it = objects_.find(number);
+    return it != objects_.end() && it->second && it->second->Written();
+}
+
+TvqPDBaseObject* FakeDocument::Add(TvqPDObjectPtr object) {
+    const int number = object->ObjectNumber();
+    return (objects_[number] = std::move(object)).get();
+}

@@ -1,0 +1,266 @@
+#include "PDBaseDoc.h"
+
+#include <algorithm>
+
+#include "CryptStream.h"
+#include "Leafwright.h"
+#include "PDArray.h"
+#include "PDBoolean.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
+#include "PDName.h"
+#include "PDString.h"
+
+namespace {
+
+constexpr const char* kNewInfoProducer = "Marvessa Leafwright v 4.0";
+
+const TvqPDInteger* IntegerOf(TvqPDBaseObject* value) {
+    return value ? value->As<TvqPDInteger>() : nullptr;
+}
+
+TvqPDDictionary* DictionaryOf(TvqPDBaseObject* value) {
+    return value ? value->As<TvqPDDictionary>() : nullptr;
+}
+
+bool IsName(TvqPDBaseObject* value, std::string_view name) {
+    return value && value->IsNameEqual(name);
+}
+
+// A string as the settings record and FileID carry it: "<" digits ">" for a
+// hex string; a literal string as its bytes, or wrapped in parentheses.
+std::string StoredText(TvqPDBaseObject* value, bool wrapLiteral) {
+    const auto* text = value ? value->As<TvqPDString>() : nullptr;
+    if (!text) return {};
+    if (text->IsHex()) return "<" + text->RawText() + ">";
+    return wrapLiteral ? "(" + text->RawText() + ")" : text->RawText();
+}
+
+// The method of the standard crypt filter (/CF /StdCF /CFM), or nullptr.
+TvqPDBaseObject* CryptFilterMethod(TvqPDDictionary& encrypt) {
+    TvqPDDictionary* filters = DictionaryOf(encrypt.Lookup("CF"));
+    TvqPDDictionary* standard = filters ? DictionaryOf(filters->Lookup("StdCF")) : nullptr;
+    return standard ? standard->Lookup("CFM") : nullptr;
+}
+
+// Everything the settings record cannot describe, or describes in a way the
+// standard security handler would decrypt wrongly, is refused: other handlers,
+// AES-256 (/V 5, /R 5 and 6), crypt filters other than RC4 (/V2) and AES-128
+// (/AESV2), streams or strings left unencrypted (/Identity), and key lengths
+// other than 40 and 128 bits (AES only with 128).
+bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, int32_t lengthBits, bool aes) {
+    if (!IsName(encrypt.Lookup("Filter"), "Standard") || (v != 1 && v != 2 && v != 4) || r < 2 ||
+        r > 4 || (lengthBits != 40 && lengthBits != 128) || (aes && lengthBits != 128))
+        return false;
+    if (v != 4) return true;
+    TvqPDBaseObject* method = CryptFilterMethod(encrypt);
+    return (IsName(method, "V2") || (aes && IsName(method, "AESV2"))) &&
+           IsName(encrypt.Lookup("StmF"), "StdCF") && IsName(encrypt.Lookup("StrF"), "StdCF");
+}
+
+} // namespace
+
+TvqPDBaseDoc::TvqPDBaseDoc() : trailer_(std::make_unique<TvqPDDictionary>(this)) {}
+
+TvqPDBaseDoc::~TvqPDBaseDoc() = default;
+
+TvqPDCollection& TvqPDBaseDoc::Table() {
+    if (!table_) table_ = std::make_unique<TvqPDCollection>(this);
+    return *table_;
+}
+
+void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
+    struct Opening {
+        bool& flag;
+        explicit Opening(bool& f) : flag(f) { flag = true; }
+        ~Opening() { flag = false; }
+    } opening(opening_);
+
+    reader_ = std::make_unique<TvqPDReader>(this);
+    reader_->LoadFrom(std::move(stream));
+    // Without a trailer the catalog is not found (ExBadRootObj).
+    if (auto trailer = reader_->Trailer()) trailer_ = std::move(trailer);
+
+    if (TvqPDBaseObject* value = trailer_->Lookup("Encrypt"); value && !value->IsNull()) {
+        auto* dict = value->As<TvqPDDictionary>();
+        if (!dict) throw ExUnsupportedEncryption();
+        encrypt_ = dict;
+    }
+    isEncrypted_ = ReadEncryptionSettings();
+    if (!isEncrypted_) return;
+
+    auto check = MakeStream<TvqCryptStream>(std::string_view(), 0, 0, *readSettings_);
+    writeSettings_ = std::make_unique<TvqEncryptionSettings>();
+    writeSettings_->Algorithm = readSettings_->Algorithm;
+    writeSettings_->Level = readSettings_->Level;
+    if (!check->Configure(*writeSettings_, password)) {
+        writeSettings_.reset();
+        throw ExInvalidPassword();
+    }
+    isOwner_ = check->IsOwner();
+    // The file key is derived once here; every string and stream of the file
+    // is decrypted with it.
+    readSettings_->FileKey = check->FileKey();
+}
+
+bool TvqPDBaseDoc::ReadEncryptionSettings() {
+    if (!encrypt_) return false;
+    TvqPDDictionary& encrypt = *encrypt_;
+    auto settings = std::make_unique<TvqEncryptionSettings>();
+    settings->FileIDText = FileID().first;
+    settings->OwnerPassword = StoredText(encrypt.Lookup("O"), true);
+    settings->UserPassword = StoredText(encrypt.Lookup("U"), true);
+    settings->EncryptMetadata = true;
+    if (TvqPDBaseObject* metadata = encrypt.Lookup("EncryptMetadata"))
+        if (const auto* flag = metadata->As<TvqPDBoolean>())
+            settings->EncryptMetadata = flag->Value();
+
+    const auto* v = IntegerOf(encrypt.Lookup("V"));
+    const auto* r = IntegerOf(encrypt.Lookup("R"));
+    const int32_t version = v ? v->Value() : 0;
+    const int32_t revision = r ? r->Value() : 0;
+    const bool aes = version == 4 && revision == 4 && IsName(CryptFilterMethod(encrypt), "AESV2");
+    settings->Algorithm = aes ? cryptAES : cryptRC4;
+    if (const auto* p = IntegerOf(encrypt.Lookup("P"))) settings->PermissionBits = p->Value();
+    const auto* length = IntegerOf(encrypt.Lookup("Length"));
+    const int32_t lengthBits = length ? length->Value() : 40;
+    if (lengthBits == 40)
+        settings->Level = elRC4_40Bit;
+    else if (lengthBits == 128)
+        settings->Level = aes ? elAES_128Bit : elRC4_128Bit;
+    settings->Revision = revision;
+    if (!IsSupported(encrypt, version, revision, lengthBits, aes)) throw ExUnsupportedEncryption();
+    readSettings_ = std::move(settings);
+    return true;
+}
+
+std::pair<std::string, std::string> TvqPDBaseDoc::FileID() {
+    TvqPDBaseObject* id = trailer_->Lookup("ID");
+    const auto* array = id ? id->As<TvqPDArray>() : nullptr;
+    if (!array) return {};
+    return {StoredText(array->Item(0), false), StoredText(array->Item(1), false)};
+}
+
+TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
+    if (catalogChecked_) return catalog_;
+    TvqPDDictionary* root = DictionaryOf(trailer_->Lookup("Root"));
+    if (!root) throw ExBadRootObj();
+    catalog_ = root;
+    if (!DictionaryOf(root->Lookup("Pages"))) throw ExNoPageTreeObj();
+    catalogChecked_ = true;
+    return root;
+}
+
+TvqPDDictionary* TvqPDBaseDoc::InfoDictionary() {
+    if (info_) return info_;
+    if (TvqPDDictionary* info = DictionaryOf(trailer_->Lookup("Info"))) {
+        info_ = info;
+        if (TvqPDBaseObject* date = info->Lookup("CreationDate")) {
+            const auto* text = date->As<TvqPDString>();
+            if (text && text->IsHex())
+                info->SetEntry("CreationDate", std::make_unique<TvqPDString>(text->Text(), false));
+        }
+        return info;
+    }
+    const int32_t number = NewObjectNumber();
+    auto info = std::make_unique<TvqPDDictionary>(this, number, 0);
+    info->AddEntry("Producer", std::make_unique<TvqPDString>(kNewInfoProducer, false));
+    trailer_->SetEntry("Info", std::make_unique<TvqPDIndirectRef>(number, 0));
+    info_ = info.get();
+    AddObject(std::move(info));
+    return info_;
+}
+
+TvqPDBaseObject* TvqPDBaseDoc::Loaded(int32_t number) const {
+    // The slots name objects of this table (or direct ones of the trailer),
+    // so the table alone answers.
+    TvqPDBaseObject* stored = table_ ? table_->Get(number) : nullptr;
+    return stored && !stored->IsError() ? stored : nullptr;
+}
+
+TvqPDBaseObject* TvqPDBaseDoc::ObjectByNumber(int number) {
+    if (TvqPDBaseObject* loaded = Loaded(number)) return loaded;
+    if (number < 0 || !reader_ || missing_.count(number) || loading_.count(number) ||
+        loading_.size() >= kMaxNestedLoads)
+        return nullptr;
+
+    struct Loading {
+        std::unordered_set<int32_t>& set;
+        int32_t number;
+        ~Loading() { set.erase(number); }
+    } loading{loading_, number};
+    loading_.insert(number);
+    TvqPDObjectPtr object = reader_->GetObject(number);
+    if (!object) {
+        // While the cross-reference data is still being read, an object may
+        // be missing only for now.
+        if (!opening_) missing_.insert(number);
+        return nullptr;
+    }
+    TvqPDBaseObject* loaded = object.get();
+    Table().Put(std::move(object));
+    return loaded;
+}
+
+bool TvqPDBaseDoc::IsWritten(int number) {
+    const TvqPDBaseObject* loaded = Loaded(number);
+    return loaded && loaded->Written();
+}
+
+TvqStreamRef TvqPDBaseDoc::DecryptStream(TvqStreamRef data, int number, int generation) {
+    if (!readSettings_) return data;
+    return MakeStream<TvqCryptStream>(std::move(data), generation, number, *readSettings_);
+}
+
+std::string TvqPDBaseDoc::DecryptString(std::string_view bytes, int number, int generation) {
+    if (!readSettings_) return std::string(bytes);
+    auto crypt = MakeStream<TvqCryptStream>(bytes, generation, number, *readSettings_);
+    std::string text;
+    uint8_t buffer[4096];
+    for (int n; (n = crypt->ReadBytes(buffer, sizeof buffer)) > 0;)
+        text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+    return text;
+}
+
+void TvqPDBaseDoc::AddObject(TvqPDObjectPtr object) {
+    if (!object) throw ExInvalidObject();
+    Table().Put(std::move(object));
+}
+
+int32_t TvqPDBaseDoc::LastObjectNumber() const {
+    return reader_ && reader_->XRef() ? reader_->XRef()->HighestNumber() : 0;
+}
+
+void TvqPDBaseDoc::SetLastObjectNumber(int32_t number) {
+    if (reader_ && reader_->XRef()) reader_->XRef()->SetHighestNumber(number);
+}
+
+int32_t TvqPDBaseDoc::NewObjectNumber() {
+    // Above every number of the file and of the table, so a new object never
+    // takes the place of a loaded one.
+    const int32_t inTable = table_ ? table_->Size() - 1 : 0;
+    const int32_t number = std::max(LastObjectNumber(), inTable) + 1;
+    SetLastObjectNumber(number);
+    return number;
+}
+
+TvqUserPermissions TvqPDBaseDoc::EffectivePermissions(TvqUserPermissions requested) {
+    if (!readSettings_) return requested;
+    TvqUserPermissions result = readSettings_->UserPermissions;
+    const auto bits = static_cast<uint32_t>(readSettings_->PermissionBits);
+    auto add = [&](TvqUserPermissionsType member, uint32_t bit) {
+        if ((bits & bit) || requested.Has(member)) result.Include(member);
+    };
+    add(AllowPrint, 4);
+    add(AllowModify, 8);
+    add(AllowCopy, 16);
+    add(AllowAnnotation, 32);
+    if (readSettings_->Level == elRC4_128Bit) {
+        add(AllowFormFill, 256);
+        add(AllowAccessibility, 512);
+        add(AllowDocAssembly, 1024);
+        add(AllowHighResPrint, 2048);
+    }
+    readSettings_->UserPermissions = result;
+    return result;
+}

@@ -1,0 +1,132 @@
+// The core of a document: everything that concerns the file itself. It reads
+// the cross-reference data and the trailer, recognises the encryption and
+// checks the password, and from then on loads every other object the first
+// time somebody asks for its number, keeping it so that later lookups return
+// the same object.
+//
+// Ownership: the object table owns every indirect object loaded from the file
+// or made by the model. The catalog, encryption and information slots only
+// name objects of the table (or of the trailer) for quick access, and only the
+// trailer's /Root, /Encrypt and /Info fill them: a dictionary is never taken
+// for the catalog or the encryption dictionary by its look, and filling a slot
+// never moves or frees an object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "EncryptionSettings.h"
+#include "PDCollection.h"
+#include "PDDictionary.h"
+#include "PDDocumentLink.h"
+#include "PDReader.h"
+#include "PDSaveOptions.h"
+
+class TvqPDBaseDoc final : public TvqObject, public TvqPDDocumentLink {
+public:
+    // How many object loads may nest (a stream whose /Length needs another
+    // object, which needs another...): deeper ones resolve to nil, so chains
+    // in hostile files cannot exhaust the call stack.
+    static constexpr size_t kMaxNestedLoads = 32;
+
+    TvqPDBaseDoc();
+    ~TvqPDBaseDoc() override;
+
+    // Reads the cross-reference data and the trailer, then the encryption
+    // dictionary; for an encrypted file checks the password (ExInvalidPassword
+    // when refused). Encryption this handler does not know raises
+    // ExUnsupportedEncryption.
+    void Open(PlatformStreamPtr stream, std::string_view password);
+
+    TvqPDDictionary* Trailer() const { return trailer_.get(); }
+    // The catalog; ExBadRootObj when the trailer's /Root is no dictionary,
+    // ExNoPageTreeObj when the catalog's /Pages is no dictionary.
+    TvqPDDictionary* RootDictionary();
+    TvqPDDictionary* EncryptDictionary() const { return encrypt_; }
+    // The information dictionary; a file without one gets a new one with this
+    // program's /Producer, referenced from the trailer.
+    TvqPDDictionary* InfoDictionary();
+    // The two /ID strings of the trailer as stored: a hex string as "<" digits
+    // ">", a literal string as its bytes; empty without /ID.
+    std::pair<std::string, std::string> FileID();
+
+    // --- the document link ---
+    // The object of the table, else loaded from the file and kept in the
+    // table; nullptr when there is none or it cannot be read.
+    TvqPDBaseObject* ObjectByNumber(int number) override;
+    bool IsWritten(int number) override;
+    bool IsEncrypted() override { return isEncrypted_; }
+    TvqStreamRef DecryptStream(TvqStreamRef data, int number, int generation) override;
+    std::string DecryptString(std::string_view bytes, int number, int generation) override;
+
+    // Registers a new indirect object under its ObjectNumber; nil raises
+    // ExInvalidObject.
+    void AddObject(TvqPDObjectPtr object);
+    // The next free object number, which becomes the last one in use.
+    int32_t NewObjectNumber();
+    // The highest object number in use, kept by the reader's table.
+    int32_t LastObjectNumber() const;
+    void SetLastObjectNumber(int32_t number);
+
+    TvqPDReader* Reader() const { return reader_.get(); }
+    // Settings read from the file's encryption dictionary (nullptr when not
+    // encrypted); they carry the file key once the password was accepted.
+    const TvqEncryptionSettings* ReadSettings() const { return readSettings_.get(); }
+    // Settings that decrypt the file, for a later save.
+    const TvqEncryptionSettings* WriteSettings() const override { return writeSettings_.get(); }
+    bool IsOwner() const { return isOwner_; }
+    // The file's permissions merged with a requested set (stored back into
+    // the read settings).
+    TvqUserPermissions EffectivePermissions(TvqUserPermissions requested);
+
+    // --- saving (PDBaseDocWrite.cpp) ---
+    void SetSaveOptions(std::string header, const TvqPDSaveFlags& flags);
+    TvqPDSaveOptions SaveOptions() const { return saveOptions_; }
+    // Takes settings (when not nil) as the new WriteSettings.
+    void SetWriteEncryption(std::unique_ptr<TvqEncryptionSettings> settings);
+    // Sets trailer /ID to two hex strings of the bytes.
+    void SetFileID(std::string_view first, std::string_view second);
+    // The trailer, without /Prev for a full rewrite.
+    TvqPDDictionary* TrailerForWrite();
+    // The first indirect dictionary of the file when it has /Linearized,
+    // else nullptr (found once).
+    TvqPDDictionary* LinearizationDictionary();
+    std::string CreationDateText() override;
+    // Writes the document with a TvqPDWriter (ExInvalidStream for a nil
+    // stream), then releases every loaded object: serialisation renumbered
+    // them, so a document is written once and afterwards only destroyed.
+    void Write(PlatformStreamPtr stream);
+    bool WrittenOut() const { return writtenOut_; }
+
+private:
+    bool ReadEncryptionSettings();
+    // The object already in the table, without loading it.
+    TvqPDBaseObject* Loaded(int32_t number) const;
+    TvqPDCollection& Table();
+
+    std::unique_ptr<TvqPDReader> reader_;
+    std::unique_ptr<TvqPDCollection> table_;
+    std::unique_ptr<TvqEncryptionSettings> readSettings_;
+    std::unique_ptr<TvqEncryptionSettings> writeSettings_;
+    bool isOwner_ = false;
+    std::unique_ptr<TvqPDDictionary> trailer_;
+    // The slots: the catalog, encryption and information dictionaries.
+    TvqPDDictionary* catalog_ = nullptr;
+    bool catalogChecked_ = false;
+    TvqPDDictionary* encrypt_ = nullptr;
+    TvqPDDictionary* info_ = nullptr;
+    bool isEncrypted_ = false;
+    // True during Open.
+    bool opening_ = false;
+    // Numbers being loaded (a load that needs itself finds nothing), and
+    // numbers the file cannot deliver (not tried again).
+    std::unordered_set<int32_t> loading_;
+    std::unordered_set<int32_t> missing_;
+    TvqPDSaveOptions saveOptions_;
+    std::unique_ptr<TvqPDDictionary> linearization_;
+    bool linearizationRead_ = false;
+    bool writtenOut_ = false;
+};

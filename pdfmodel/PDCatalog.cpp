@@ -1,0 +1,19 @@
+#include "PDCatalog.h"
+
+TvqPDCatalog::TvqPDCatalog(TvqPDDictionary* catalog, TvqPDDocument* document)
+    : TvqPDElement(catalog, document, nullptr) {}
+
+TvqPDCatalog::~TvqPDCatalog() = default;
+
+TvqPDPageTree* TvqPDCatalog::PageTree() {
+    if (!pageTree_) {
+        TvqPDBaseObject* pages = Dict()->Lookup("Pages");
+        pageTree_ = std::make_unique<TvqPDPageTree>(pages ? pages->As<TvqPDDictionary>() : nullptr,
+                                                    Document(), this);
+    }
+    return pageTree_.get();
+}
+
+void TvqPDCatalog::Flush() {
+    if (pageTree_) pageTree_->Flush();
+}

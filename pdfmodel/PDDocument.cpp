@@ -1,0 +1,74 @@
+#include "PDDocument.h"
+
+#include "Leafwright.h"
+
+TvqPDDocument::TvqPDDocument() = default;
+
+TvqPDDocument::~TvqPDDocument() = default;
+
+void TvqPDDocument::OpenFrom(PlatformStreamPtr stream) {
+    docInfo_.reset();
+    catalog_.reset();
+    baseDoc_ = std::make_unique<TvqPDBaseDoc>();
+    try {
+        baseDoc_->Open(stream, password_);
+    } catch (const ExInvalidPassword&) {
+        throw ExPasswordRequired();
+    }
+    isEncrypted_ = baseDoc_->IsEncrypted();
+    if (isEncrypted_) {
+        // The request for the next save becomes what the file grants.
+        TvqPDPermissions granted;
+        granted.SetFlags(baseDoc_->EffectivePermissions(permissions_.Requested()));
+        granted.Level = elRC4_40Bit;
+        permissions_ = granted;
+    }
+    catalog_ = std::make_unique<TvqPDCatalog>(baseDoc_->RootDictionary(), this);
+    DocInfo();
+    ReadHeaderVersion(stream);
+}
+
+TvqPDDocInfo* TvqPDDocument::DocInfo() {
+    if (!docInfo_ && baseDoc_) docInfo_ = std::make_unique<TvqPDDocInfo>(*this);
+    return docInfo_.get();
+}
+
+void TvqPDDocument::ReadHeaderVersion(const PlatformStreamPtr& stream) {
+    // The first word of the file, up to a blank or a delimiter.
+    auto bytes = MakeStream<TvqFileStream>(stream, 0, 0, false);
+    std::string word;
+    for (int b; (b = bytes->ReadByte()) >= 0;) {
+        if (b < 0x60 && std::string_view("\0\t\n\r ()/<>[]", 12).find(char(b)) != std::string::npos)
+            break;
+        word.push_back(char(b));
+    }
+    const size_t at = word.find("%PDF-1.");
+    if (at == std::string::npos) return;
+    // The byte right after "%PDF-1." in the file.
+    bytes->Seek(static_cast<int64_t>(at) + 7, SeekOrigin::soBeginning);
+    const int digit = bytes->ReadByte();
+    if (digit >= '0' && digit <= '7') headerVersion_ = static_cast<uint8_t>(digit - '0');
+}
+
+void TvqPDDocument::SetLastObjectNumber(int32_t number) {
+    if (baseDoc_) baseDoc_->SetLastObjectNumber(number);
+}
+
+int32_t TvqPDDocument::PageCount() {
+    TvqPDPageTree* tree = PageTree();
+    return tree ? tree->PageCount() : 0;
+}
+
+TvqPDPage* TvqPDDocument::PageAt(int32_t n) {
+    TvqPDPageTree* tree = PageTree();
+    return tree ? tree->PageAt(n) : nullptr;
+}
+
+TvqPDPage* TvqPDDocument::PageByDictionary(const TvqPDBaseObject* object) {
+    TvqPDPageTree* tree = PageTree();
+    return tree ? tree->PageByDictionary(object) : nullptr;
+}
+
+void TvqPDDocument::DeletePage(int32_t n) {
+    if (TvqPDPageTree* tree = PageTree()) tree->DeletePage(n);
+}

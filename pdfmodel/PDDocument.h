@@ -1,0 +1,84 @@
+// A PDF document in memory. Opening is cheap and lazy: only the header, the
+// cross-reference data, the trailer, the encryption dictionary, the catalog
+// and the information dictionary are read; every other object is read the
+// first time it is needed. The core (TvqPDBaseDoc) deals with the file, the
+// catalog wrapper with the pages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "PDBaseDoc.h"
+#include "PDCatalog.h"
+#include "PDDocInfo.h"
+#include "PDPermissions.h"
+#include "PlatformStream.h"
+
+class TvqPDDocument final : public TvqObject {
+public:
+    TvqPDDocument();
+    ~TvqPDDocument() override;
+
+    // Opens the document held in the stream, trying Password() when it is
+    // encrypted; a refused password raises ExPasswordRequired. The stream
+    // stays the caller's and must stay valid and unchanged for the life of
+    // the document, which reads objects from it on demand. After a failed
+    // open the partly opened core stays installed and OpenFrom may be called
+    // again (with another password).
+    void OpenFrom(PlatformStreamPtr stream);
+
+    TvqPDBaseDoc* BaseDoc() const { return baseDoc_.get(); }
+    TvqPDCatalog* Catalog() const { return catalog_.get(); }
+    // The information-dictionary wrapper, made on first use (OpenFrom makes
+    // it); nullptr before the document was opened.
+    TvqPDDocInfo* DocInfo();
+
+    // The minor version of the file header, 0 to 7; 0 in a new document and
+    // when the header has no readable one.
+    uint8_t HeaderVersion() const { return headerVersion_; }
+    const std::string& Password() const { return password_; }
+    void SetPassword(std::string password) { password_ = std::move(password); }
+    TvqPDPermissions Permissions() const { return permissions_; }
+    void SetPermissions(const TvqPDPermissions& permissions) { permissions_ = permissions; }
+    bool IsEncrypted() const { return isEncrypted_; }
+    bool IsOwner() const { return baseDoc_ && baseDoc_->IsOwner(); }
+
+    int32_t LastObjectNumber() const { return baseDoc_ ? baseDoc_->LastObjectNumber() : 0; }
+    void SetLastObjectNumber(int32_t number);
+
+    // The page operations of the catalog's page tree; without an opened
+    // document there are no pages.
+    int32_t PageCount();
+    TvqPDPage* PageAt(int32_t n);
+    TvqPDPage* PageByDictionary(const TvqPDBaseObject* object);
+    void DeletePage(int32_t n);
+
+    // --- saving (PDDocumentSave.cpp) ---
+    // Takes the password and, when the request is enabled, new write
+    // settings: its passwords, level (0 RC4 40-bit, 1 RC4 128-bit, 2 AES
+    // 128-bit; another byte keeps the settings' default and the Permissions
+    // level) and the permissions its eight flags map to. The last enabled
+    // request wins; without one an encrypted file keeps its own settings.
+    void ApplySecuritySettings(const TvqPDPermissions& request, std::string password);
+    // Writes the whole document to the stream with the save flags (byte 0:
+    // incremental update, byte 1: full rewrite with header). Afterwards the
+    // document holds no objects and is only destroyed; without an opened
+    // document nothing happens.
+    void WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flags);
+
+private:
+    void ReadHeaderVersion(const PlatformStreamPtr& stream);
+    TvqPDPageTree* PageTree() const { return catalog_ ? catalog_->PageTree() : nullptr; }
+
+    // Declared first, destroyed last: the wrappers below point into it.
+    std::unique_ptr<TvqPDBaseDoc> baseDoc_;
+    std::unique_ptr<TvqPDCatalog> catalog_;
+    std::unique_ptr<TvqPDDocInfo> docInfo_;
+    uint8_t headerVersion_ = 0;
+    std::string password_;
+    TvqPDPermissions permissions_;
+    bool isEncrypted_ = false;
+    // Made by an enabled security request; handed to the core by WriteTo.
+    std::unique_ptr<TvqEncryptionSettings> writeSettings_;
+};

@@ -1,0 +1,89 @@
+#include "PDPage.h"
+
+#include <cmath>
+
+#include "Leafwright.h"
+#include "PDArray.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
+#include "PDPageTree.h"
+
+TvqPDPage::TvqPDPage(TvqPDDictionary* dict, TvqPDDocument* document, TvqPDPageTree* tree,
+                     std::shared_ptr<TvqPDInheritedProperty> inherited)
+    : TvqPDElement(dict, document, tree), inherited_(std::move(inherited)) {}
+
+TvqPDPageTree& TvqPDPage::Tree() const {
+    return *static_cast<TvqPDPageTree*>(Owner());
+}
+
+TvqPDRect* TvqPDPage::Box(const char* key, std::unique_ptr<TvqPDRect>& own, TvqPDRect* inherited) {
+    if (own) return own.get();
+    if (TvqPDBaseObject* value = Dict() ? Dict()->Lookup(key) : nullptr) {
+        auto* array = value->As<TvqPDArray>();
+        if (!array) throw ExBadPage();
+        own = std::make_unique<TvqPDRect>(array);
+        return own.get();
+    }
+    return inherited;
+}
+
+TvqPDRect* TvqPDPage::MediaBox() {
+    return Box("MediaBox", mediaBox_, inherited_ ? inherited_->MediaBox() : nullptr);
+}
+
+TvqPDRect* TvqPDPage::CropBox() {
+    return Box("CropBox", cropBox_, inherited_ ? inherited_->CropBox() : nullptr);
+}
+
+TvqPDResource* TvqPDPage::Resources() {
+    if (resources_) return resources_.get();
+    if (TvqPDBaseObject* value = Dict() ? Dict()->Lookup("Resources") : nullptr) {
+        if (auto* dict = value->As<TvqPDDictionary>()) {
+            resources_ = std::make_unique<TvqPDResource>(dict, Document(), this);
+            return resources_.get();
+        }
+    }
+    return inherited_ ? inherited_->Resources() : nullptr;
+}
+
+TvqPDInteger* TvqPDPage::OwnRotation() {
+    if (!rotation_ && Dict()) {
+        if (TvqPDBaseObject* value = Dict()->Lookup("Rotate"))
+            rotation_ = value->As<TvqPDInteger>();
+    }
+    return rotation_;
+}
+
+int32_t TvqPDPage::Rotation() {
+    if (const TvqPDInteger* own = OwnRotation()) return own->Value();
+    return inherited_ ? inherited_->Rotation() : 0;
+}
+
+void TvqPDPage::SetRotation(int32_t rotation) {
+    rotation %= 360;
+    if (TvqPDInteger* own = OwnRotation()) {
+        own->SetValue(rotation);
+    } else if (Dict()) {
+        auto value = std::make_unique<TvqPDInteger>(rotation);
+        rotation_ = value.get();
+        Dict()->SetEntry("Rotate", std::move(value));
+    }
+}
+
+TvqPDPageSize TvqPDPage::PageSize() {
+    const TvqPDRect* box = CropBox();
+    if (!box) box = MediaBox();
+    if (!box) return {};
+    return {std::fabs(box->Right() - box->Left()), std::fabs(box->Top() - box->Bottom())};
+}
+
+void TvqPDPage::Flush() {
+    if (!Dict()) return;
+    Dict()->SetModified(true);
+    Dict()->SetWritten(false);
+    if (TvqPDResource* resources = Resources()) resources->Flush();
+    const TvqPDDictionary* root = Tree().Dict();
+    Dict()->RemoveEntry("Parent");
+    Dict()->AddEntry("Parent",
+                     std::make_unique<TvqPDIndirectRef>(root->ObjectNumber(), root->Generation()));
+}

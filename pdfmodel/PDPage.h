@@ -1,0 +1,63 @@
+// One page of a document: its boxes, resources and rotation, read from the
+// page's own entries first and then from what its ancestors pass on.
+#pragma once
+
+#include <memory>
+
+#include "PDElement.h"
+#include "PDInheritedProperty.h"
+#include "PDRect.h"
+#include "PDResource.h"
+
+class TvqPDInteger;
+class TvqPDPageTree;
+
+// Width and height in PDF points.
+struct TvqPDPageSize {
+    double Width = 0.0;
+    double Height = 0.0;
+};
+
+class TvqPDPage final : public TvqPDElement {
+public:
+    // A page of the tree with the attributes its ancestors pass on; inherited
+    // is nil for a page that was inserted (its attributes are its own), and
+    // dict is nil until such a page has imported its dictionary.
+    TvqPDPage(TvqPDDictionary* dict, TvqPDDocument* document, TvqPDPageTree* tree,
+              std::shared_ptr<TvqPDInheritedProperty> inherited);
+
+    // The page's own /MediaBox (cached), else the inherited one; nullptr when
+    // neither exists. An own box that is not an array raises ExBadPage.
+    TvqPDRect* MediaBox();
+    // The same for /CropBox.
+    TvqPDRect* CropBox();
+    // The page's own /Resources (cached), else the inherited one, or nullptr.
+    TvqPDResource* Resources();
+    // The page's own integer /Rotate, else the inherited rotation, else 0; as
+    // stored, not reduced modulo 360.
+    int32_t Rotation();
+    // Stores r mod 360 (keeping the sign of r) in the page's own /Rotate.
+    void SetRotation(int32_t rotation);
+    // The crop box when there is one, else the media box; zero without either.
+    // The rotation is not applied.
+    TvqPDPageSize PageSize();
+
+    // Gives this page, which has no dictionary yet, a copy of the source
+    // page's dictionary in this page's document.
+    void ImportFrom(TvqPDPage& source);
+
+    // Marks the page for writing and makes it name the tree's root as /Parent.
+    void Flush() override;
+
+private:
+    TvqPDRect* Box(const char* key, std::unique_ptr<TvqPDRect>& own, TvqPDRect* inherited);
+    TvqPDPageTree& Tree() const;
+    // The page's own /Rotate when it is an integer (cached).
+    TvqPDInteger* OwnRotation();
+
+    std::unique_ptr<TvqPDRect> mediaBox_;
+    std::unique_ptr<TvqPDRect> cropBox_;
+    TvqPDInteger* rotation_ = nullptr;
+    std::unique_ptr<TvqPDResource> resources_;
+    std::shared_ptr<TvqPDInheritedProperty> inherited_;
+};

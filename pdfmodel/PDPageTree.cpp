@@ -1,0 +1,160 @@
+#include "PDPageTree.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "PDArray.h"
+#include "PDDocument.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
+
+TvqPDPageTree::TvqPDPageTree(TvqPDDictionary* root, TvqPDDocument* document, TvqPDElement* catalog)
+    : TvqPDElement(root, document, catalog) {}
+
+TvqPDPageTree::~TvqPDPageTree() = default;
+
+TvqPDInteger* TvqPDPageTree::CountObject() {
+    if (!countLooked_ && Dict()) {
+        if (TvqPDBaseObject* count = Dict()->Lookup("Count"))
+            countObject_ = count->As<TvqPDInteger>();
+    }
+    countLooked_ = true;
+    return countObject_;
+}
+
+int32_t TvqPDPageTree::PageCount() {
+    const TvqPDInteger* count = CountObject();
+    return count ? count->Value() : 0;
+}
+
+int32_t TvqPDPageTree::ListedPageCount() {
+    CollectPages();
+    return static_cast<int32_t>(pages_.size());
+}
+
+void TvqPDPageTree::CollectPages() {
+    if (collected_) return;
+    collected_ = true;
+    if (!Dict()) return;
+
+    // One frame per node being walked: its attributes, its /Kids and the next kid.
+    struct Frame {
+        std::shared_ptr<TvqPDInheritedProperty> property;
+        TvqPDArray* kids;
+        int next;
+    };
+    // Every node and page dictionary met so far, the root included: a kid
+    // met again (through a loop, or listed twice) is skipped.
+    std::unordered_set<const TvqPDDictionary*> visited{Dict()};
+    std::vector<Frame> stack;
+
+    auto enter = [&](TvqPDDictionary* node, std::shared_ptr<TvqPDInheritedProperty> parent) {
+        auto property =
+            std::make_shared<TvqPDInheritedProperty>(node, Document(), std::move(parent));
+        TvqPDBaseObject* kids = node->Lookup("Kids");
+        if (!kids || !kids->IsArray()) return false;
+        stack.push_back({std::move(property), kids->As<TvqPDArray>(), 0});
+        return true;
+    };
+
+    if (!enter(Dict(), nullptr)) return;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.kids->Count()) {
+            stack.pop_back();
+            continue;
+        }
+        const int index = frame.next++;
+        std::shared_ptr<TvqPDInheritedProperty> parent = frame.property;
+        const TvqPDBaseObject* stored = frame.kids->RawItem(index);
+        TvqPDBaseObject* item = frame.kids->Item(index);
+        auto* kid = item ? item->As<TvqPDDictionary>() : nullptr;
+        if (!kid || !visited.insert(kid).second) continue;
+        if (kid->IsDictionaryOfType("Page")) {
+            // A reference kid names the page by the reference's number and
+            // generation; a direct one by its own.
+            const TvqPDBaseObject& named = stored->IsReference() ? *stored : *kid;
+            pageRefs_.push_back({named.ObjectNumber(), named.Generation()});
+            pages_.push_back(std::make_unique<TvqPDPage>(
+                kid, Document(), this,
+                std::make_shared<TvqPDInheritedProperty>(kid, Document(), std::move(parent))));
+        } else if (kid->IsDictionaryOfType("Pages")) {
+            if (!enter(kid, std::move(parent))) return;
+        }
+    }
+}
+
+TvqPDPage* TvqPDPageTree::PageAt(int32_t n) {
+    CollectPages();
+    if (n < 1 || n > PageCount() || pages_.empty()) return nullptr;
+    const auto listed = static_cast<int32_t>(pages_.size());
+    if (n > listed) {
+        n %= listed;
+        if (n == 0) n = listed;
+    }
+    return pages_[static_cast<size_t>(n - 1)].get();
+}
+
+TvqPDPage* TvqPDPageTree::PageByDictionary(const TvqPDBaseObject* object) {
+    if (!object) return nullptr;
+    CollectPages();
+    for (size_t i = 0; i < pageRefs_.size(); ++i)
+        if (pageRefs_[i].number == object->ObjectNumber()) return pages_[i].get();
+    return nullptr;
+}
+
+void TvqPDPageTree::DeletePage(int32_t n) {
+    if (n < 1 || n > PageCount()) return;
+    CollectPages();
+    // /Count may claim pages the walk did not find; those cannot be deleted.
+    if (n > static_cast<int32_t>(pages_.size())) return;
+    pages_.erase(pages_.begin() + (n - 1));
+    pageRefs_.erase(pageRefs_.begin() + (n - 1));
+    if (TvqPDInteger* count = CountObject()) count->SetValue(count->Value() - 1);
+    changed_ = true;
+}
+
+void TvqPDPageTree::InsertPageCopy(int32_t index, TvqPDPage& sourcePage) {
+    CollectPages();
+    auto page = std::make_unique<TvqPDPage>(nullptr, Document(), this, nullptr);
+    page->ImportFrom(sourcePage);
+    page->SetRotation(sourcePage.Rotation());
+    const TvqPDDictionary* dict = page->Dict();
+    const auto at = static_cast<size_t>(std::clamp<int64_t>(index, 0, pages_.size()));
+    pageRefs_.insert(pageRefs_.begin() + at, {dict->ObjectNumber(), dict->Generation()});
+    pages_.insert(pages_.begin() + at, std::move(page));
+}
+
+void TvqPDPageTree::InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first,
+                                    int32_t count, int) {
+    CollectPages();
+    const int64_t sourcePages = source.PageCount();
+    if (position < 0 || position > PageCount() || first < 1 || first > sourcePages ||
+        int64_t{first} + count - 1 > sourcePages)
+        return;
+    TvqPDPageTree& sourceTree = *source.Catalog()->PageTree();
+    // Past the listed pages the insertion point is the end of the list.
+    const auto start = static_cast<int32_t>(std::min<int64_t>(position, pages_.size()));
+    for (int32_t i = 0; i < count && first + i <= sourceTree.ListedPageCount(); ++i) {
+        InsertPageCopy(start + i, *sourceTree.PageAt(first + i));
+        if (TvqPDInteger* pageCount = CountObject()) pageCount->SetValue(pageCount->Value() + 1);
+    }
+}
+
+void TvqPDPageTree::Flush() {
+    if (!collected_) return;
+    for (const auto& page : pages_)
+        page->Flush();
+    changed_ = true;
+    if (!Dict() || !Dict()->IsDictionaryOfType("Pages")) return;
+    auto kids = std::make_unique<TvqPDArray>(Dict()->Document());
+    for (const PageRef& ref : pageRefs_)
+        kids->Add(std::make_unique<TvqPDIndirectRef>(ref.number, ref.generation));
+    Dict()->RemoveEntry("Kids");
+    Dict()->AddEntry("Kids", std::move(kids));
+    auto pageCount = std::make_unique<TvqPDInteger>(static_cast<int32_t>(pages_.size()));
+    countObject_ = pageCount.get();
+    countLooked_ = true;
+    Dict()->RemoveEntry("Count");
+    Dict()->AddEntry("Count", std::move(pageCount));
+}

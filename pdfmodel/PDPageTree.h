@@ -1,0 +1,76 @@
+// The page tree of a document, read as a tree and held as a flat list.
+//
+// On the first page access the tree under the catalog's /Pages is walked once,
+// depth first, and every page found is listed in document order; from then on
+// page numbers are list positions. Before a save, Flush rewrites the root's
+// /Kids as the flat list of all pages, each naming the root as /Parent, so
+// intermediate nodes drop out of the written file.
+//
+// The walk is iterative and visits every node and page dictionary at most
+// once, so loops through /Kids end and deep trees cannot exhaust the call
+// stack. A node without a usable /Kids ends the whole walk; the pages listed
+// so far stay listed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "PDElement.h"
+#include "PDPage.h"
+
+class TvqPDInteger;
+
+class TvqPDPageTree final : public TvqPDElement {
+public:
+    // root is the catalog's /Pages dictionary (nil gives a tree without pages).
+    TvqPDPageTree(TvqPDDictionary* root, TvqPDDocument* document, TvqPDElement* catalog);
+    ~TvqPDPageTree() override;
+
+    // The root's /Count as stored (0 without one); never walks the tree.
+    int32_t PageCount();
+    // The number of pages the walk found.
+    int32_t ListedPageCount();
+    // Page n (1-based), or nullptr when n < 1, n > PageCount or no page was
+    // found. When /Count claims more pages than were found, n counts round the
+    // found pages (n mod found, 0 standing for the last).
+    TvqPDPage* PageAt(int32_t n);
+    // The page whose dictionary has the object's number, or nullptr.
+    TvqPDPage* PageByDictionary(const TvqPDBaseObject* object);
+    // Removes page n (1 <= n <= PageCount and found) and lowers /Count; other
+    // numbers are ignored. The page dictionary stays in the object table.
+    void DeletePage(int32_t n);
+    // Inserts a copy of a page of any document at the 0-based index.
+    void InsertPageCopy(int32_t index, TvqPDPage& sourcePage);
+    // Inserts copies of count pages of source, from its page first, at the
+    // 0-based position, raising /Count by one per page. Nothing happens when
+    // position or the source range lies outside the page counts. Copying stops
+    // at the last page the source's walk found, so a source /Count that claims
+    // more pages never makes copies of copies. option has no effect.
+    void InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first, int32_t count,
+                         int option);
+
+    // Flushes every page and makes the tree flat: /Kids lists every page in
+    // order and /Count is the number of pages. Nothing happens before the
+    // first page access.
+    void Flush() override;
+    // A page was deleted, or the tree was flushed.
+    bool Changed() const { return changed_; }
+
+private:
+    struct PageRef {
+        int32_t number;
+        int32_t generation;
+    };
+
+    void CollectPages();
+    TvqPDInteger* CountObject();
+
+    bool collected_ = false;
+    std::vector<std::unique_ptr<TvqPDPage>> pages_;
+    // For each page at the same index, the number and generation of its dictionary.
+    std::vector<PageRef> pageRefs_;
+    TvqPDInteger* countObject_ = nullptr;
+    bool countLooked_ = false;
+    bool changed_ = false;
+};

@@ -1,0 +1,286 @@
+// The document model against the corpus: page counts from qpdf, page sizes
+// and rotations from pdfinfo, passwords from the manifest, decrypted content
+// from qpdf.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "Leafwright.h"
+#include "ModelTestSupport.h"
+#include "PDArray.h"
+#include "PDStream.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Files that qpdf only reads by reconstructing them (which this model does
+// not do): they may fail to open, by name.
+bool Damaged(const CorpusFile& file) {
+    return file.Has("damaged") || file.notes.find("file is damaged") != std::string::npos;
+}
+
+// The pages the tree holds, as the notes of files whose /Count is wrong give
+// it; -1 when they do not.
+int Reachable(const CorpusFile& file) {
+    const std::string label = "pages reachable through /Kids: ";
+    const size_t at = file.notes.find(label);
+    return at == std::string::npos ? -1 : std::stoi(file.notes.substr(at + label.size()));
+}
+
+bool Encrypted(const CorpusFile& file) {
+    for (const auto& feature : file.features)
+        if (feature.rfind("enc-", 0) == 0) return true;
+    return false;
+}
+
+// The manifest writes passwords as UTF-8; the notes say when the file wants
+// them as Latin-1 bytes.
+std::string Password(const CorpusFile& file, const std::string& text) {
+    if (file.notes.find("Latin-1") == std::string::npos) return text;
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xC0 && i + 1 < text.size())
+            bytes.push_back(
+                char(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F)));
+        else
+            bytes.push_back(char(c));
+    }
+    return bytes;
+}
+
+std::unique_ptr<TvqPDDocument> Open(const CorpusFile& file, const std::string& password) {
+    auto document = std::make_unique<TvqPDDocument>();
+    document->SetPassword(password);
+    document->OpenFrom(PlatformFileStream::OpenRead(file.path));
+    return document;
+}
+
+// qpdf's page count, or -1 when qpdf cannot read the file.
+int64_t QpdfPages(const CorpusFile& file, const std::string& password) {
+    int code = 0;
+    const std::string out =
+        RunCommand("qpdf --password=" + ShellQuote(password) + " --show-npages " +
+                       ShellQuote(file.path.string()) + " 2>/dev/null",
+                   &code);
+    return (code == 0 || code == 3) && !out.empty() ? std::stoll(out) : -1;
+}
+
+struct Box {
+    double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+struct PeerPage {
+    double width = 0, height = 0;
+    int rotation = 0;
+};
+
+// What pdfinfo reports for pages 1 to count: the size (of the crop box, clipped
+// to the media box, before rotation) and the rotation.
+std::map<int, PeerPage> PdfinfoPages(const CorpusFile& file, const std::string& password,
+                                     int count) {
+    const std::string out =
+        RunCommand("pdfinfo -upw " + ShellQuote(password) + " -f 1 -l " + std::to_string(count) +
+                   " -box " + ShellQuote(file.path.string()) + " 2>/dev/null");
+    std::map<int, PeerPage> pages;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        int n = 0, rotation = 0;
+        double width = 0, height = 0;
+        if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &n, &width, &height) == 3) {
+            pages[n].width = width;
+            pages[n].height = height;
+        } else if (std::sscanf(line.c_str(), "Page %d rot: %d", &n, &rotation) == 2) {
+            pages[n].rotation = rotation;
+        }
+    }
+    return pages;
+}
+
+Box Normalised(const TvqPDRect& rect) {
+    return {std::min(rect.Left(), rect.Right()), std::min(rect.Bottom(), rect.Top()),
+            std::max(rect.Left(), rect.Right()), std::max(rect.Bottom(), rect.Top())};
+}
+
+// The size poppler shows: the crop box clipped to the media box.
+PeerPage ClippedSize(TvqPDPage& page) {
+    const TvqPDPageSize size = page.PageSize();
+    if (!page.CropBox() || !page.MediaBox()) return {size.Width, size.Height, 0};
+    const Box crop = Normalised(*page.CropBox()), media = Normalised(*page.MediaBox());
+    return {std::min(crop.right, media.right) - std::max(crop.left, media.left),
+            std::min(crop.top, media.top) - std::max(crop.bottom, media.bottom), 0};
+}
+
+// The decoded bytes of a page's (first) content stream.
+std::string FirstContent(TvqPDPage& page, int* number) {
+    TvqPDBaseObject* contents = page.Dict()->Lookup("Contents");
+    TvqPDBaseObject* stored = page.Dict()->LookupRaw("Contents");
+    if (auto* array = contents ? contents->As<TvqPDArray>() : nullptr) {
+        stored = array->RawItem(0);
+        contents = array->Item(0);
+    }
+    auto* stream = contents ? contents->As<TvqPDStream>() : nullptr;
+    if (!stream || !stored->IsReference()) return {};
+    *number = stored->ObjectNumber();
+    stream->Rewind();
+    return ReadAll(*stream->Data());
+}
+
+} // namespace
+
+TEST(CorpusModel, PageCountsSizesAndRotationsMatchThePeers) {
+    int compared = 0;
+    for (const auto& file : CorpusFiles()) {
+        if (file.Has("enc-aes-256") || file.Has("page-count-wrong")) continue;
+        SCOPED_TRACE(file.file);
+        const std::string password = Password(file, file.userPassword);
+        std::unique_ptr<TvqPDDocument> document;
+        try {
+            document = Open(file, password);
+        } catch (const ELeafwright& e) {
+            EXPECT_TRUE(Damaged(file)) << e.what();
+            continue;
+        }
+        const int32_t count = document->PageCount();
+        const int64_t qpdf = QpdfPages(file, password);
+        if (qpdf >= 0) {
+            EXPECT_EQ(count, qpdf);
+        }
+        // Trees with loops name fewer pages than /Count says; the notes tell.
+        const int32_t listed = Reachable(file) >= 0 ? Reachable(file) : count;
+        EXPECT_EQ(document->Catalog()->PageTree()->ListedPageCount(), listed);
+        const auto peer = PdfinfoPages(file, password, listed);
+        if (peer.empty()) continue;
+        for (int n = 1; n <= listed; ++n) {
+            SCOPED_TRACE("page " + std::to_string(n));
+            TvqPDPage* page = document->PageAt(n);
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(peer.count(n), 1u);
+            const PeerPage expected = peer.at(n);
+            // poppler clips the crop box to the media box; PageSize does not,
+            // and equals the clipped size wherever the crop box lies inside.
+            const PeerPage clipped = ClippedSize(*page);
+            EXPECT_NEAR(clipped.width, expected.width, 0.01);
+            EXPECT_NEAR(clipped.height, expected.height, 0.01);
+            EXPECT_EQ((page->Rotation() % 360 + 360) % 360, expected.rotation);
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 40);
+}
+
+TEST(CorpusModel, PageCountWrongFilesKeepTheStoredCount) {
+    int checked = 0;
+    for (const auto& file : CorpusFiles()) {
+        if (!file.Has("page-count-wrong")) continue;
+        SCOPED_TRACE(file.file);
+        const int found = Reachable(file);
+        ASSERT_GE(found, 0) << "the notes do not say how many pages the tree holds";
+        std::unique_ptr<TvqPDDocument> document;
+        try {
+            document = Open(file, file.userPassword);
+        } catch (const ELeafwright& e) {
+            EXPECT_TRUE(Damaged(file)) << e.what();
+            continue;
+        }
+        // /Count as the lexer keeps it: its low 32 bits.
+        const int64_t stored = QpdfPages(file, file.userPassword);
+        EXPECT_EQ(document->PageCount(), static_cast<int32_t>(stored));
+        EXPECT_EQ(document->Catalog()->PageTree()->ListedPageCount(), found);
+        if (found > 0 && document->PageCount() > found) {
+            EXPECT_EQ(document->PageAt(found + 1), document->PageAt(1));
+            EXPECT_EQ(document->PageAt(document->PageCount()),
+                      document->PageAt(document->PageCount() % found ? document->PageCount() % found
+                                                                     : found));
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+}
+
+TEST(CorpusModel, EncryptedFilesOpenWithTheirPasswordsOnly) {
+    int checked = 0;
+    for (const auto& file : CorpusFiles()) {
+        if (!Encrypted(file) || file.Has("enc-aes-256")) continue;
+        SCOPED_TRACE(file.file);
+        const std::string user = Password(file, file.userPassword);
+        const std::string owner = Password(file, file.ownerPassword);
+        std::vector<std::pair<std::string, bool>> passwords{{user, user == owner}};
+        if (file.ownerPassword != "?") passwords.push_back({owner, true});
+        for (const auto& [password, isOwner] : passwords) {
+            SCOPED_TRACE("password " + password);
+            auto document = Open(file, password);
+            EXPECT_TRUE(document->IsEncrypted());
+            EXPECT_EQ(document->IsOwner(), isOwner);
+            // The first page's content decrypts and decodes as qpdf shows it.
+            int number = 0;
+            const std::string content = FirstContent(*document->PageAt(1), &number);
+            ASSERT_GT(number, 0);
+            EXPECT_FALSE(content.empty());
+            EXPECT_EQ(content,
+                      RunCommand("qpdf --password=" + ShellQuote(password) +
+                                 " --show-object=" + std::to_string(number) +
+                                 " --filtered-stream-data " + ShellQuote(file.path.string())));
+        }
+        // A refused password leaves the document ready for another try.
+        TvqPDDocument document;
+        document.SetPassword("not the password");
+        try {
+            document.OpenFrom(PlatformFileStream::OpenRead(file.path));
+            ADD_FAILURE() << "opened with a wrong password";
+        } catch (const ExPasswordRequired& e) {
+            EXPECT_STREQ(e.what(), "Encrypted PDF: Password required for loading");
+        }
+        EXPECT_EQ(document.Catalog(), nullptr);
+        document.SetPassword(user);
+        document.OpenFrom(PlatformFileStream::OpenRead(file.path));
+        EXPECT_NE(document.PageAt(1), nullptr);
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
+
+TEST(CorpusModel, Aes256FilesFailWithAClearError) {
+    int checked = 0;
+    for (const auto& file : CorpusFiles()) {
+        if (!file.Has("enc-aes-256")) continue;
+        SCOPED_TRACE(file.file);
+        for (const std::string& password : {file.userPassword, file.ownerPassword}) {
+            try {
+                Open(file, password);
+                ADD_FAILURE() << "opened";
+            } catch (const ExUnsupportedEncryption& e) {
+                EXPECT_STREQ(e.what(), "Unsupported encryption");
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+}
+
+TEST(CorpusModel, EncryptedFilesGrantWhatTheirPermissionBitsAllow) {
+    // /P -3104 at 128-bit RC4: annotate, fill forms and extract for
+    // accessibility; print, modify, copy, assemble and high-resolution print not.
+    int checked = 0;
+    for (const auto& file : CorpusFiles()) {
+        if (!file.Has("enc-rc4-128")) continue;
+        const std::string shown =
+            RunCommand("qpdf --show-encryption --password=" + ShellQuote(file.userPassword) + " " +
+                       ShellQuote(file.path.string()) + " 2>/dev/null");
+        if (shown.find("P = -3104\n") == std::string::npos) continue;
+        SCOPED_TRACE(file.file);
+        for (const std::string& password : {file.userPassword, file.ownerPassword}) {
+            const TvqPDPermissions p = Open(file, password)->Permissions();
+            EXPECT_FALSE(p.AllowPrint || p.AllowModify || p.AllowCopy || p.AllowDocAssembly ||
+                         p.AllowHighResPrint);
+            EXPECT_TRUE(p.AllowAnnotation && p.AllowFormFill && p.AllowAccessibility);
+            EXPECT_EQ(p.Level, 0);
+            EXPECT_FALSE(p.Enabled);
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 1) << "no 128-bit RC4 file with /P -3104 in the corpus";
+}

@@ -1,0 +1,170 @@
+// Every corpus file that opens is written anew, plain and encrypted, and the
+// peers judge the result: qpdf checks its structure and counts its pages,
+// pdftoppm renders its first, a middle and its last page like the source's.
+#include <gtest/gtest.h>
+
+#include "Leafwright.h"
+#include "PDPageTree.h"
+#include "SaveTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Rendered pages may differ in this share of pixels (anti-aliasing of text
+// and lines at 30 dpi).
+constexpr double kTolerance = 0.01;
+
+struct Source {
+    CorpusFile file;
+    std::string password; // bytes, as the document takes it
+    int pages;            // the pages the document finds in its tree
+};
+
+int ListedPages(TvqPDDocument& document) {
+    return document.Catalog()->PageTree()->ListedPageCount();
+}
+
+// Passwords in the manifest are UTF-8 text; a file whose notes say its
+// passwords are Latin-1 bytes is opened with those bytes.
+std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
+    if (file.notes.find("Latin-1") == std::string::npos) return text;
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size())
+            bytes.push_back(static_cast<char>((c & 0x1F) << 6 | (text[++i] & 0x3F)));
+        else
+            bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
+}
+
+// The corpus files the document opens with a published password, with
+// their page count; files it refuses (by name) are left out.
+std::vector<Source> OpenableFiles() {
+    std::vector<Source> sources;
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (file.userPassword == "?") continue;
+        const std::string password = PasswordBytes(file, file.userPassword);
+        try {
+            auto document = OpenFile(file.path, password);
+            sources.push_back({file, password, ListedPages(*document)});
+        } catch (const ELeafwright&) {
+        }
+    }
+    return sources;
+}
+
+bool Encrypted(const CorpusFile& file) {
+    for (const auto& feature : file.features)
+        if (feature.rfind("enc-", 0) == 0) return true;
+    return false;
+}
+
+// The first, a middle and the last page of the written file render like the
+// source's pages.
+void ExpectSamePages(const Source& source, const std::filesystem::path& written,
+                     const std::string& password) {
+    const int pages = source.pages;
+    for (const int page : {1, (pages + 1) / 2, pages}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::string expected = RenderPage(source.file.path, page, source.password);
+        const std::string actual = RenderPage(written, page, password);
+        ASSERT_FALSE(actual.empty()) << "the written page does not render";
+        // Pages the peer cannot render in the source are not compared.
+        if (expected.empty()) continue;
+        EXPECT_LE(PixelDifference(expected, actual), kTolerance);
+    }
+}
+
+// The written file passes qpdf's check and has the document's pages.
+void ExpectSound(const Source& source, const std::filesystem::path& written,
+                 const std::string& password) {
+    const QpdfCheck check = CheckWithQpdf(written, password);
+    EXPECT_NE(check.exitCode, 2) << check.output;
+    EXPECT_EQ(QpdfPageCount(written, password), source.pages);
+}
+
+// Writes every openable file with the request (nullptr: none) and checks it.
+void SaveCorpus(const TvqPDPermissions* request) {
+    TempDir dir;
+    int checked = 0;
+    for (const Source& source : OpenableFiles()) {
+        if (source.pages == 0) continue;
+        SCOPED_TRACE(source.file.file);
+        const auto written = dir / source.file.file;
+        {
+            auto document = OpenFile(source.file.path, source.password);
+            if (request) document->ApplySecuritySettings(*request, source.password);
+            SaveToFile(*document, written);
+        }
+        const std::string user = request ? request->UserPassword : source.password;
+        ExpectSound(source, written, user);
+        if (request) {
+            // The owner password opens it too; a wrong one does not.
+            EXPECT_NE(CheckWithQpdf(written, request->OwnerPassword).exitCode, 2);
+            EXPECT_EQ(CheckWithQpdf(written, "wrong").exitCode, 2);
+        }
+        ExpectSamePages(source, written, user);
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+}
+
+TvqPDPermissions Request(uint8_t level) {
+    TvqPDPermissions request;
+    request.Enabled = true;
+    request.Level = level;
+    request.UserPassword = "user";
+    request.OwnerPassword = "owner";
+    request.AllowPrint = true;
+    request.AllowCopy = true;
+    request.AllowAccessibility = true;
+    return request;
+}
+
+} // namespace
+
+TEST(CorpusSave, FullRewriteKeepsStructureAndPages) {
+    SaveCorpus(nullptr);
+}
+
+TEST(CorpusSave, EncryptedWithRc4Of40Bits) {
+    const TvqPDPermissions request = Request(elRC4_40Bit);
+    SaveCorpus(&request);
+}
+
+TEST(CorpusSave, EncryptedWithRc4Of128Bits) {
+    const TvqPDPermissions request = Request(elRC4_128Bit);
+    SaveCorpus(&request);
+}
+
+TEST(CorpusSave, EncryptedWithAes) {
+    const TvqPDPermissions request = Request(elAES_128Bit);
+    SaveCorpus(&request);
+}
+
+TEST(CorpusSave, EncryptedSourceStaysEncryptedWithItsPassword) {
+    TempDir dir;
+    int checked = 0;
+    for (const Source& source : OpenableFiles()) {
+        if (!Encrypted(source.file) || source.pages == 0) continue;
+        SCOPED_TRACE(source.file.file);
+        const auto written = dir / source.file.file;
+        {
+            auto document = OpenFile(source.file.path, source.password);
+            SaveToFile(*document, written);
+        }
+        if (!source.password.empty()) {
+            EXPECT_EQ(CheckWithQpdf(written, "wrong password").exitCode, 2);
+        }
+        const std::string show =
+            RunCommand("qpdf --show-encryption --password=" + ShellQuote(source.password) + " " +
+                       ShellQuote(written.string()) + " 2>&1");
+        EXPECT_EQ(show.find("File is not encrypted"), std::string::npos) << show;
+        ExpectSound(source, written, source.password);
+        ExpectSamePages(source, written, source.password);
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
+}
