@@ -23,7 +23,9 @@ deps() {
 
 configure_build() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local corpus=()
+  [ -n "${VELLUMO_CORPUS_DIR:-}" ] && corpus=(-DVELLUMO_CORPUS_DIR="$VELLUMO_CORPUS_DIR")
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${corpus[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -47,7 +49,7 @@ main_job() {
 fuzz() {
   local seconds=${1:-20}
   CC=clang CXX=clang++ configure_build build-fuzz -DVELLUMO_FUZZ=ON -DVELLUMO_TESTS=OFF -DVELLUMO_BENCH=OFF
-  local corpus="$ROOT/../shared/corpus"
+  local corpus="${VELLUMO_CORPUS_DIR:-$ROOT/../shared/corpus}"
   for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     local name seeds
