@@ -26,7 +26,7 @@ AutoValue AutoValue::String(std::string_view utf8) {
 }
 
 AutoValue AutoValue::Object(AutoObjectRef object) {
-    return object ? AutoValue(Holder(std::move(object))) : AutoValue();
+    return object ? Of<AutoObjectRef>(std::move(object)) : AutoValue();
 }
 
 AutoValue AutoValue::Boxed() const {

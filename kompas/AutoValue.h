@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,10 +23,10 @@ public:
 
     static AutoValue Bool(bool value) { return RawBool(value ? -1 : 0); }
     // A boolean exactly as the server sent it.
-    static AutoValue RawBool(std::int16_t value) { return AutoValue(Holder(value)); }
-    static AutoValue Int(std::int32_t value) { return AutoValue(Holder(value)); }
+    static AutoValue RawBool(std::int16_t value) { return Of<std::int16_t>(value); }
+    static AutoValue Int(std::int32_t value) { return Of<std::int32_t>(value); }
     static AutoValue String(std::string_view utf8);
-    static AutoValue Wide(std::u16string value) { return AutoValue(Holder(std::move(value))); }
+    static AutoValue Wide(std::u16string value) { return Of<std::u16string>(std::move(value)); }
     // An object; a null reference gives the empty value.
     static AutoValue Object(AutoObjectRef object);
 
@@ -47,7 +48,13 @@ private:
     // The alternatives are in the order of AutoKind.
     using Holder =
         std::variant<std::monostate, std::int16_t, std::int32_t, std::u16string, AutoObjectRef>;
-    explicit AutoValue(Holder value) : value_(std::move(value)) {}
+    // Built in place: moving a whole variant makes GCC 12 warn falsely about
+    // its string alternative.
+    template <typename T, typename V> static AutoValue Of(V&& value) {
+        AutoValue result;
+        result.value_.template emplace<T>(std::forward<V>(value));
+        return result;
+    }
     template <typename T> const T& Get(AutoKind kind) const;
 
     Holder value_;

@@ -19,26 +19,6 @@ bool IsCommand(const TvqPDBaseObject& token, std::string_view text) {
     return token.IsCommandEqual(text);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The bytes of a hex string's digits; an odd count ends with a 0 digit, a pair
-// that is not hexadecimal gives a zero byte.
-std::string HexDigitsToBytes(std::string_view digits) {
-    std::string bytes;
-    bytes.reserve(digits.size() / 2 + 1);
-    for (size_t i = 0; i < digits.size(); i += 2) {
-        const int hi = HexValue(digits[i]);
-        const int lo = i + 1 < digits.size() ? HexValue(digits[i + 1]) : 0;
-        bytes.push_back(hi < 0 || lo < 0 ? '\0' : static_cast<char>(hi * 16 + lo));
-    }
-    return bytes;
-}
-
 } // namespace
 
 TvqPDParser::TvqPDParser(TvqPDDocumentLink* document, bool allowStreams, TvqStreamRef stream)
@@ -162,10 +142,8 @@ TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> diction
 
 TvqPDObjectPtr TvqPDParser::ParseDecryptedString(int generation, int number) {
     const auto* token = current_->As<TvqPDString>();
-    const std::string bytes =
-        token->IsHex() ? HexDigitsToBytes(token->RawText()) : token->RawText();
     auto decrypted = std::make_unique<TvqPDString>(
-        document_->DecryptString(bytes, number, generation), false, token->ObjectNumber(),
+        document_->DecryptString(token->Bytes(), number, generation), false, token->ObjectNumber(),
         token->Generation());
     Shift();
     return decrypted;
