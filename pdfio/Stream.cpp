@@ -5,19 +5,26 @@
 
 #include "Leafwright.h"
 
-// --- TvqStream ---
+namespace {
 
-int TvqStream::WriteBytes(const uint8_t*, int) { throw ExNotSupported(); }
-
-int TvqStream::ReadBytes(uint8_t* buffer, int count) {
+// Stores what ReadByte yields until count bytes or the end of data.
+template <class Reader> int ReadByteLoop(Reader& reader, uint8_t* buffer, int count) {
     int n = 0;
     while (n < count) {
-        const int b = ReadByte();
+        const int b = reader.ReadByte();
         if (b < 0) break;
         buffer[n++] = static_cast<uint8_t>(b);
     }
     return n;
 }
+
+} // namespace
+
+// --- TvqStream ---
+
+int TvqStream::WriteBytes(const uint8_t*, int) { throw ExNotSupported(); }
+
+int TvqStream::ReadBytes(uint8_t* buffer, int count) { return ReadByteLoop(*this, buffer, count); }
 
 int TvqStream::WriteString(std::string_view bytes) {
     return WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
@@ -81,13 +88,7 @@ std::string TvqStream::ReadLine(int maxLength) {
 bool TvqDecodeBase::Configure(const TvqEncryptionSettings*, std::string_view) { return false; }
 
 int TvqDecodeBase::ReadBytes(uint8_t* buffer, int count) {
-    int n = 0;
-    while (n < count) {
-        const int b = ReadByte();
-        if (b < 0) break;
-        buffer[n++] = static_cast<uint8_t>(b);
-    }
-    return n;
+    return ReadByteLoop(*this, buffer, count);
 }
 
 int TvqEncodeBase::EncodeAll(TvqStream&, int) { return 0; }
