@@ -33,5 +33,6 @@ VQ_EXCEPTION(ExImproperCrossRefTableOrStream, "Improper Cross reference Table or
 VQ_EXCEPTION(ExCompression, "Compression error");
 VQ_EXCEPTION(ExNotSupported, "Operation not supported by this stream");
 VQ_EXCEPTION(ExInvalidKeyLen, "RC4: Invalid key length");
+VQ_EXCEPTION(ExCopyTooLarge, "Page too complex to copy");
 
 #undef VQ_EXCEPTION

@@ -54,6 +54,16 @@ public:
     TvqPDPage* PageByDictionary(const TvqPDBaseObject* object);
     void DeletePage(int32_t n);
 
+    // --- page import (PDPageImport.cpp) ---
+    // Copies count pages of source, from its page first, to the end.
+    void AppendPageFrom(TvqPDDocument& source, int32_t first, int32_t count, int option);
+    // Copies count pages of source, from its page first, so that the first
+    // copy becomes page position + 1 (source may be this document). A source
+    // form that asks viewers for new appearances passes the request on to a
+    // document without a form. option has no effect.
+    void InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first, int32_t count,
+                         int option);
+
     // --- saving (PDDocumentSave.cpp) ---
     // Takes the password and, when the request is enabled, new write
     // settings: its passwords, level (0 RC4 40-bit, 1 RC4 128-bit, 2 AES

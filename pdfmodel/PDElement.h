@@ -22,6 +22,9 @@ public:
     // Writes the wrapper's state back into the PDF objects before a save.
     virtual void Flush() {}
 
+protected:
+    void SetDict(TvqPDDictionary* dict) { dict_ = dict; }
+
 private:
     TvqPDDictionary* dict_;
     TvqPDDocument* document_;

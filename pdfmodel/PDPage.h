@@ -43,8 +43,13 @@ public:
     TvqPDPageSize PageSize();
 
     // Gives this page, which has no dictionary yet, a copy of the source
-    // page's dictionary in this page's document.
+    // page's dictionary in this page's document. Inherited boxes and
+    // resources become the copy's own; /Rotate is the tree's business.
     void ImportFrom(TvqPDPage& source);
+    // Deep-copies an object of another document (or of this one) into this
+    // page's document: a direct object, an indirect non-container (registered
+    // in the document), a reference to an indirect container, or nil.
+    TvqPDObjectPtr CopyObject(TvqPDBaseObject* object);
 
     // Marks the page for writing and makes it name the tree's root as /Parent.
     void Flush() override;

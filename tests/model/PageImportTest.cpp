@@ -1,0 +1,217 @@
+// Copying pages between documents and within one: what the copy holds, what
+// it leaves out, and that hostile object graphs end with a clear error.
+#include <gtest/gtest.h>
+
+#include "Leafwright.h"
+#include "ModelTestSupport.h"
+#include "PDArray.h"
+#include "PDIndirectRef.h"
+#include "PDStream.h"
+#include "TestSupport.h"
+
+namespace {
+
+// A document with the given pages under one /Pages node (object 2), the page
+// objects numbered from 3, then the extra objects.
+std::unique_ptr<TvqPDDocument> OpenPages(const std::vector<std::string>& pages,
+                                         const std::vector<std::string>& extra = {},
+                                         const std::string& pagesEntries = "/MediaBox [0 0 612 792]",
+                                         const std::string& catalogEntries = "") {
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(i + 3) + " 0 R ";
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " " +
+            pagesEntries + " >>"};
+    for (const auto& page : pages)
+        objects.push_back("<< /Type /Page /Parent 2 0 R " + page + " >>");
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return OpenBytes(BuildPdf(objects));
+}
+
+std::unique_ptr<TvqPDDocument> EmptyDocument() { return OpenPages({}); }
+
+TvqPDDictionary& PageDict(TvqPDDocument& document, int n) { return *document.PageAt(n)->Dict(); }
+
+TvqPDDictionary* Resolved(TvqPDDictionary& dict, const std::string& key) {
+    TvqPDBaseObject* value = dict.Lookup(key);
+    return value ? value->As<TvqPDDictionary>() : nullptr;
+}
+
+std::string Written(TvqPDDocument& document) {
+    auto stream = std::make_shared<PlatformMemoryStream>();
+    document.WriteTo(stream, TvqPDSaveFlags{0, 1});
+    return stream->Bytes();
+}
+
+void ExpectQpdfClean(const std::string& bytes) {
+    TempDir dir;
+    WriteFileBytes(dir / "out.pdf", bytes);
+    int code = -1;
+    const std::string output = RunCommand("qpdf --check " + ShellQuote((dir / "out.pdf").string()) + " 2>&1", &code);
+    EXPECT_EQ(code, 0) << output;
+}
+
+} // namespace
+
+TEST(PageImport, AppendedPageCarriesContentResourcesBoxAndRotation) {
+    auto source = OpenPages({"/Contents 6 0 R", "/Contents 7 0 R /Resources << /Font << /F1 8 0 R >> >>",
+                             "/Contents 6 0 R"},
+                            {"<< /Length 0 >> stream\n\nendstream", "<< /Length 9 >> stream\nBT ET q Q\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    auto target = EmptyDocument();
+    target->AppendPageFrom(*source, 2, 1, 2);
+    ASSERT_EQ(target->PageCount(), 1);
+    TvqPDDictionary& page = PageDict(*target, 1);
+    EXPECT_EQ(EntryText(page, "MediaBox"), "0.000000 0.000000 612.000000 792.000000");
+    EXPECT_EQ(EntryText(page, "Rotate"), "0");
+    EXPECT_EQ(page.LookupRaw("Parent"), nullptr);
+    auto* contents = page.Lookup("Contents");
+    ASSERT_TRUE(contents && contents->IsStream());
+    EXPECT_EQ(contents->As<TvqPDStream>()->StoredBytes(), "BT ET q Q");
+    TvqPDDictionary* fonts = Resolved(*Resolved(page, "Resources"), "Font");
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(EntryText(*Resolved(*fonts, "F1"), "BaseFont"), "/Helvetica");
+
+    const std::string bytes = Written(*target);
+    ExpectQpdfClean(bytes);
+    EXPECT_EQ(OpenBytes(bytes)->PageCount(), 1);
+}
+
+TEST(PageImport, SharedFontIsCopiedOncePerPage) {
+    auto source = OpenPages({"/Resources << /Font << /F1 5 0 R >> >>", "/Resources << /Font << /F1 5 0 R >> >>"},
+                            {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+    auto target = EmptyDocument();
+    target->InsertPagesFrom(0, *source, 1, 2, 2);
+    ASSERT_EQ(target->PageCount(), 2);
+    auto fontRef = [&](int n) {
+        return Resolved(*Resolved(PageDict(*target, n), "Resources"), "Font")->LookupRaw("F1")->ObjectNumber();
+    };
+    EXPECT_NE(fontRef(1), fontRef(2));
+}
+
+TEST(PageImport, InheritedAttributesBecomeThePagesOwn) {
+    struct Case {
+        const char* name;
+        std::string pagesEntries;
+        const char* key;
+        std::string expected;
+    } cases[] = {
+        {"media box", "/MediaBox [0 0 595 842]", "MediaBox", "0.000000 0.000000 595.000000 842.000000"},
+        {"crop box", "/MediaBox [0 0 595 842] /CropBox [10 10 585 832]", "CropBox",
+         "10.000000 10.000000 585.000000 832.000000"},
+        {"resources with an XObject", "/MediaBox [0 0 1 1] /Resources << /XObject << /X1 4 0 R >> >>",
+         "Resources", "other"},
+        {"resources without an XObject", "/MediaBox [0 0 1 1] /Resources << /Font << /F1 4 0 R >> >>",
+         "Resources", "other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = OpenPages({""}, {"<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 0 >> stream\n\nendstream"},
+                                c.pagesEntries);
+        auto target = EmptyDocument();
+        target->AppendPageFrom(*source, 1, 1, 2);
+        EXPECT_EQ(EntryText(PageDict(*target, 1), c.key), c.expected);
+    }
+}
+
+TEST(PageImport, BackPointersAndDestinationsAreLeftOut) {
+    // The link names page 4, which is not copied along; its /P and /Dest go.
+    auto source = OpenPages({"/Annots [5 0 R 6 0 R] /B [7 0 R]", "/Foo 1"},
+                            {"<< /Type /Annot /Subtype /Link /P 3 0 R /Dest [4 0 R /Fit] /Rect [0 0 1 1] >>",
+                             "<< /Type /Annot /Subtype /Link /A << /S /GoTo /D [4 0 R /Fit] >> /Rect [0 0 1 1] >>",
+                             "<< /T 3 0 R /P 3 0 R >>"});
+    auto target = EmptyDocument();
+    target->AppendPageFrom(*source, 1, 1, 2);
+    TvqPDDictionary& page = PageDict(*target, 1);
+    EXPECT_EQ(page.LookupRaw("B"), nullptr);
+    auto* annots = page.Lookup("Annots")->As<TvqPDArray>();
+    ASSERT_EQ(annots->Count(), 2);
+    auto* link = annots->Item(0)->As<TvqPDDictionary>();
+    EXPECT_EQ(link->LookupRaw("Dest"), nullptr);
+    EXPECT_EQ(link->LookupRaw("P"), nullptr);
+    EXPECT_EQ(EntryText(*link, "Subtype"), "/Link");
+    // The source annotation lost /P as well.
+    EXPECT_EQ(source->BaseDoc()->ObjectByNumber(5)->As<TvqPDDictionary>()->LookupRaw("P"), nullptr);
+    // The go-to action keeps its fit, without the foreign page.
+    auto* action = Resolved(*annots->Item(1)->As<TvqPDDictionary>(), "A");
+    EXPECT_EQ(EntryText(*action, "D"), "/Fit");
+    EXPECT_EQ(target->PageCount(), 1);
+    ExpectQpdfClean(Written(*target));
+}
+
+TEST(PageImport, CyclesThroughTheCopiedPageOrOtherObjectsEnd) {
+    // An action leading back to the page itself, and two objects naming each
+    // other through keys that are not removed.
+    auto source = OpenPages({"/Annots [4 0 R]"},
+                            {"<< /Subtype /Link /A << /S /GoTo /D [3 0 R /Fit] >> /Next 5 0 R /Rect [0 0 1 1] >>",
+                             "<< /Prev 4 0 R /Next 5 0 R >>"});
+    auto target = EmptyDocument();
+    target->AppendPageFrom(*source, 1, 1, 2);
+    TvqPDDictionary& page = PageDict(*target, 1);
+    auto* link = page.Lookup("Annots")->As<TvqPDArray>()->Item(0)->As<TvqPDDictionary>();
+    auto* destination = Resolved(*link, "A")->Lookup("D")->As<TvqPDArray>();
+    ASSERT_EQ(destination->Count(), 2);
+    EXPECT_EQ(destination->RawItem(0)->ObjectNumber(), page.ObjectNumber());
+    auto* next = Resolved(*link, "Next");
+    EXPECT_EQ(next->LookupRaw("Prev")->ObjectNumber(), link->ObjectNumber());
+    EXPECT_EQ(next->LookupRaw("Next")->ObjectNumber(), next->ObjectNumber());
+    ExpectQpdfClean(Written(*target));
+}
+
+TEST(PageImport, HostileObjectGraphsEndWithAnError) {
+    // A chain of 5000 arrays, and 40 levels of objects naming the next twice
+    // (2^40 ways through them).
+    std::vector<std::string> chain, fan;
+    for (int i = 0; i < 5000; ++i)
+        chain.push_back("[" + std::to_string(i + 5) + " 0 R]");
+    chain.push_back("1");
+    for (int i = 0; i < 40; ++i)
+        fan.push_back("[" + std::to_string(i + 5) + " 0 R " + std::to_string(i + 5) + " 0 R]");
+    fan.push_back("1");
+    for (const auto* extra : {&chain, &fan}) {
+        auto source = OpenPages({"/Foo 4 0 R"}, *extra);
+        auto target = EmptyDocument();
+        EXPECT_THROW(target->AppendPageFrom(*source, 1, 1, 2), ExCopyTooLarge);
+    }
+}
+
+TEST(PageImport, NeedAppearancesIsPassedOnToADocumentWithoutAForm) {
+    auto source = OpenPages({""}, {}, "/MediaBox [0 0 1 1]",
+                            "/AcroForm << /Fields [] /NeedAppearances true >>");
+    auto bare = EmptyDocument();
+    bare->AppendPageFrom(*source, 1, 1, 2);
+    TvqPDDictionary* form = Resolved(*bare->BaseDoc()->RootDictionary(), "AcroForm");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Count(), 1);
+    EXPECT_EQ(EntryText(*form, "NeedAppearances"), "other");
+
+    auto withForm = OpenPages({}, {}, "", "/AcroForm << /Fields [] >>");
+    withForm->AppendPageFrom(*source, 1, 1, 2);
+    EXPECT_EQ(Resolved(*withForm->BaseDoc()->RootDictionary(), "AcroForm")->LookupRaw("NeedAppearances"),
+              nullptr);
+}
+
+TEST(PageImport, InsertAtTheFrontAndCopyWithinOneDocument) {
+    auto source = OpenPages({"/Foo 1", "/Foo 2", "/Foo 3"});
+    auto target = OpenPages({"/Foo 4", "/Foo 5"});
+    target->InsertPagesFrom(0, *source, 1, 3, 2);
+    ASSERT_EQ(target->PageCount(), 5);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(EntryText(PageDict(*target, n), "Foo"), std::to_string(n));
+
+    // Page 1 copied to the end and deleted: the written file holds the copy only.
+    auto same = OpenPages({"/Foo 7", "/Foo 8"});
+    same->AppendPageFrom(*same, 1, 1, 2);
+    same->DeletePage(1);
+    ASSERT_EQ(same->PageCount(), 2);
+    EXPECT_EQ(EntryText(PageDict(*same, 2), "Foo"), "7");
+    const std::string bytes = Written(*same);
+    ExpectQpdfClean(bytes);
+    auto reopened = OpenBytes(bytes);
+    ASSERT_EQ(reopened->PageCount(), 2);
+    EXPECT_EQ(EntryText(PageDict(*reopened, 1), "Foo"), "8");
+    EXPECT_EQ(EntryText(PageDict(*reopened, 2), "Foo"), "7");
+    EXPECT_EQ(bytes.find("/Foo 7"), bytes.rfind("/Foo 7"));
+}
