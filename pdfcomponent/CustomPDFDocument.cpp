@@ -1,0 +1,227 @@
+// The component's state: loading, closing, writing and re-serialising.
+#include "CustomPDFDocument.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "Leafwright.h"
+#include "PDDocument.h"
+#include "ShellOpen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A free name beside the target for the new file, which replaces the target
+// once it is complete. Hidden, and unique within the folder for this process.
+fs::path TemporaryBeside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+    std::error_code error;
+    for (;;) {
+        fs::path candidate =
+            target.parent_path() / (stem + "-" + std::to_string(counter++) + ".tmp");
+        if (!fs::exists(candidate, error)) return candidate;
+    }
+}
+
+} // namespace
+
+TvqCustomPDFDocument::TvqCustomPDFDocument(TvqPDFBaseComponent*) {}
+
+TvqCustomPDFDocument::~TvqCustomPDFDocument() {
+    // The model goes before the held sources whose data its copied pages use.
+    model_.reset();
+}
+
+TvqPDDocument& TvqCustomPDFDocument::Model() {
+    if (!model_) model_ = std::make_unique<TvqPDDocument>();
+    return *model_;
+}
+
+bool TvqCustomPDFDocument::IsOwner() const {
+    return isLoaded_ && model_ && model_->IsOwner();
+}
+
+void TvqCustomPDFDocument::SetFileName(const std::string& name) {
+    if (name.empty())
+        fileName_.clear();
+    else
+        OpenFile(name, "");
+}
+
+void TvqCustomPDFDocument::Status(const std::string& text) {
+    if (OnStatusMessage) OnStatusMessage(*this, text);
+}
+
+void TvqCustomPDFDocument::Progress(TvqOperation operation, int32_t current, int32_t total) {
+    if (OnOperationProgress) OnOperationProgress(*this, operation, current, total);
+}
+
+bool TvqCustomPDFDocument::OpenFile(const std::string& name, const std::string& password) {
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) throw EFileNotFound();
+    CloseDocument();
+    // Held until CloseDocument; while it is held, nobody may write the file.
+    PlatformStreamPtr file = PlatformFileStream::OpenRead(name);
+    if (!Load(std::move(file), password)) return false;
+    fileName_ = workFileName_ = name;
+    return true;
+}
+
+bool TvqCustomPDFDocument::OpenStream(PlatformStream& stream, const std::string& password) {
+    // The model reads from a copy of the whole stream, so the caller keeps
+    // its stream (and its position).
+    auto copy = std::make_shared<PlatformMemoryStream>();
+    const int64_t position = stream.Position();
+    stream.Seek(0, SeekOrigin::soBeginning);
+    char buffer[65536];
+    for (int64_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;)
+        copy->Bytes().append(buffer, static_cast<size_t>(n));
+    stream.Seek(position, SeekOrigin::soBeginning);
+    CloseDocument();
+    return Load(std::move(copy), password);
+}
+
+bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) {
+    source_ = std::move(stream);
+    try {
+        for (;;) {
+            TvqPDDocument& model = Model();
+            model.SetPassword(password);
+            if (OnBeginRead) OnBeginRead(*this);
+            try {
+                model.OpenFrom(source_);
+                break;
+            } catch (const ExPasswordRequired&) {
+                // Without a handler nobody can give a password: the error
+                // says that one is required.
+                if (!OnPassword) throw;
+            }
+            // Tries counts the requests made before this one in this load.
+            OnPassword(*this, password, continue_, passwordTries_);
+            ++passwordTries_;
+            model.ApplySecuritySettings(SecurityRequest(), password);
+            if (!continue_) {
+                CloseDocument();
+                return false;
+            }
+        }
+    } catch (...) {
+        // A half-opened document is never presented as loaded.
+        CloseDocument();
+        throw;
+    }
+
+    password_ = std::move(password);
+    isEncrypted_ = model_->IsEncrypted();
+    Encryption.Enabled = isEncrypted_;
+    Encryption.UserPermissions = TvqUserPermissions::FromBits(
+        Encryption.UserPermissions.Bits() | model_->Permissions().Requested().Bits());
+    isLoaded_ = true;
+    fileSize_ = source_->Size();
+    if (OnEndRead) OnEndRead(*this);
+    return true;
+}
+
+void TvqCustomPDFDocument::CloseDocument() {
+    if (model_) model_ = std::make_unique<TvqPDDocument>();
+    heldSources_.clear();
+    source_.reset();
+    isLoaded_ = false;
+    isEncrypted_ = false;
+    fileName_.clear();
+    workFileName_.clear();
+    fileSize_ = 0;
+    saveTarget_.clear();
+    password_.clear();
+    passwordTries_ = 0;
+    continue_ = true;
+}
+
+TvqPDPermissions TvqCustomPDFDocument::SecurityRequest() const {
+    TvqPDPermissions request;
+    request.SetFlags(Encryption.UserPermissions);
+    request.OwnerPassword = Encryption.OwnerPassword;
+    request.UserPassword = Encryption.UserPassword;
+    request.Level = static_cast<uint8_t>(Encryption.Level);
+    request.Enabled = Encryption.Enabled;
+    return request;
+}
+
+void TvqCustomPDFDocument::Save(PlatformStreamPtr stream, bool incremental) {
+    if (!model_) return;
+    // ShowSetupDialog: this library has no settings dialog, so every write
+    // goes ahead as if the dialog had been confirmed.
+    Status("Saving File " + saveTarget_);
+    if (Encryption.Enabled || OnPassword) {
+        model_->ApplySecuritySettings(SecurityRequest(), password_);
+    }
+    TvqPDSaveFlags flags{};
+    flags[0] = incremental ? 1 : 0;
+    flags[1] = incremental ? 0 : 1;
+    model_->WriteTo(std::move(stream), flags);
+    // The model is written away; the sources its pages were copied from are
+    // no longer needed.
+    isLoaded_ = false;
+    heldSources_.clear();
+    Status("Save Complete");
+}
+
+void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental, bool reload) {
+    std::error_code error;
+    // A link is replaced by a new file where it leads, not by a file of its own.
+    const fs::path target =
+        fs::is_symlink(name, error) ? fs::weakly_canonical(name, error) : fs::path(name);
+    // A file a loaded document is read from lazily must not be replaced.
+    if (PlatformFileStream::IsHeldForReading(target) || fs::is_directory(target, error))
+        throw EFileOpenError();
+    const fs::path temporary = TemporaryBeside(target);
+    PlatformStreamPtr output;
+    try {
+        output = PlatformFileStream::Create(temporary);
+    } catch (const EPlatformStream&) {
+        throw EFileOpenError();
+    }
+    saveTarget_ = name;
+    try {
+        Save(output, incremental);
+        // Closed, so the file is complete on disk before it replaces the
+        // target; the target keeps its permissions.
+        output.reset();
+        const fs::file_status old = fs::status(target, error);
+        if (fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
+        fs::rename(temporary, target, error);
+        if (error) throw EFileOpenError();
+    } catch (...) {
+        output.reset();
+        fs::remove(temporary, error);
+        throw;
+    }
+    if (OpenAfterSave) ShellOpenFile(name);
+    if (reload) {
+        CloseDocument();
+        OpenFile(name, "");
+    }
+}
+
+void TvqCustomPDFDocument::WriteToStream(PlatformStream& stream, bool incremental) {
+    // The model writes through a shared handle that owns nothing: the caller
+    // keeps its stream.
+    Save(PlatformStreamPtr(PlatformStreamPtr(), &stream), incremental);
+}
+
+void TvqCustomPDFDocument::Reserialize() {
+    if (!isLoaded_) return;
+    auto copy = std::make_shared<PlatformMemoryStream>();
+    // The copy opens with the user password it is written with: that of
+    // Encryption when the write encrypts as requested there, else the
+    // document's own.
+    std::string password = Encryption.Enabled ? Encryption.UserPassword : password_;
+    WriteToStream(*copy, false);
+    CloseDocument();
+    copy->Seek(0, SeekOrigin::soBeginning);
+    Load(std::move(copy), std::move(password));
+}

@@ -1,0 +1,208 @@
+// The PDF document component: one loaded document model and the file-level
+// and page-level operations the batch run does with PDF files. It reports
+// what it does through status and progress events.
+//
+// States: empty (nothing loaded), loaded (IsLoaded; the source stream is
+// held, a file stays open for reading and others may not write it), written
+// (after a write without reload the model has been written away and
+// IsLoaded is false; close, reload or load anew before using it again).
+// An instance is used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PDFBaseComponent.h"
+#include "PDFEncryptionSettings.h"
+#include "PDFExceptions.h"
+#include "PDPermissions.h"
+#include "PlatformStream.h"
+
+class TvqPDDocument;
+
+enum TvqMergeOptionsType : uint8_t { moIncludeOutlines, moIncludeFormFields, moRenameLikeNameFields };
+enum TvqMeasurementUnit : uint8_t { muPixels, muPoints, muInches, muMM, muTwips };
+enum TvqOperation : uint8_t { opMerge, opAppend, opInsert, opExtract, opDelete };
+
+// A set of merge options.
+class TvqMergeOptions {
+public:
+    TvqMergeOptions() = default;
+    TvqMergeOptions(std::initializer_list<TvqMergeOptionsType> members) {
+        for (TvqMergeOptionsType m : members)
+            Include(m);
+    }
+    bool Has(TvqMergeOptionsType m) const { return bits_ & (1u << m); }
+    void Include(TvqMergeOptionsType m) { bits_ |= uint8_t(1u << m); }
+    void Exclude(TvqMergeOptionsType m) { bits_ &= uint8_t(~(1u << m)); }
+
+private:
+    uint8_t bits_ = 0;
+};
+
+// Page numbers (1-based) in the order a page-range text names them;
+// duplicates stay.
+using TvqPageNumbers = std::vector<int32_t>;
+
+// The go-to action of the bookmark that a join makes for an inserted file:
+// it shows the file's first page with the given fit ("Fit", "FitH", ...).
+struct TvqPDFGoToAction {
+    std::string Fit = "Fit";
+};
+
+// How that bookmark looks in a viewer's outline.
+struct TvqPDFBookmarkAttribute {
+    double Red = 0.0;
+    double Green = 0.0;
+    double Blue = 0.0;
+    bool Bold = false;
+    bool Italic = false;
+    // Shown with its children unfolded.
+    bool Expanded = false;
+};
+
+class TvqCustomPDFDocument;
+
+using TvqOperationProgressEvent = std::function<void(TvqCustomPDFDocument& Sender, TvqOperation CurrentOperation,
+                                                     int32_t CurrentCount, int32_t TotalCount)>;
+using TvqStatusMessageEvent = std::function<void(TvqCustomPDFDocument& Sender, const std::string& StatMsg)>;
+using TvqPasswordEvent =
+    std::function<void(TvqCustomPDFDocument& Sender, std::string& Password, bool& Continue, int32_t Tries)>;
+using TvqProgressEvent = std::function<void(TvqCustomPDFDocument& Sender, int32_t Percentage)>;
+using TvqWarningEvent = std::function<void(TvqCustomPDFDocument& Sender, const std::string& Warning)>;
+using TvqNotifyEvent = std::function<void(TvqCustomPDFDocument& Sender)>;
+using TvqBookmarkMergeEvent =
+    std::function<void(TvqCustomPDFDocument& Sender, const std::string& FileName, std::string& Title,
+                       TvqPDFGoToAction& Action, TvqPDFBookmarkAttribute& Attribute)>;
+using TvqSavingEvent = std::function<void(TvqCustomPDFDocument& Sender)>;
+
+class TvqCustomPDFDocument : public TvqPDFBaseComponent {
+public:
+    // owner may be nullptr; the component owns nothing of it.
+    explicit TvqCustomPDFDocument(TvqPDFBaseComponent* owner = nullptr);
+    ~TvqCustomPDFDocument() override;
+    TvqCustomPDFDocument(const TvqCustomPDFDocument&) = delete;
+    TvqCustomPDFDocument& operator=(const TvqCustomPDFDocument&) = delete;
+
+    // --- published properties ---
+    bool OpenAfterSave = false;
+    TvqMergeOptions MergeOptions;
+    TvqMeasurementUnit MeasurementUnit = muPixels;
+    bool ShowSetupDialog = false;
+    TvqPDFEncryptionSettings Encryption;
+
+    TvqOperationProgressEvent OnOperationProgress;
+    TvqProgressEvent OnIOProgress;
+    TvqStatusMessageEvent OnStatusMessage;
+    TvqWarningEvent OnWarning;
+    // Asked while a document being loaded refuses the password; Tries counts
+    // the requests made before this one in this load (0 at first). Continue
+    // false gives up: the component is not loaded.
+    TvqPasswordEvent OnPassword;
+    TvqNotifyEvent OnBeginRead;
+    TvqNotifyEvent OnEndRead;
+    TvqSavingEvent OnSaving;
+    TvqBookmarkMergeEvent OnBookmarkMerge;
+
+    bool IsLoaded() const { return isLoaded_; }
+    bool IsEncrypted() const { return isEncrypted_; }
+    // Loaded and the model reports owner access.
+    bool IsOwner() const;
+    const std::string& FileName() const { return fileName_; }
+    // A non-empty name loads that file (OpenFile with an empty password); an
+    // empty one only clears the name.
+    void SetFileName(const std::string& name);
+    int64_t FileSize() const { return fileSize_; }
+    const std::string& WorkFileName() const { return workFileName_; }
+    void SetWorkFileName(const std::string& name) { workFileName_ = name; }
+
+    // --- loading, closing, writing ---
+    // Loads the file (EFileNotFound "File Not Found" when there is none),
+    // closing a loaded document first. The file stays open for reading, and
+    // others may not write it, until CloseDocument. False when a password
+    // request was answered with Continue false.
+    bool OpenFile(const std::string& name, const std::string& password);
+    // Loads a copy of the whole stream, taken from its start; the caller
+    // keeps its stream.
+    bool OpenStream(PlatformStream& stream, const std::string& password);
+    void CloseDocument();
+    // Writes the document to the named file (EFileOpenError "Could not
+    // create file" when it cannot be created), replacing it only once the
+    // new file is complete; with reload, loads the written file again.
+    void WriteToFile(const std::string& name, bool incremental, bool reload);
+    void WriteToStream(PlatformStream& stream, bool incremental);
+    // Writes the loaded document into memory and loads it again from there:
+    // edits are settled, the source file is untouched and no longer held,
+    // and FileName is empty afterwards.
+    void Reserialize();
+
+    // --- pages ---
+    // The page numbers a page-range text names (EInvalidPageError on a bad
+    // text); an empty text names all count pages.
+    static TvqPageNumbers ParsePageRange(const std::string& text, int32_t count);
+    // 0 unless loaded.
+    int32_t PageCount();
+    // The page's /Rotate, own or inherited, as stored; -1 without a model.
+    int32_t PageRotation(int32_t n);
+    // The visible size of page n in the unit, width and height swapped for a
+    // page turned by 90 or 270 degrees; (0, 0) for other rotations.
+    std::pair<double, double> PageSizeIn(int32_t n, TvqMeasurementUnit unit);
+    void RemovePages(const std::string& range);
+    // Copies pages of source (which may be this component) to the end.
+    void AppendPagesOf(TvqCustomPDFDocument& source, const std::string& range);
+    // Replaces whatever target holds by copies of the pages of this one.
+    void CopyPagesInto(TvqCustomPDFDocument& target, const std::string& range);
+    void WritePagesToFile(const std::string& fileName, const std::string& range);
+    // Puts the pages of the files, in list order, in front of the loaded
+    // document's pages; an unloaded component first opens the last file.
+    void JoinFiles(const std::vector<std::string>& files);
+
+protected:
+    // The model, made on first need.
+    TvqPDDocument& Model();
+
+private:
+    void Status(const std::string& text);
+    void Progress(TvqOperation operation, int32_t current, int32_t total);
+
+    // Makes the model read the stream, which the component keeps, asking
+    // OnPassword while the password is refused. A component that does not end
+    // up loaded is closed.
+    bool Load(PlatformStreamPtr stream, std::string password);
+    // The security record made from Encryption.
+    TvqPDPermissions SecurityRequest() const;
+    // What every write does: the model writes itself to the stream.
+    void Save(PlatformStreamPtr stream, bool incremental);
+    // Loads the blank template and removes its page: loaded, without pages.
+    void LoadEmptyDocument(PlatformStream& blankTemplate);
+    // The blank template as a stream of this component, made on first use.
+    PlatformStream& BlankTemplate();
+    // Adds the outline of a file whose pages were just inserted at the front.
+    void MergeBookmarks(const std::string& fileName, TvqCustomPDFDocument& source,
+                        int32_t insertedPages);
+
+    // The model and the stream it reads from (a file stays held with it).
+    std::unique_ptr<TvqPDDocument> model_;
+    PlatformStreamPtr source_;
+    bool isLoaded_ = false;
+    bool isEncrypted_ = false;
+    std::string fileName_;
+    std::string workFileName_;
+    int64_t fileSize_ = 0;
+    // The name given to the last WriteToFile.
+    std::string saveTarget_;
+    // The password the document opened with, the requests OnPassword had in
+    // this load and its last Continue answer (true at rest).
+    std::string password_;
+    int32_t passwordTries_ = 0;
+    bool continue_ = true;
+    // The components of joined files, held until the next write or close:
+    // copied pages read their data from them.
+    std::vector<std::unique_ptr<TvqCustomPDFDocument>> heldSources_;
+    PlatformStreamPtr blankTemplate_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "ExPDFDocument.h"
+
+class TvqExProPDFDocument : public TvqExPDFDocument {
+public:
+    using TvqExPDFDocument::TvqExPDFDocument;
+};

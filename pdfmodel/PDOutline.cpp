@@ -1,0 +1,342 @@
+#include "PDOutline.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Leafwright.h"
+#include "PDArray.h"
+#include "PDDocument.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
+#include "PDName.h"
+#include "PDNull.h"
+#include "PDReal.h"
+#include "PDString.h"
+
+namespace {
+
+// After its page a destination array holds the fit and at most four numbers
+// (FitR).
+constexpr int kMaxDestinationParameters = 5;
+
+TvqPDDictionary* DictionaryOf(TvqPDBaseObject* object) {
+    return object ? object->As<TvqPDDictionary>() : nullptr;
+}
+
+TvqPDArray* ArrayOf(TvqPDBaseObject* object) {
+    return object ? object->As<TvqPDArray>() : nullptr;
+}
+
+TvqPDObjectPtr RefTo(const TvqPDDictionary& dict) {
+    return std::make_unique<TvqPDIndirectRef>(dict.ObjectNumber(), dict.Generation());
+}
+
+TvqPDDictionary* NewIndirectDictionary(TvqPDBaseDoc& core) {
+    auto dict = std::make_unique<TvqPDDictionary>(&core, core.NewObjectNumber(), 0);
+    TvqPDDictionary* made = dict.get();
+    core.AddObject(std::move(dict));
+    return made;
+}
+
+// A direct copy of a scalar of another document (a clone keeps the number of
+// an indirect one).
+TvqPDObjectPtr DirectCopy(const TvqPDBaseObject& scalar) {
+    TvqPDObjectPtr copy = scalar.Clone();
+    copy->SetObjectNumber(-1);
+    copy->SetGeneration(-1);
+    copy->SetWritten(false);
+    return copy;
+}
+
+std::optional<double> NumberOf(const TvqPDBaseObject* object) {
+    if (!object) return std::nullopt;
+    if (const auto* integer = object->As<TvqPDInteger>()) return integer->Value();
+    if (const auto* real = object->As<TvqPDReal>()) return real->Value();
+    return std::nullopt;
+}
+
+// Calls visit for each child of an outline node, following /First and then
+// /Next, each child once.
+template <class Visit> void ForEachChild(TvqPDDictionary& node, Visit visit) {
+    std::unordered_set<const TvqPDDictionary*> seen;
+    for (TvqPDDictionary* item = DictionaryOf(node.Lookup("First"));
+         item && seen.insert(item).second; item = DictionaryOf(item->Lookup("Next")))
+        visit(*item);
+}
+
+// An item is open when its /Count is positive.
+bool IsOpen(TvqPDDictionary& item) {
+    const TvqPDBaseObject* count = item.Lookup("Count");
+    const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
+    return integer && integer->Value() > 0;
+}
+
+// The destinations a document names: the catalog's /Dests dictionary (keyed
+// by names) and the /Dests tree of /Names (keyed by strings). The tree is
+// read once, on the first lookup that needs it, so copying many items costs
+// one walk of it.
+class NamedDestinations {
+public:
+    explicit NamedDestinations(TvqPDDictionary* catalog) : catalog_(catalog) {}
+
+    // The destination array a destination value stands for: an array itself,
+    // a name or string looked up, and for a dictionary its /D.
+    TvqPDArray* Explicit(TvqPDBaseObject* value) {
+        if (value && (value->IsName() || value->IsString())) value = Lookup(*value);
+        if (TvqPDDictionary* dict = DictionaryOf(value)) value = dict->Lookup("D");
+        return ArrayOf(value);
+    }
+
+private:
+    TvqPDBaseObject* Lookup(TvqPDBaseObject& key) {
+        const auto* name = key.As<TvqPDName>();
+        const std::string text = name ? name->Text() : key.As<TvqPDString>()->Bytes();
+        if (TvqPDDictionary* dests = catalog_ ? DictionaryOf(catalog_->Lookup("Dests")) : nullptr)
+            if (TvqPDBaseObject* value = dests->Lookup(text)) return value;
+        if (!tree_) ReadTree();
+        const auto found = tree_->find(text);
+        return found == tree_->end() ? nullptr : found->second;
+    }
+
+    // Every key of the tree with its value (the first one of a key counts);
+    // each node is read once, so loops through /Kids end.
+    void ReadTree() {
+        tree_.emplace();
+        TvqPDDictionary* names = catalog_ ? DictionaryOf(catalog_->Lookup("Names")) : nullptr;
+        TvqPDDictionary* root = names ? DictionaryOf(names->Lookup("Dests")) : nullptr;
+        if (!root) return;
+        std::unordered_set<const TvqPDDictionary*> seen{root};
+        std::vector<TvqPDDictionary*> pending{root};
+        while (!pending.empty()) {
+            TvqPDDictionary* node = pending.back();
+            pending.pop_back();
+            if (TvqPDArray* pairs = ArrayOf(node->Lookup("Names"))) {
+                for (int i = 0; i + 1 < pairs->Count(); i += 2) {
+                    const TvqPDBaseObject* key = pairs->Item(i);
+                    const auto* string = key ? key->As<TvqPDString>() : nullptr;
+                    TvqPDBaseObject* value = pairs->Item(i + 1);
+                    if (string && value) tree_->emplace(string->Bytes(), value);
+                }
+            }
+            if (TvqPDArray* kids = ArrayOf(node->Lookup("Kids"))) {
+                for (int i = kids->Count() - 1; i >= 0; --i) {
+                    TvqPDDictionary* kid = DictionaryOf(kids->Item(i));
+                    if (kid && seen.insert(kid).second) pending.push_back(kid);
+                }
+            }
+        }
+    }
+
+    TvqPDDictionary* catalog_;
+    std::optional<std::unordered_map<std::string, TvqPDBaseObject*>> tree_;
+};
+
+// The target page and the rest of the destination of a source outline item,
+// or nullptr when the item has none that leads to a copied page.
+TvqPDObjectPtr CopyDestination(TvqPDDictionary& item, TvqPDBaseDoc& core, const TvqPDPageMap& pages,
+                               NamedDestinations& names) {
+    TvqPDBaseObject* value = item.Lookup("Dest");
+    if (!value) {
+        TvqPDDictionary* action = DictionaryOf(item.Lookup("A"));
+        const TvqPDBaseObject* type = action ? action->Lookup("S") : nullptr;
+        if (type && type->IsNameEqual("GoTo")) value = action->Lookup("D");
+    }
+    TvqPDArray* source = names.Explicit(value);
+    const TvqPDBaseObject* page = source ? source->RawItem(0) : nullptr;
+    if (!page || !page->IsReference()) return nullptr;
+    const auto target = pages.find(page->ObjectNumber());
+    if (target == pages.end()) return nullptr;
+
+    auto copy = std::make_unique<TvqPDArray>(&core);
+    copy->Add(RefTo(*target->second));
+    const int last = std::min(source->Count() - 1, kMaxDestinationParameters);
+    for (int i = 1; i <= last; ++i) {
+        const TvqPDBaseObject* parameter = source->Item(i);
+        const bool scalar = parameter && (parameter->IsName() || parameter->IsNumber());
+        copy->Add(scalar ? DirectCopy(*parameter) : std::make_unique<TvqPDNull>());
+    }
+    return copy;
+}
+
+// A new item of the target under parent with what the source item shows:
+// title, colour, flags and destination.
+TvqPDDictionary* CopyItem(TvqPDDictionary& item, TvqPDDictionary& parent, TvqPDBaseDoc& core,
+                          const TvqPDPageMap& pages, NamedDestinations& names) {
+    TvqPDDictionary* copy = NewIndirectDictionary(core);
+    copy->AddEntry("Parent", RefTo(parent));
+    const TvqPDBaseObject* title = item.Lookup("Title");
+    copy->AddEntry("Title", title && title->IsString() ? DirectCopy(*title)
+                                                       : std::make_unique<TvqPDString>("", false));
+    if (TvqPDArray* colour = ArrayOf(item.Lookup("C")); colour && colour->Count() == 3) {
+        auto components = std::make_unique<TvqPDArray>(&core);
+        for (int i = 0; i < 3; ++i)
+            if (const std::optional<double> value = NumberOf(colour->Item(i)))
+                components->Add(std::make_unique<TvqPDReal>(*value));
+        if (components->Count() == 3) copy->AddEntry("C", std::move(components));
+    }
+    if (const TvqPDBaseObject* flags = item.Lookup("F"); flags && flags->IsInteger())
+        copy->AddEntry("F", DirectCopy(*flags));
+    if (TvqPDObjectPtr destination = CopyDestination(item, core, pages, names))
+        copy->AddEntry("Dest", std::move(destination));
+    return copy;
+}
+
+TvqPDObjectPtr TitleString(std::string_view title) {
+    const bool ascii = std::all_of(title.begin(), title.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::make_unique<TvqPDString>(std::string(title), false);
+    return TvqPDString::CreateUnicode(title);
+}
+
+} // namespace
+
+TvqPDOutline TvqPDOutline::RootOf(TvqPDDocument& document) {
+    TvqPDCatalog* catalog = document.Catalog();
+    if (!catalog || !catalog->Dict() || !document.BaseDoc())
+        throw ExInvalidObject("The document is not open");
+    TvqPDBaseDoc* core = document.BaseDoc();
+    TvqPDDictionary* found = FindRoot(document);
+    if (found && found->IsIndirect()) return {found, core};
+
+    // Items name the root as their /Parent, so it must be indirect; a direct
+    // root of a file moves into a new indirect one, which its items then name.
+    TvqPDDictionary* root = NewIndirectDictionary(*core);
+    if (found) {
+        for (int i = 0; i < found->Count(); ++i)
+            root->AddEntry(found->KeyAt(i), found->RawValueAt(i)->Clone());
+        ForEachChild(*root, [&](TvqPDDictionary& item) { item.SetEntry("Parent", RefTo(*root)); });
+    } else {
+        root->AddEntry("Type", std::make_unique<TvqPDName>("Outlines"));
+    }
+    catalog->Dict()->SetEntry("Outlines", RefTo(*root));
+    return {root, core};
+}
+
+TvqPDDictionary* TvqPDOutline::FindRoot(TvqPDDocument& document) {
+    TvqPDCatalog* catalog = document.Catalog();
+    TvqPDDictionary* dict = catalog ? catalog->Dict() : nullptr;
+    return dict ? DictionaryOf(dict->Lookup("Outlines")) : nullptr;
+}
+
+TvqPDDictionary* TvqPDOutline::NewItem() {
+    TvqPDDictionary* item = NewIndirectDictionary(*core_);
+    item->AddEntry("Parent", RefTo(*dict_));
+    return item;
+}
+
+TvqPDOutline TvqPDOutline::InsertItem(std::string_view title) {
+    TvqPDDictionary* item = NewItem();
+    item->AddEntry("Title", TitleString(title));
+    Prepend(*item, *item);
+    return {item, core_};
+}
+
+void TvqPDOutline::SetDestination(TvqPDDictionary& page, std::string_view fit) {
+    struct Fit {
+        std::string_view name;
+        int parameters;
+    };
+    static constexpr Fit kFits[] = {{"Fit", 0},  {"FitB", 0},  {"FitH", 1}, {"FitBH", 1},
+                                    {"FitV", 1}, {"FitBV", 1}, {"XYZ", 3}};
+    const Fit* chosen = &kFits[0];
+    for (const Fit& known : kFits)
+        if (known.name == fit) chosen = &known;
+    auto destination = std::make_unique<TvqPDArray>(core_);
+    destination->Add(RefTo(page));
+    destination->Add(std::make_unique<TvqPDName>(chosen->name));
+    // null parameters keep the viewer's position or zoom.
+    for (int i = 0; i < chosen->parameters; ++i)
+        destination->Add(std::make_unique<TvqPDNull>());
+    dict_->SetEntry("Dest", std::move(destination));
+}
+
+void TvqPDOutline::SetStyle(double red, double green, double blue, int32_t flags) {
+    auto colour = std::make_unique<TvqPDArray>(core_);
+    for (double component : {red, green, blue})
+        colour->Add(std::make_unique<TvqPDReal>(component));
+    dict_->SetEntry("C", std::move(colour));
+    dict_->SetEntry("F", std::make_unique<TvqPDInteger>(flags));
+}
+
+void TvqPDOutline::Prepend(TvqPDDictionary& first, TvqPDDictionary& last) {
+    TvqPDDictionary* oldFirst = DictionaryOf(dict_->Lookup("First"));
+    if (oldFirst && oldFirst->IsIndirect()) {
+        last.SetEntry("Next", RefTo(*oldFirst));
+        oldFirst->SetEntry("Prev", RefTo(last));
+    } else {
+        // No children, or a /First that cannot be linked back to: the new
+        // chain is all there is.
+        dict_->SetEntry("Last", RefTo(last));
+    }
+    dict_->SetEntry("First", RefTo(first));
+}
+
+void TvqPDOutline::InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pages) {
+    TvqPDDictionary* sourceRoot = FindRoot(source);
+    if (!sourceRoot) return;
+    NamedDestinations names(source.Catalog()->Dict());
+
+    // One level of the walk: the source items still to copy there and the
+    // copies made so far, linked as they are made.
+    struct Level {
+        TvqPDDictionary* next;
+        // The copy whose children they become; nullptr for this node.
+        TvqPDDictionary* parent;
+        TvqPDDictionary* first = nullptr;
+        TvqPDDictionary* last = nullptr;
+    };
+    std::unordered_set<const TvqPDDictionary*> seen{sourceRoot};
+    std::vector<Level> levels{{DictionaryOf(sourceRoot->Lookup("First")), nullptr}};
+    // Copies in the order made (parents before children), with the open
+    // state of their source item.
+    std::vector<std::pair<TvqPDDictionary*, bool>> copies;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        TvqPDDictionary* item = level.next;
+        if (!item || !seen.insert(item).second) {
+            if (level.first && level.parent) {
+                level.parent->SetEntry("First", RefTo(*level.first));
+                level.parent->SetEntry("Last", RefTo(*level.last));
+            } else if (level.first) {
+                Prepend(*level.first, *level.last);
+            }
+            levels.pop_back();
+            continue;
+        }
+        level.next = DictionaryOf(item->Lookup("Next"));
+        TvqPDDictionary* copy =
+            CopyItem(*item, level.parent ? *level.parent : *dict_, *core_, pages, names);
+        if (level.last) {
+            level.last->AddEntry("Next", RefTo(*copy));
+            copy->AddEntry("Prev", RefTo(*level.last));
+        } else {
+            level.first = copy;
+        }
+        level.last = copy;
+        copies.emplace_back(copy, IsOpen(*item));
+        levels.push_back({DictionaryOf(item->Lookup("First")), copy});
+    }
+    // Children are counted before their parents.
+    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
+        TvqPDOutline(copy->first, core_).Recount(copy->second);
+}
+
+void TvqPDOutline::Recount(bool open) {
+    int64_t visible = 0;
+    ForEachChild(*dict_, [&](TvqPDDictionary& item) {
+        const TvqPDBaseObject* count = item.Lookup("Count");
+        const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
+        visible += 1 + (integer && integer->Value() > 0 ? integer->Value() : 0);
+    });
+    if (visible == 0) {
+        dict_->RemoveEntry("Count");
+        return;
+    }
+    const auto count =
+        static_cast<int32_t>(std::min<int64_t>(visible, std::numeric_limits<int32_t>::max()));
+    dict_->SetEntry("Count", std::make_unique<TvqPDInteger>(open ? count : -count));
+}
