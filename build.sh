@@ -35,15 +35,17 @@ run_tests() { # dir
 
 main_job() {
   configure_build build
-  if [ -x build/app/vellumo-cli ] && [ -d examples ]; then
-    local work
-    work=$(mktemp -d)
-    cp -r examples/. "$work/"
-    build/app/vellumo-cli -s -m -f "$work"
-    echo "Written:"; (cd "$work" && ls -l)
-  else
-    run_tests build
-  fi
+  local work
+  work=$(mktemp -d)/drawings
+  mkdir "$work"
+  cp examples/*.pdf "$work"/
+  echo "Example drawings in $work: $(cd "$work" && echo *.pdf)"
+  build/app/vellumo-cli -s -m -f "$work"
+  echo "Written:"
+  (cd "$work" && for f in *.pdf; do
+     [ -e "$ROOT/examples/$f" ] || printf '  %-28s %3s pages\n' "$f" \
+       "$(pdfinfo "$f" 2>/dev/null | sed -n 's/^Pages: *//p')"
+   done)
 }
 
 fuzz() {

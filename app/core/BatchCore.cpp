@@ -1,9 +1,8 @@
 #include "BatchCore.h"
 
-#include <set>
-
 #include "FileNames.h"
 #include "FolderSearch.h"
+#include "PageFormats.h"
 #include "TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -50,11 +49,13 @@ void BatchCore::SetListLines(const std::vector<std::string>& lines) {
     Memo1Change();
 }
 
-bool BatchCore::FormActivate(const std::vector<std::string>& arguments) {
+bool BatchCore::FormActivate(const std::vector<std::string>& arguments, bool dropFolders) {
     std::vector<std::string> dropped;
     for (const std::string& argument : arguments) {
         options_.ApplySwitch(argument);
-        if (IsAcceptedFile(argument)) dropped.push_back(argument);
+        std::error_code error;
+        if (IsAcceptedFile(argument) || (dropFolders && fs::is_directory(ToPath(argument), error)))
+            dropped.push_back(argument);
     }
     if (dropped.empty()) return false;
     rmFileDrop1FileDroped(dropped);
@@ -117,4 +118,174 @@ std::vector<std::string> BatchCore::SheetFileNames(const std::string& pdf, int p
         names.push_back(options_.MIExeSave ? InFolder(programFolder_, name) : name);
     }
     return names;
+}
+
+void BatchCore::MIStartConvClick() {
+    if (running_) return;
+    running_ = true;
+    run_ = RunData();
+    lastRun_ = RunReport();
+    try {
+        Run();
+    } catch (...) {
+        window_.SetWaitCursor(false);
+        window_.SetProgressPosition(0);
+        run_ = RunData();
+        running_ = false;
+        throw;
+    }
+    run_ = RunData();
+    running_ = false;
+    if (lastRun_.end == RunEnd::reSummary && options_.MIAutoExit) window_.Close();
+}
+
+void BatchCore::Run() {
+    ValidateList();
+    if (run_.AcceptedFiles.empty()) return;
+    const bool converterReady = run_.KompasNeeded && StartKompas();
+    if (run_.KompasNeeded && !converterReady) return;
+
+    window_.SetWaitCursor(true);
+    const int total = int(run_.AcceptedFiles.size());
+    window_.SetProgressMaximum(total);
+    window_.SetTaskbarMaximum(total);
+    window_.SetStatusText("Конвертация...");
+    for (int k = 0; k < total; ++k) {
+        if (!ProcessEntry(run_.AcceptedFiles[size_t(k)])) continue;
+        window_.SetProgressPosition(k + 1);
+        window_.SetTaskbarPosition(k + 1);
+        window_.ProcessMessages();
+    }
+    if (converterReady && !options_.MISaveConvParams) kompas_.RestoreParameters();
+
+    if (options_.MIMergePDF || options_.MIDistrByFormat) {
+        MergePdfFiles();
+        // With splitting on, converted PDFs stay as results unless they were
+        // split; the split ones go with the split sources below.
+        if (!options_.MISplitPDF) CleanUp(run_.PdfFiles);
+    } else if (options_.MISplitPDF) {
+        window_.SetStatusText("Разделено листов: " + std::to_string(run_.SheetCount));
+    } else {
+        window_.SetStatusText("Сконвертировано файлов: " + std::to_string(run_.ConvertedCount));
+    }
+    CleanUp(run_.SplitSources);
+
+    window_.SetWaitCursor(false);
+    window_.SetProgressPosition(0);
+    lastRun_.end = RunEnd::reSummary;
+}
+
+void BatchCore::ValidateList() {
+    std::vector<std::string> lines = ListLines();
+    for (std::string& line : lines) {
+        std::error_code error;
+        // Only regular files: a folder or a device named like a PDF is no file to read.
+        if (!IsAcceptedFile(line) || !fs::is_regular_file(ToPath(line), error)) {
+            line.insert(0, "--- ");
+            ++lastRun_.markedLines;
+            continue;
+        }
+        run_.AcceptedFiles.push_back(line);
+        if (!IsPdfFile(line)) run_.KompasNeeded = true;
+    }
+    if (lastRun_.markedLines > 0) SetListLines(lines);
+}
+
+bool BatchCore::StartKompas() {
+    window_.SetWaitCursor(true);
+    window_.SetStatusText("Загрузка Компаса...");
+    if (!kompas_.Connect(options_.MIInvisible)) {
+        window_.SetWaitCursor(false);
+        window_.SetStatusText("Ошибка загрузки Компаса");
+        lastRun_.end = RunEnd::reNoKompas;
+        return false;
+    }
+    if (!kompas_.PrepareConverter(options_.ConversionParams())) {
+        window_.SetWaitCursor(false);
+        window_.SetStatusText("Ошибка конвертации");
+        lastRun_.end = RunEnd::reNoConverter;
+        return false;
+    }
+    return true;
+}
+
+bool BatchCore::ProcessEntry(const std::string& entry) {
+    if (IsPdfFile(entry)) {
+        run_.CurrentPdf = entry;
+        run_.PdfFiles.push_back(entry);
+    } else {
+        std::string target = ReplaceExtension(entry, ".pdf");
+        if (options_.MIExeSave) target = InFolder(programFolder_, target);
+        target = GetSaveFileName(target);
+        run_.CurrentPdf = target;
+        if (!kompas_.ConvertFile(ToPath(entry), ToPath(target))) {
+            window_.SetStatusText("Ошибка конвертации");
+            ++lastRun_.failedConversions;
+            return false;
+        }
+        run_.PdfFiles.push_back(target);
+        run_.Produced.insert(target);
+        ++run_.ConvertedCount;
+    }
+    if (options_.MISplitPDF) SplitSheets(run_.CurrentPdf);
+    return true;
+}
+
+void BatchCore::MergePdfFiles() {
+    const std::string mergedName = MergedFileName(run_.CurrentPdf);
+    vqPDFDocument1.CloseDocument();
+    vqPDFDocument1.JoinFiles(run_.PdfFiles);
+    if (options_.MIDistrByFormat) SortPDFbyFormat(mergedName);
+    window_.SetStatusText("Объединено файлов: " + std::to_string(run_.PdfFiles.size()) +
+                          "; Листов: " + std::to_string(vqPDFDocument1.PageCount()));
+    if (options_.MIMergePDF) vqPDFDocument1.WriteToFile(GetSaveFileName(mergedName), false, false);
+    vqPDFDocument1.CloseDocument();
+}
+
+void BatchCore::SplitSheets(const std::string& pdf) {
+    vqPDFDocument2.OpenFile(pdf, "");
+    const std::vector<std::string> sheets = SheetFileNames(pdf, vqPDFDocument2.PageCount());
+    for (size_t j = 0; j < sheets.size(); ++j) {
+        vqPDFDocument2.WritePagesToFile(sheets[j], std::to_string(j + 1));
+        ++run_.SheetCount;
+    }
+    // A single sheet is not split; its file is let go all the same, so that
+    // no file stays held after the run.
+    vqPDFDocument2.CloseDocument();
+    if (!sheets.empty()) run_.SplitSources.push_back(pdf);
+}
+
+void BatchCore::SortPDFbyFormat(const std::string& mergedName) {
+    const int count = vqPDFDocument1.PageCount();
+    if (count == 0) return;
+    std::vector<PageSize> sizes;
+    for (int p = 1; p <= count; ++p) {
+        const auto [width, height] = vqPDFDocument1.PageSizeIn(p, muMM);
+        sizes.push_back({width, height});
+    }
+    const std::vector<PageSortKey> sorted = SortByFormat(sizes);
+    // Copies go to the end in sorted order; the former pages then go.
+    for (const PageSortKey& key : sorted)
+        vqPDFDocument1.AppendPagesOf(vqPDFDocument1, ZeroPadded(key.page, 4));
+    vqPDFDocument1.RemovePages("1-" + std::to_string(count));
+    vqPDFDocument1.Reserialize();
+
+    for (const FormatGroup& group : GroupByFormat(sorted)) {
+        vqPDFDocument2.CloseDocument();
+        vqPDFDocument2.AppendPagesOf(vqPDFDocument1, PageRangeText(group.pages));
+        vqPDFDocument2.WriteToFile(GetSaveFileName(FormatFileName(mergedName, group.name)), false,
+                                   false);
+        vqPDFDocument2.CloseDocument();
+    }
+}
+
+void BatchCore::CleanUp(const std::vector<std::string>& files) const {
+    const std::string listText = JoinLines(ListLines());
+    for (const std::string& file : files) {
+        // A file the user listed is never deleted, even when the list was
+        // edited during the run.
+        if (run_.Produced.count(file) == 0 || listText.find(file) != std::string::npos) continue;
+        std::error_code ignored;
+        fs::remove(ToPath(file), ignored);
+    }
 }

@@ -1,10 +1,12 @@
 // The main window's batch core, free of any window toolkit: the option set,
-// the command line, the file list intake with its count, output file naming
-// and the KOMPAS link. It reports to its window through BatchWindow, whose
-// front calls the handlers below when the user acts.
+// the command line, the file list intake with its count, the batch run with
+// its output naming, sheet splitting and format sorting, and the KOMPAS link.
+// It reports to its window through BatchWindow, whose front calls the
+// handlers below when the user acts.
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "BatchOptions.h"
 #include "BatchWindow.h"
 #include "KompasLink.h"
+#include "PDFDocument.h"
+#include "RunReport.h"
 
 class BatchCore {
 public:
@@ -27,8 +31,20 @@ public:
     // Activation of the main window with the command-line arguments after the
     // program name: switches turn their options on, and arguments with an
     // accepted extension are dropped on the list, unchanged, after all switches
-    // were applied. True when the command line named files: the batch run is due.
-    bool FormActivate(const std::vector<std::string>& arguments);
+    // were applied; with dropFolders, so are arguments naming an existing
+    // folder. True when something was dropped: the batch run is due.
+    bool FormActivate(const std::vector<std::string>& arguments, bool dropFolders = false);
+
+    // The batch run over the file list: marks the lines it cannot take with
+    // "--- ", converts the KOMPAS documents through KOMPAS, splits, joins,
+    // sorts and distributes the PDFs as the options say, deletes the PDFs it
+    // produced on the way and shows its summary. Errors of the PDF component
+    // and of KOMPAS calls end the run and propagate to the caller, after the
+    // cursor and the progress bar were set back. A start while a run is under
+    // way (from a message handled during the run) does nothing.
+    void MIStartConvClick();
+    // How the last run ended.
+    const RunReport& LastRun() const { return lastRun_; }
 
     // Files and folders dropped on the list, in the order they came: every
     // path with an accepted extension that the list does not hold yet (letter
@@ -57,12 +73,56 @@ public:
     // lie in the program's folder. Sheet files replace existing files.
     std::vector<std::string> SheetFileNames(const std::string& pdf, int pageCount) const;
 
+    // The window's PDF documents: the first joins, sorts and writes the
+    // merged document, the second splits one PDF at a time and collects the
+    // pages of one paper format. The second takes pages of the first, so it
+    // is declared after it and is destroyed before it.
+    TvqPDFDocument vqPDFDocument1;
+    TvqPDFDocument vqPDFDocument2;
+
 private:
+    // Working data of one batch run.
+    struct RunData {
+        std::vector<std::string> AcceptedFiles; // lines that passed validation
+        std::vector<std::string> PdfFiles;      // the PDF of every processed entry
+        std::vector<std::string> SplitSources;  // PDFs split into sheet files
+        std::string CurrentPdf;                 // the PDF of the entry under way
+        int ConvertedCount = 0;
+        int SheetCount = 0;
+        bool KompasNeeded = false;
+        std::set<std::string> Produced; // conversion targets the run wrote
+    };
+
     std::vector<std::string> ListLines() const;
     void SetListLines(const std::vector<std::string>& lines);
+
+    void Run();
+    // Marks the lines the run cannot take and collects the others.
+    void ValidateList();
+    // Attaches to KOMPAS and prepares its converter; false, with the status
+    // shown, when either fails.
+    bool StartKompas();
+    // Converts and splits one accepted entry as the options say; false when
+    // KOMPAS did not convert it, which skips the rest of the entry.
+    bool ProcessEntry(const std::string& entry);
+    // The output stage with joining or distribution on: joins the PDFs,
+    // sorts and distributes them, writes the merged document.
+    void MergePdfFiles();
+    // Splits pdf into one file per sheet.
+    void SplitSheets(const std::string& pdf);
+    // Reorders the pages of the merged document in vqPDFDocument1 by paper
+    // format and writes the pages of each format to one file named after
+    // mergedName.
+    void SortPDFbyFormat(const std::string& mergedName);
+    // Deletes the files of the run that it produced itself and whose path
+    // occurs nowhere in the list text.
+    void CleanUp(const std::vector<std::string>& files) const;
 
     BatchWindow& window_;
     KompasLink kompas_;
     std::filesystem::path programFolder_;
     BatchOptions options_;
+    RunData run_;
+    RunReport lastRun_;
+    bool running_ = false;
 };

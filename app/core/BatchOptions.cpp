@@ -37,3 +37,16 @@ void BatchOptions::ApplySwitch(const std::string& argument) {
     for (const auto& [text, option] : kSwitches)
         if (argument == text) this->*option = true;
 }
+
+std::vector<std::string> SwitchHelpLines() {
+    return {
+        "Ключи запуска через командную строку:",
+        "-e - Автозакрытие программы после конвертации",
+        "-i - Использовать Kompas Invisible",
+        "-n - Сохранение PDF в папку c программой",
+        "-s - Разбить PDF на листы",
+        "-m - Объединять файлы PDF в один",
+        "-f - Распределять листы по форматам в разных файлах",
+        "-o - Перезаписывать существующие файлы PDF",
+    };
+}

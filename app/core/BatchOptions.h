@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ConvParams.h"
 
@@ -43,3 +44,8 @@ struct BatchOptions {
 
     bool operator==(const BatchOptions&) const = default;
 };
+
+// The caption and the lines of the help box "Помощь по ключам запуска": what
+// each command-line switch turns on.
+inline constexpr char kHelpCaption[] = "Помощь по ключам запуска";
+std::vector<std::string> SwitchHelpLines();

@@ -58,10 +58,24 @@ bool IsAcceptedFile(const std::string& path) {
     return false;
 }
 
+bool IsPdfFile(const std::string& path) {
+    return FoldCase(FileExtension(path)) == ".pdf";
+}
+
 std::string MergedFileName(const std::string& pdf) {
     const std::string folder = pdf.substr(0, NameStart(pdf));
-    const std::string folderName =
+    std::string folderName =
         folder.empty() ? std::string() : FileNamePart(folder.substr(0, folder.size() - 1));
+    // A relative path may reach its folder as "", "." or "..": the merged
+    // file takes the name the folder has, not a hidden name like "._merged.pdf".
+    if (folderName.empty() || folderName == "." || folderName == "..") {
+        std::error_code error;
+        std::filesystem::path absolute =
+            std::filesystem::absolute(ToPath(folder.empty() ? "." : folder), error)
+                .lexically_normal();
+        if (!absolute.has_filename()) absolute = absolute.parent_path();
+        folderName = TextOf(absolute.filename());
+    }
     return folder + folderName + "_merged.pdf";
 }
 

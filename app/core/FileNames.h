@@ -21,9 +21,12 @@ std::string InFolder(const std::filesystem::path& folder, const std::string& pat
 // Whether the batch run takes the file: ".pdf" or one of the KOMPAS kinds
 // ".cdw", ".spw", ".frw", ".kdw", in any letter case.
 bool IsAcceptedFile(const std::string& path);
+// Whether the file is a PDF by its extension ".pdf", in any letter case.
+bool IsPdfFile(const std::string& path);
 
 // The merged document of a run whose last PDF is pdf: its folder + the name of
-// that folder + "_merged.pdf".
+// that folder + "_merged.pdf". A relative folder ("", ".", "..") is named by
+// where it leads from the current directory.
 std::string MergedFileName(const std::string& pdf);
 // The file of one paper format: mergedName with its extension replaced by
 // "_" + format + ".pdf".

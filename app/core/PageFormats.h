@@ -56,3 +56,7 @@ struct FormatGroup {
 // occur. Keys of other names may sort between two keys of one format (A5
 // counts as A4); their pages still go to that one format's group.
 std::vector<FormatGroup> GroupByFormat(const std::vector<PageSortKey>& sorted);
+
+// The page-range text naming pages (ascending): runs of consecutive pages as
+// "first-last", the rest single, joined by commas ("1-3,5,7-8").
+std::string PageRangeText(const std::vector<int>& pages);

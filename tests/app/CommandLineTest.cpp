@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ConsoleArguments.h"
 
 using Option = bool BatchOptions::*;
 
@@ -96,4 +97,61 @@ TEST_F(CoreTest, SwitchesNeverTurnOptionsOff) {
     core.FormActivate({"-e"});
     EXPECT_TRUE(core.Options().MIAutoExit);
     EXPECT_TRUE(core.Options().MITopmost);
+}
+
+TEST_F(CoreTest, FoldersAreDroppedOnlyWhenTheFrontAsks) {
+    Touch("in/a.pdf");
+    Touch("in/b.txt");
+    EXPECT_FALSE(core.FormActivate({At("in"), "-s"}));
+    EXPECT_EQ(window.list, "");
+    EXPECT_TRUE(core.FormActivate({At("in"), At("none"), "-s"}, true));
+    EXPECT_EQ(window.list, At("in/a.pdf")); // a missing folder is no folder
+    EXPECT_TRUE(core.Options().MISplitPDF);
+}
+
+TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
+    BatchOptions expected;
+    expected.MISubFolders = expected.MISaveConvParams = true;
+    expected.color = ColorItem::MIColor4;
+    expected.clip = ClipItem::MIClip2;
+    expected.greyScale = GreyScaleItem::MIGreyScale1;
+    expected.thinLines = ThinLinesItem::MIThinLines2;
+    expected.resolution = ResItem::MIRes1;
+    BatchOptions options;
+    const ConsoleArguments parsed = ParseConsoleArguments(
+        {"-s", "--color=object", "a.pdf", "--clip=off", "--grey=on", "--thin=off",
+         "--resolution=96", "--save-params", "--subfolders", "-E", "dir"},
+        options);
+    EXPECT_EQ(options, expected);
+    EXPECT_EQ(parsed.program, (std::vector<std::string>{"-s", "a.pdf", "-E", "dir"}));
+    EXPECT_FALSE(parsed.help);
+    EXPECT_EQ(parsed.error, "");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"--color=kompas", "--resolution=600"}, "", false},
+        {{"--color=Black"},
+         "invalid value in --color=Black (expected kompas|black|view|layer|object)",
+         false},
+        {{"--resolution=", "--bogus"},
+         "invalid value in --resolution= (expected kompas|96|150|300|600)",
+         false},
+        {{"--subfolder"}, "unknown option --subfolder", false},
+        {{"-h"}, "", true},
+        {{"x.pdf", "--help"}, "", true},
+    };
+    for (const Case& c : cases) {
+        BatchOptions any;
+        const ConsoleArguments result = ParseConsoleArguments(c.arguments, any);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.help, c.help);
+    }
+    BatchOptions kompasOwn;
+    kompasOwn.color = ColorItem::MIColor2;
+    ParseConsoleArguments({"--color=kompas"}, kompasOwn);
+    EXPECT_EQ(kompasOwn.color, ColorItem::MIColor0);
 }

@@ -35,9 +35,24 @@ TEST(FileNamesTest, ExtensionsAndFolders) {
         EXPECT_EQ(ReplaceExtension(c.path, ".pdf"), c.asPdf);
         EXPECT_EQ(IsAcceptedFile(c.path), c.accepted);
     }
-    EXPECT_EQ(MergedFileName("a.pdf"), "_merged.pdf");
-    EXPECT_EQ(MergedFileName("/a.pdf"), "/_merged.pdf");
-    EXPECT_EQ(MergedFileName("p/q/a.pdf"), "p/q/q_merged.pdf");
+}
+
+TEST(FileNamesTest, MergedNameTakesTheFolderNameAlsoFromRelativePaths) {
+    const std::string current = TextOf(fs::current_path().filename());
+    const std::string parent = TextOf(fs::current_path().parent_path().filename());
+    const std::pair<std::string, std::string> cases[] = {
+        {"p/q/a.pdf", "p/q/q_merged.pdf"},
+        {"/a.pdf", "/_merged.pdf"}, // the root has no name
+        {"a.pdf", current + "_merged.pdf"},
+        {"./a.pdf", "./" + current + "_merged.pdf"},
+        {"../a.pdf", "../" + parent + "_merged.pdf"},
+        {"p/./a.pdf", "p/./p_merged.pdf"},
+        {"p/q/../a.pdf", "p/q/../p_merged.pdf"},
+    };
+    for (const auto& [pdf, merged] : cases) {
+        SCOPED_TRACE(pdf);
+        EXPECT_EQ(MergedFileName(pdf), merged);
+    }
 }
 
 TEST_F(CoreTest, GetSaveFileNameAvoidsOrReplacesExistingFiles) {

@@ -1,0 +1,25 @@
+// The console front's own command-line options, beside the program's
+// switches: the sub-folder search and the conversion parameter groups of the
+// menu, which the desktop window sets by hand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "BatchOptions.h"
+
+struct ConsoleArguments {
+    bool help = false;                // "-h" or "--help"
+    std::string error;                // the first option that was not understood, with why
+    std::vector<std::string> program; // what the program's command line takes
+};
+
+// Sorts the arguments after the program name: the console options set their
+// menu items in options, and every other argument goes on, in order, to the
+// program's command line (switches, files and folders). An unknown option
+// beginning with "--" or a value out of its list is an error.
+ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments,
+                                       BatchOptions& options);
+
+// The help text: the help box's lines, then the console options.
+std::vector<std::string> ConsoleHelpLines();

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "AppTestSupport.h"
+#include "AutomationError.h"
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using Sizes = std::vector<std::pair<double, double>>;
+
+namespace {
+// Page sizes in points.
+const std::pair<double, double> kA4 = {595.28, 841.89};
+const std::pair<double, double> kA4Landscape = {841.89, 595.28};
+const std::pair<double, double> kA3Landscape = {1190.55, 841.89};
+const std::pair<double, double> kA5 = {419.53, 595.28};
+const std::pair<double, double> kLetter = {612, 792};
+const std::pair<double, double> kSquare100 = {283.46, 283.46};
+
+// The restore writes of the fake's default parameters: colour mode, clip,
+// greyscale, thin lines, resolution.
+const Strings kRestoreDefaults = {"parameters[17](1)", "parameters[49](-1)", "parameters[11](0)",
+                                  "parameters[19](0)", "parameters[13](150)"};
+
+Strings Matching(const Strings& all, const std::string& prefix) {
+    Strings found;
+    for (const std::string& text : all)
+        if (text.rfind(prefix, 0) == 0) found.push_back(text);
+    return found;
+}
+
+std::string Convert(const std::string& source, const std::string& target) {
+    return "converter[14](\"" + source + "\", \"" + target + "\", 0, 0)";
+}
+
+void ExpectSizes(const std::string& pdf, const Sizes& expected) {
+    SCOPED_TRACE(pdf);
+    const Sizes sizes = PdfPageSizes(pdf);
+    ASSERT_EQ(sizes.size(), expected.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_NEAR(sizes[i].first, expected[i].first, 1) << "page " << i + 1;
+        EXPECT_NEAR(sizes[i].second, expected[i].second, 1) << "page " << i + 1;
+    }
+}
+} // namespace
+
+// A core over the fake KOMPAS, which the user has started already.
+class RunTest : public FolderTest {
+protected:
+    RunTest() { fake.running = {"Kompas.Application.5"}; }
+
+    // A KOMPAS document that the fake converts into one page per sheet (mm).
+    std::string Drawing(const std::string& name, std::vector<FakeSheet> sheets = {{210, 297}}) {
+        Touch(name, "drawing");
+        fake.sheets[At(name)] = std::move(sheets);
+        return At(name);
+    }
+    void List(const Strings& lines) {
+        window.list.clear();
+        for (const std::string& line : lines)
+            window.list += (window.list.empty() ? "" : "\n") + line;
+    }
+    bool Exists(const std::string& name) const { return fs::exists(ToPath(At(name))); }
+    Strings Calls(const std::string& prefix) const { return Matching(fake.Calls(), prefix); }
+
+    FakeKompas fake;
+    BatchCore core{window, fake, dir.Path() / "prog"};
+};
+
+TEST_F(RunTest, EmptyListDoesNothing) {
+    core.MIStartConvClick();
+    EXPECT_TRUE(window.events.empty());
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(core.LastRun().end, RunEnd::reNothing);
+}
+
+TEST_F(RunTest, LinesThatNameNoAcceptedFileAreMarkedAndNothingElseHappens) {
+    Touch("notes.txt");
+    fs::create_directories(ToPath(At("folder.pdf")));
+    List({At("missing.cdw"), At("notes.txt"), "", "--- " + At("gone.pdf"), At("folder.pdf")});
+    core.MIStartConvClick();
+    EXPECT_EQ(window.list, "--- " + At("missing.cdw") + "\n--- " + At("notes.txt") +
+                               "\n--- \n--- --- " + At("gone.pdf") + "\n--- " + At("folder.pdf"));
+    EXPECT_EQ(window.count, "5");
+    EXPECT_TRUE(window.events.empty()); // no status, no cursor, no progress
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(core.LastRun().end, RunEnd::reNothing);
+    EXPECT_EQ(core.LastRun().markedLines, 5);
+}
+
+TEST_F(RunTest, PdfsOnlyNeverContactKompas) {
+    Pdf("a.pdf", {kA4});
+    Pdf("B.PDF", {kA4, kA3Landscape});
+    List({At("a.pdf"), At("B.PDF")});
+    const Strings before = Files();
+    core.MIStartConvClick();
+    EXPECT_EQ(window.events,
+              (Strings{"cursor wait", "maximum 2", "taskbar maximum 2", "status Конвертация...",
+                       "position 1", "taskbar 1", "pump", "position 2", "taskbar 2", "pump",
+                       "status Сконвертировано файлов: 0", "cursor normal", "position 0"}));
+    EXPECT_EQ(Files(), before);
+    core.FormClose();
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(core.LastRun().end, RunEnd::reSummary);
+}
+
+TEST_F(RunTest, ConvertsInListOrderAndGoesOnAfterAFailedConversion) {
+    const std::string a = Drawing("a.cdw"), b = Drawing("b.SPW"), c = Drawing("c.frw");
+    fake.failingSources = {b};
+    core.Options().resolution = ResItem::MIRes3;
+    List({a, b, c});
+    core.MIStartConvClick();
+
+    EXPECT_EQ(window.Statuses(),
+              (Strings{"Загрузка Компаса...", "Компас уже запущен", "Конвертация...",
+                       "Ошибка конвертации", "Сконвертировано файлов: 2"}));
+    // The failed entry moves no bar and pumps no messages.
+    EXPECT_EQ(Matching(window.events, "position"),
+              (Strings{"position 1", "position 3", "position 0"}));
+    EXPECT_EQ(Matching(window.events, "taskbar"),
+              (Strings{"taskbar maximum 3", "taskbar 1", "taskbar 3"}));
+    EXPECT_EQ(window.messagePumps, 2);
+    EXPECT_EQ(window.events.front(), "cursor wait");
+    EXPECT_EQ(Calls("converter[14]"),
+              (Strings{Convert(a, At("a.pdf")), Convert(b, At("b.pdf")), Convert(c, At("c.pdf"))}));
+    // 300 is written before the first conversion; the saved values go back after the last.
+    const Strings& calls = fake.Calls();
+    const auto firstConvert = std::find(calls.begin(), calls.end(), Convert(a, At("a.pdf")));
+    EXPECT_NE(std::find(calls.begin(), firstConvert, "parameters[13](300)"), firstConvert);
+    EXPECT_EQ(Strings(calls.end() - 5, calls.end()), kRestoreDefaults);
+    EXPECT_EQ(fake.parameters.resolution, 150);
+    EXPECT_TRUE(Exists("a.pdf") && Exists("c.pdf"));
+    EXPECT_FALSE(Exists("b.pdf"));
+    EXPECT_EQ(core.LastRun().end, RunEnd::reSummary);
+    EXPECT_EQ(core.LastRun().failedConversions, 1);
+    EXPECT_FALSE(window.waitCursor);
+}
+
+TEST_F(RunTest, OneDrawingTalksToKompasInThisOrder) {
+    const std::string a = Drawing("a.cdw");
+    List({a});
+    core.MIStartConvClick();
+    const std::string library =
+        "/opt/kompas/Bin" + std::string(1, char(fs::path::preferred_separator)) + "Pdf2d.dll";
+    Strings expected = {"FindRunning(\"Kompas.Application.5\")",
+                        "kompas#103()",
+                        "application.Query({6A2EFAF7-8254-45A5-9DC8-2213F16AF5D7})",
+                        "application[26](2)",
+                        "kompas#45(5)",
+                        "kompas#103()",
+                        "application.Query({6A2EFAF7-8254-45A5-9DC8-2213F16AF5D7})",
+                        "application[23](variant \"" + library + "\")",
+                        "converter[12](0)",
+                        "parameters.Query({1BF78A7C-E274-4B61-8771-EBD0542E8F04})",
+                        "parameters[16]()",
+                        "parameters[48]()",
+                        "parameters[10]()",
+                        "parameters[18]()",
+                        "parameters[12]()",
+                        Convert(a, At("a.pdf"))};
+    expected.insert(expected.end(), kRestoreDefaults.begin(), kRestoreDefaults.end());
+    EXPECT_EQ(fake.Calls(), expected);
+    EXPECT_EQ(window.Statuses(), (Strings{"Загрузка Компаса...", "Компас уже запущен",
+                                          "Конвертация...", "Сконвертировано файлов: 1"}));
+}
+
+TEST_F(RunTest, SavedConversionParametersStayInKompas) {
+    const std::string a = Drawing("a.cdw");
+    core.Options().resolution = ResItem::MIRes3;
+    core.Options().MISaveConvParams = true;
+    List({a});
+    core.MIStartConvClick();
+    EXPECT_EQ(fake.Calls().back(), Convert(a, At("a.pdf")));
+    EXPECT_EQ(fake.parameters.resolution, 300);
+}
+
+TEST_F(RunTest, RepeatedRunsWriteFreeNamesUnlessOverwriting) {
+    fake.running.clear();
+    const std::string x = Drawing("x.cdw");
+    List({x});
+    for (int run = 0; run < 3; ++run)
+        core.MIStartConvClick();
+    core.Options().MIOverwrite = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(Calls("converter[14]"),
+              (Strings{Convert(x, At("x.pdf")), Convert(x, At("x_1.pdf")),
+                       Convert(x, At("x_2.pdf")), Convert(x, At("x.pdf"))}));
+    // The first run started KOMPAS, the later ones find it; closing ends it.
+    EXPECT_EQ(Matching(window.Statuses(), "Компас"),
+              (Strings{"Компас загружен", "Компас уже запущен", "Компас уже запущен",
+                       "Компас уже запущен"}));
+    core.FormClose();
+    EXPECT_EQ(window.status, "Закрытие Компаса...");
+    EXPECT_TRUE(fake.ended);
+}
+
+TEST_F(RunTest, KompasThatCannotBeReachedEndsTheRunBeforeAnyFileIsTouched) {
+    struct Case {
+        const char* name;
+        bool running, canStart, hasConverter;
+        Strings statuses;
+        RunEnd end;
+    };
+    const Case cases[] = {
+        {"not started", false, false, true,
+         Strings{"Загрузка Компаса...", "Ошибка загрузки Компаса"}, RunEnd::reNoKompas},
+        {"no converter", true, true, false,
+         Strings{"Загрузка Компаса...", "Компас уже запущен", "Ошибка конвертации"},
+         RunEnd::reNoConverter},
+    };
+    Pdf("two.pdf", {kA4, kA4});
+    const std::string x = Drawing("x.cdw");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.running.clear();
+        if (c.running) fake.running.insert("Kompas.Application.5");
+        fake.canStart = c.canStart;
+        fake.hasConverter = c.hasConverter;
+        core.Options().MISplitPDF = core.Options().MIMergePDF = core.Options().MIAutoExit = true;
+        window.events.clear();
+        List({At("two.pdf"), x});
+        const Strings before = Files();
+        core.MIStartConvClick();
+        EXPECT_EQ(window.Statuses(), c.statuses);
+        EXPECT_EQ(window.events.end()[-2], "cursor normal"); // then the status
+        EXPECT_FALSE(window.waitCursor);
+        EXPECT_EQ(Files(), before); // not even the listed PDF was split
+        EXPECT_EQ(core.LastRun().end, c.end);
+        EXPECT_FALSE(window.closed);
+    }
+}
+
+TEST_F(CoreTest, WithoutAutomationKompasDocumentsFailToLoadKompas) {
+    Pdf("a.pdf", {kA4, kA4});
+    Touch("x.cdw", "drawing");
+    core.Options().MISplitPDF = core.Options().MIMergePDF = core.Options().MIDistrByFormat = true;
+    window.list = At("a.pdf") + "\n" + At("x.cdw");
+    const Strings before = Files();
+    core.MIStartConvClick();
+    EXPECT_EQ(window.Statuses(), (Strings{"Загрузка Компаса...", "Ошибка загрузки Компаса"}));
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(core.LastRun().end, RunEnd::reNoKompas);
+}
+
+TEST_F(RunTest, MergingDeletesConvertedPdfsAndKeepsListedOnes) {
+    const std::string x = Drawing("P/x.cdw", {{210, 297}, {420, 297}});
+    Pdf("P/y.pdf", {kA4Landscape});
+    List({x, At("P/y.pdf")});
+    core.Options().MIMergePDF = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Объединено файлов: 2; Листов: 3");
+    ExpectSizes(At("P/P_merged.pdf"), {kA4, kA3Landscape, kA4Landscape});
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.pdf", "P/x.cdw", "P/y.pdf"}));
+}
+
+TEST_F(RunTest, SplittingReplacesConvertedDrawingsBySheets) {
+    const std::string x = Drawing("x.cdw", {{210, 297}, {420, 297}});
+    const std::string one = Drawing("one.cdw");
+    Pdf("z.pdf", Sizes(12, kA4));
+    List({x, one, At("z.pdf")});
+    core.Options().MISplitPDF = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Разделено листов: 14");
+    Strings expected = {"one.cdw", "one.pdf", "x.cdw", "x_p1.pdf", "x_p2.pdf", "z.pdf"};
+    for (int sheet = 1; sheet <= 12; ++sheet)
+        expected.push_back("z_p" + std::string(sheet < 10 ? "0" : "") + std::to_string(sheet) +
+                           ".pdf");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected); // x.pdf, once split, is gone
+    ExpectSizes(At("x_p2.pdf"), {kA3Landscape});
+    ExpectSizes(At("z_p12.pdf"), {kA4});
+}
+
+TEST_F(RunTest, JoiningWithSplittingTakesTheUnsplitPdfs) {
+    const std::string x = Drawing("P/x.cdw", {{210, 297}, {420, 297}});
+    List({x});
+    core.Options().MISplitPDF = core.Options().MIMergePDF = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Объединено файлов: 1; Листов: 2");
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.pdf", "P/x.cdw", "P/x_p1.pdf", "P/x_p2.pdf"}));
+    ExpectSizes(At("P/P_merged.pdf"), {kA4, kA3Landscape});
+}
+
+TEST_F(RunTest, ListedPdfOnTheConversionTargetIsNeverDeleted) {
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "free name");
+        const std::string x = Drawing("x.cdw");
+        Pdf("x.pdf", {kA3Landscape});
+        List({x, At("x.pdf")});
+        core.Options().MIMergePDF = true;
+        core.Options().MIOverwrite = overwrite;
+        core.MIStartConvClick();
+        const std::string merged = MergedFileName(At("x.pdf"));
+        if (overwrite) {
+            ExpectSizes(At("x.pdf"), {kA4}); // replaced by the conversion, and kept
+            ExpectSizes(merged, {kA4, kA4});
+        } else {
+            EXPECT_EQ(Calls("converter[14]").back(), Convert(x, At("x_1.pdf")));
+            EXPECT_FALSE(Exists("x_1.pdf"));
+            ExpectSizes(At("x.pdf"), {kA3Landscape});
+            ExpectSizes(merged, {kA4, kA3Landscape});
+        }
+        fs::remove(ToPath(merged));
+    }
+}
+
+TEST_F(RunTest, DistributionSortsPagesAndWritesOneFilePerFormat) {
+    Pdf("P/s.pdf", {{595, 842}, {1191, 842}, {842, 595}});
+    List({At("P/s.pdf")});
+    core.Options().MIDistrByFormat = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Объединено файлов: 1; Листов: 3");
+    EXPECT_EQ(Files(), (Strings{"P/P_merged_A3.pdf", "P/P_merged_A4.pdf", "P/s.pdf"}));
+    ExpectSizes(At("P/P_merged_A4.pdf"), {{595, 842}, {842, 595}});
+    ExpectSizes(At("P/P_merged_A3.pdf"), {{1191, 842}});
+
+    // With merging on too, the merged file holds the sorted pages.
+    core.Options().MIMergePDF = core.Options().MIOverwrite = true;
+    core.MIStartConvClick();
+    ExpectSizes(At("P/P_merged.pdf"), {{595, 842}, {842, 595}, {1191, 842}});
+    EXPECT_EQ(Files(),
+              (Strings{"P/P_merged.pdf", "P/P_merged_A3.pdf", "P/P_merged_A4.pdf", "P/s.pdf"}));
+}
+
+TEST_F(RunTest, PagesOfOneFormatLandInOneFileWhateverSortsBetweenThem) {
+    // A5 counts as A4; letter (0279x0216) sorts between A5 and A4.
+    Pdf("P/mixed.pdf", {kA4, kLetter, kA5, kSquare100, kA4Landscape});
+    List({At("P/mixed.pdf")});
+    core.Options().MIDistrByFormat = core.Options().MIMergePDF = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.pdf", "P/P_merged_0100x0100.pdf",
+                                "P/P_merged_0279x0216.pdf", "P/P_merged_A4.pdf", "P/mixed.pdf"}));
+    ExpectSizes(At("P/P_merged_A4.pdf"), {kA5, kA4, kA4Landscape});
+    ExpectSizes(At("P/P_merged_0279x0216.pdf"), {kLetter});
+    ExpectSizes(At("P/P_merged.pdf"), {kSquare100, kA5, kLetter, kA4, kA4Landscape});
+}
+
+TEST_F(RunTest, ProgramFolderReceivesEveryOutput) {
+    fs::create_directories(ToPath(At("prog")));
+    const std::string x = Drawing("P/x.cdw", {{210, 297}, {420, 297}});
+    List({x});
+    core.Options().MIExeSave = core.Options().MISplitPDF = core.Options().MIDistrByFormat = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(Calls("converter[14]"), Strings{Convert(x, At("prog/x.pdf"))});
+    EXPECT_EQ(Files(), (Strings{"P/x.cdw", "prog/prog_merged_A3.pdf", "prog/prog_merged_A4.pdf",
+                                "prog/x_p1.pdf", "prog/x_p2.pdf"}));
+}
+
+TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
+    const std::string a = Drawing("a.cdw"), b = Drawing("b.cdw");
+    fake.failingCalls = {Convert(b, At("b.pdf"))};
+    List({a, b});
+    EXPECT_THROW(core.MIStartConvClick(), EAutomationError);
+    EXPECT_FALSE(window.waitCursor);
+    EXPECT_EQ(window.progressPosition, 0);
+    EXPECT_EQ(window.taskbarPosition, 1);
+    EXPECT_EQ(fake.Calls().back(), Convert(b, At("b.pdf"))); // no restore after the error
+    EXPECT_TRUE(Exists("a.pdf"));
+
+    // A sheet file that cannot be created stops the split; the next run goes through.
+    Pdf("two.pdf", {kA4, kA4});
+    fs::create_directories(ToPath(At("two_p2.pdf")));
+    List({At("two.pdf")});
+    core.Options().MISplitPDF = true;
+    EXPECT_THROW(core.MIStartConvClick(), EFileOpenError);
+    EXPECT_FALSE(window.waitCursor);
+    EXPECT_EQ(window.progressPosition, 0);
+    fs::remove(ToPath(At("two_p2.pdf")));
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Разделено листов: 2");
+    EXPECT_TRUE(Exists("two_p2.pdf"));
+}
+
+TEST_F(RunTest, MergingWhenEveryConversionFailedFailsWithoutCleanUpOrAutoExit) {
+    const std::string a = Drawing("a.cdw");
+    fake.failingSources = {a};
+    List({a});
+    core.Options().MIMergePDF = core.Options().MIAutoExit = true;
+    EXPECT_ANY_THROW(core.MIStartConvClick());
+    EXPECT_FALSE(window.closed);
+    EXPECT_FALSE(window.waitCursor);
+}
+
+TEST_F(RunTest, AutoExitClosesAtTheEndAlsoWhenEveryConversionFailed) {
+    const std::string a = Drawing("a.cdw");
+    fake.failingSources = {a};
+    List({a});
+    core.Options().MIAutoExit = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Сконвертировано файлов: 0");
+    EXPECT_EQ(window.events.back(), "close");
+    EXPECT_EQ(core.LastRun().failedConversions, 1);
+}
+
+TEST_F(RunTest, StartDuringARunIsIgnored) {
+    Pdf("a.pdf", {kA4});
+    Pdf("b.pdf", {kA4});
+    List({At("a.pdf"), At("b.pdf")});
+    window.onPump = [this] { core.MIStartConvClick(); };
+    core.MIStartConvClick();
+    EXPECT_EQ(window.Statuses(), (Strings{"Конвертация...", "Сконвертировано файлов: 0"}));
+    EXPECT_EQ(window.messagePumps, 2);
+}

@@ -1,0 +1,399 @@
+// End-to-end tests of vellumo-cli: the built program runs on copies of corpus
+// PDFs in a fresh folder; pdfinfo and qpdf check what it writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "../app/PdfInfo.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using Sizes = std::vector<std::pair<double, double>>;
+
+namespace {
+const fs::path kCli = VELLUMO_CLI;
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+bool Usable(const CorpusFile& file) {
+    if (file.peerCheck != "ok" || file.Has("damaged")) return false;
+    for (const std::string& feature : file.features)
+        if (feature.rfind("enc-", 0) == 0) return false;
+    return true;
+}
+
+// The manifest's page count; 0 when it gives none or one beyond any real file.
+int Pages(const CorpusFile& file) {
+    const bool digits = !file.pages.empty() && file.pages.size() <= 6 &&
+                        file.pages.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? std::stoi(file.pages) : 0;
+}
+
+// Readable unencrypted corpus files of 2 to 12 pages.
+std::vector<CorpusFile> FewPageFiles() {
+    std::vector<CorpusFile> files;
+    for (const CorpusFile& file : CorpusFiles())
+        if (Usable(file) && Pages(file) >= 2 && Pages(file) <= 12) files.push_back(file);
+    return files;
+}
+
+// The drawing format of a page of the given sides (points), by its nominal
+// sides within 3 mm; empty for any other size.
+std::string FormatOf(std::pair<double, double> size) {
+    static const std::map<std::string, std::pair<double, double>> kFormats = {
+        {"A4", {210, 297}},  {"A3", {297, 420}},     {"A2", {420, 594}},   {"A1", {594, 841}},
+        {"A0", {841, 1189}}, {"A0x2", {1189, 1682}}, {"A4x3", {297, 630}}, {"A3x3", {420, 891}},
+    };
+    const double a = size.first / 72 * 25.4, b = size.second / 72 * 25.4;
+    for (const auto& [name, sides] : kFormats)
+        if (std::fabs(std::min(a, b) - sides.first) < 3 &&
+            std::fabs(std::max(a, b) - sides.second) < 3)
+            return name;
+    return "";
+}
+
+// "size-a4x3" -> "A4x3".
+std::optional<std::string> FormatOfFeature(const std::string& feature) {
+    if (feature.rfind("size-a", 0) != 0) return std::nullopt;
+    return "A" + feature.substr(6);
+}
+
+std::string QpdfCheck(const fs::path& pdf) {
+    int code = 0;
+    const std::string report =
+        RunCommand("qpdf --check " + ShellQuote(pdf.string()) + " 2>&1", &code);
+    return code == 0 ? "ok" : report;
+}
+
+// The sheet file of a PDF named stem.pdf with pages pages (up to 99).
+std::string SheetName(const std::string& stem, int sheet, int pages) {
+    return stem + "_p" + (pages >= 10 && sheet < 10 ? "0" : "") + std::to_string(sheet) + ".pdf";
+}
+
+Strings Lines(const std::string& text) {
+    Strings lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+class CliTest : public ::testing::Test {
+protected:
+    // Runs the program (or the copy given) in the folder cwd.
+    CliResult Run(const Strings& arguments, const fs::path& program = kCli) const {
+        std::string command =
+            "cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(program.string());
+        for (const std::string& argument : arguments)
+            command += " " + ShellQuote(argument);
+        const fs::path errors = logs / "stderr.txt";
+        CliResult result;
+        result.out = RunCommand(command + " 2>" + ShellQuote(errors.string()), &result.code);
+        result.err = ReadFileBytes(errors);
+        return result;
+    }
+    // Copies a corpus file into the work folder as name.
+    fs::path Copy(const CorpusFile& file, const std::string& name) const {
+        const fs::path target = work / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(file.path, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+    // Every file below the work folder, relative to it, in name order.
+    Strings Files() const {
+        Strings files;
+        for (const auto& entry : fs::recursive_directory_iterator(work.Path()))
+            if (entry.is_regular_file())
+                files.push_back(entry.path().lexically_relative(work.Path()).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    void ExpectUnchanged(const fs::path& copy, const CorpusFile& original) const {
+        ASSERT_TRUE(fs::exists(copy)) << copy;
+        EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(original.path)) << copy;
+    }
+
+    TempDir work;
+    TempDir logs;
+    fs::path cwd = work.Path();
+};
+
+TEST_F(CliTest, SplitWritesOneCheckedFilePerPage) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    ASSERT_FALSE(files.empty());
+    for (const CorpusFile& file : files) {
+        SCOPED_TRACE(file.file);
+        const fs::path source = Copy(file, "split/x.pdf");
+        const Sizes sizes = PdfPageSizes(source.string());
+        const int pages = Pages(file);
+        ASSERT_EQ(int(sizes.size()), pages);
+        const CliResult result = Run({"-s", source.string()});
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out, "Конвертация...\nРазделено листов: " + std::to_string(pages) + "\n");
+        for (int sheet = 1; sheet <= pages; ++sheet) {
+            const fs::path written = work / "split" / SheetName("x", sheet, pages);
+            const Sizes sheetSizes = PdfPageSizes(written.string());
+            ASSERT_EQ(sheetSizes.size(), 1u) << written;
+            EXPECT_NEAR(sheetSizes[0].first, sizes[size_t(sheet - 1)].first, 0.5);
+            EXPECT_NEAR(sheetSizes[0].second, sizes[size_t(sheet - 1)].second, 0.5);
+            EXPECT_EQ(QpdfCheck(written), "ok");
+        }
+        ExpectUnchanged(source, file);
+        EXPECT_EQ(Files().size(), size_t(pages) + 1);
+        fs::remove_all(work / "split");
+    }
+}
+
+TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    ASSERT_GE(files.size(), 2u);
+    const fs::path a = Copy(files[0], "proj/a.pdf"), b = Copy(files[1], "proj/b.pdf");
+    Sizes expected = PdfPageSizes(b.string());
+    const Sizes first = PdfPageSizes(a.string());
+    expected.insert(expected.begin(), first.begin(), first.end());
+
+    // Relative paths name the folder they lead to.
+    const CliResult result = Run({"proj/a.pdf", "-m", "proj/b.pdf"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "Конвертация...\nОбъединено файлов: 2; Листов: " +
+                              std::to_string(expected.size()) + "\n");
+    const Sizes merged = PdfPageSizes((work / "proj/proj_merged.pdf").string());
+    ASSERT_EQ(merged.size(), expected.size());
+    for (size_t i = 0; i < merged.size(); ++i) {
+        EXPECT_NEAR(merged[i].first, expected[i].first, 0.5) << "page " << i + 1;
+        EXPECT_NEAR(merged[i].second, expected[i].second, 0.5) << "page " << i + 1;
+    }
+    EXPECT_EQ(QpdfCheck(work / "proj/proj_merged.pdf"), "ok");
+    ExpectUnchanged(a, files[0]);
+    ExpectUnchanged(b, files[1]);
+
+    // Run again: a free name; with -o the merged file is replaced.
+    EXPECT_EQ(Run({"-m", a.string(), b.string()}).code, 0);
+    EXPECT_EQ(Run({"-m", "-o", a.string(), b.string()}).code, 0);
+    EXPECT_EQ(Files(), (Strings{"proj/a.pdf", "proj/b.pdf", "proj/proj_merged.pdf",
+                                "proj/proj_merged_1.pdf"}));
+    // A relative path without folder takes the current folder's name.
+    cwd = work / "proj";
+    const CliResult relative = Run({"-m", "-o", "a.pdf"});
+    EXPECT_EQ(relative.code, 0) << relative.err;
+    EXPECT_TRUE(fs::exists(work / "proj/proj_merged.pdf"));
+    EXPECT_EQ(PdfPageSizes((work / "proj/proj_merged.pdf").string()).size(),
+              size_t(Pages(files[0])));
+}
+
+TEST_F(CliTest, DistributionWritesEachFormatsPagesToOneFile) {
+    int tested = 0;
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (!Usable(file) || !file.Has("mixed-sizes") || file.Has("rotate-nonstandard") ||
+            Pages(file) > 12)
+            continue;
+        std::map<std::string, int> expected; // format -> pages
+        bool onlyDrawingFormats = true;
+        for (const std::string& feature : file.features)
+            if (feature.rfind("size-", 0) == 0 && !FormatOfFeature(feature))
+                onlyDrawingFormats = false;
+        if (!onlyDrawingFormats) continue;
+        SCOPED_TRACE(file.file);
+        ++tested;
+        const fs::path source = Copy(file, "set/x.pdf");
+        for (const auto& size : PdfPageSizes(source.string()))
+            ++expected[FormatOf(size)];
+        for (const std::string& feature : file.features)
+            if (const auto format = FormatOfFeature(feature)) {
+                EXPECT_EQ(expected.count(*format), 1u) << *format;
+            }
+
+        const CliResult result = Run({"-f", (work / "set").string()});
+        EXPECT_EQ(result.code, 0) << result.err;
+        Strings names = {"set/x.pdf"};
+        for (const auto& [format, pages] : expected) {
+            const fs::path written = work / "set" / ("set_merged_" + format + ".pdf");
+            names.push_back(written.lexically_relative(work.Path()).string());
+            const Sizes sizes = PdfPageSizes(written.string());
+            EXPECT_EQ(int(sizes.size()), pages) << written;
+            for (const auto& size : sizes)
+                EXPECT_EQ(FormatOf(size), format) << written;
+            EXPECT_EQ(QpdfCheck(written), "ok");
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(Files(), names);
+        ExpectUnchanged(source, file);
+        fs::remove_all(work / "set");
+    }
+    EXPECT_GT(tested, 0);
+}
+
+TEST_F(CliTest, SplitMergeAndDistributeTogetherOnAFolder) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    ASSERT_GE(files.size(), 2u);
+    const fs::path a = Copy(files[0], "job/a.pdf"), b = Copy(files[1], "job/sub/b.pdf");
+    Copy(files[1], "job/notes.txt");
+    const int pagesA = Pages(files[0]), pagesB = Pages(files[1]);
+
+    // Without --subfolders the folder's own PDF only; -e changes nothing.
+    CliResult result = Run({"-s", "-m", "-f", "-e", (work / "job").string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (Strings{"Конвертация...", "Объединено файлов: 1; Листов: " +
+                                                                std::to_string(pagesA)}));
+    fs::remove_all(work / "job");
+    Copy(files[0], "job/a.pdf");
+    Copy(files[1], "job/sub/b.pdf");
+
+    result = Run({"--subfolders", "-s", "-m", "-f", (work / "job").string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (Strings{"Конвертация...", "Объединено файлов: 2; Листов: " +
+                                                                std::to_string(pagesA + pagesB)}));
+    // Sheets beside each source, the merged file and the format files beside the last one.
+    EXPECT_TRUE(fs::exists(work / "job" / SheetName("a", 1, pagesA)));
+    EXPECT_TRUE(fs::exists(work / "job/sub" / SheetName("b", pagesB, pagesB)));
+    EXPECT_EQ(PdfPageSizes((work / "job/sub/sub_merged.pdf").string()).size(),
+              size_t(pagesA + pagesB));
+    int formatPages = 0;
+    for (const auto& entry : fs::directory_iterator(work / "job/sub"))
+        if (entry.path().filename().string().rfind("sub_merged_", 0) == 0)
+            formatPages += int(PdfPageSizes(entry.path().string()).size());
+    EXPECT_EQ(formatPages, pagesA + pagesB);
+    ExpectUnchanged(a, files[0]);
+    ExpectUnchanged(b, files[1]);
+}
+
+TEST_F(CliTest, ProgramFolderReceivesTheSheets) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    ASSERT_FALSE(files.empty());
+    fs::create_directories(work / "bin");
+    const fs::path program = work / "bin/vellumo-cli";
+    fs::copy_file(kCli, program);
+    const fs::path source = Copy(files[0], "in/x.pdf");
+    const CliResult result = Run({"-n", "-s", source.string()}, program);
+    EXPECT_EQ(result.code, 0) << result.err;
+    for (int sheet = 1; sheet <= Pages(files[0]); ++sheet)
+        EXPECT_TRUE(fs::exists(work / "bin" / SheetName("x", sheet, Pages(files[0]))));
+    EXPECT_EQ(Files().size(), size_t(Pages(files[0])) + 2); // the sheets, the program, x.pdf
+    ExpectUnchanged(source, files[0]);
+}
+
+TEST_F(CliTest, ExitCodesAndReports) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    ASSERT_FALSE(files.empty());
+    const fs::path good = Copy(files[0], "good.pdf");
+    fs::create_directories(work / "empty");
+    struct Case {
+        const char* name;
+        Strings arguments;
+        int code;
+        Strings out;
+        std::string inErr; // a text the error stream holds
+    };
+    const std::string missing = (work / "missing.pdf").string();
+    const Case cases[] = {
+        {"no arguments", {}, 2, {}, "usage"},
+        {"only switches", {"-s", "-m", "-E", "x.txt"}, 2, {}, "usage"},
+        {"unknown option", {"--colour=black", good.string()}, 2, {}, "--colour=black"},
+        {"bad value", {"--color=red", good.string()}, 2, {}, "kompas|black|view|layer|object"},
+        {"folder without files", {(work / "empty").string()}, 2, {}, "no files"},
+        {"every line processed",
+         {good.string()},
+         0,
+         {"Конвертация...", "Сконвертировано файлов: 0"},
+         ""},
+        {"conversion options",
+         {"--color=black", "--clip=off", "--grey=on", "--thin=kompas", "--resolution=300",
+          "--save-params", good.string()},
+         0,
+         {"Конвертация...", "Сконвертировано файлов: 0"},
+         ""},
+        {"a missing file is marked",
+         {missing, good.string(), "-s"},
+         3,
+         {"Конвертация...", "Разделено листов: " + std::to_string(Pages(files[0]))},
+         "--- " + missing},
+        {"only missing files", {missing}, 3, {}, "--- " + missing},
+        {"KOMPAS documents need KOMPAS",
+         {"-s", "-m", (work / "drawing.cdw").string(), good.string()},
+         1,
+         {"Загрузка Компаса...", "Ошибка загрузки Компаса"},
+         "Ошибка загрузки Компаса"},
+    };
+    WriteFileBytes(work / "drawing.cdw", "drawing");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Strings before = Files();
+        const CliResult result = Run(c.arguments);
+        EXPECT_EQ(result.code, c.code) << result.err;
+        EXPECT_EQ(Lines(result.out), c.out);
+        EXPECT_NE(result.err.find(c.inErr), std::string::npos) << result.err;
+        if (c.code != 3) {
+            EXPECT_EQ(Files(), before);
+        }
+        for (const auto& entry : fs::directory_iterator(work.Path()))
+            if (entry.path().filename().string().rfind("good_p", 0) == 0) fs::remove(entry.path());
+    }
+    ExpectUnchanged(good, files[0]);
+    EXPECT_TRUE(fs::exists(work / "drawing.cdw"));
+}
+
+TEST_F(CliTest, AnErrorEndsTheRunWithItsMessage) {
+    int tested = 0;
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (!file.Has("enc-aes-256")) continue; // not supported: a clean error
+        SCOPED_TRACE(file.file);
+        ++tested;
+        const fs::path source = Copy(file, "locked.pdf");
+        const CliResult result = Run({"-s", source.string()});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(Lines(result.out), Strings{"Конвертация..."});
+        EXPECT_NE(result.err.find("vellumo-cli: "), std::string::npos);
+        EXPECT_EQ(Files(), Strings{"locked.pdf"});
+    }
+    EXPECT_GT(tested, 0);
+}
+
+TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
+    const CliResult result = Run({"--help"});
+    EXPECT_EQ(result.code, 0);
+    const Strings lines = Lines(result.out);
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(
+        Strings(lines.begin(), lines.begin() + 8),
+        (Strings{"Ключи запуска через командную строку:",
+                 "-e - Автозакрытие программы после конвертации",
+                 "-i - Использовать Kompas Invisible", "-n - Сохранение PDF в папку c программой",
+                 "-s - Разбить PDF на листы", "-m - Объединять файлы PDF в один",
+                 "-f - Распределять листы по форматам в разных файлах",
+                 "-o - Перезаписывать существующие файлы PDF"}));
+    for (const char* option : {"--subfolders", "--color=", "--clip=", "--grey=", "--thin=",
+                               "--resolution=", "--save-params"})
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(Run({"-h", "-s", "x.pdf"}).out, result.out);
+}
+
+TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    ASSERT_GE(files.size(), 2u);
+    const fs::path a = Copy(files[0], "a.pdf"), b = Copy(files[1], "b.pdf");
+    const CliResult plain = Run({a.string(), b.string()});
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.err, "");
+
+    // script gives the program a terminal for both streams.
+    int code = 0;
+    const std::string command =
+        ShellQuote(kCli.string()) + " " + ShellQuote(a.string()) + " " + ShellQuote(b.string());
+    const std::string terminal =
+        RunCommand("script -qec " + ShellQuote(command) + " /dev/null", &code);
+    EXPECT_EQ(code, 0) << terminal;
+    EXPECT_NE(terminal.find("] 50%"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("] 100%"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("Сконвертировано файлов: 0"), std::string::npos) << terminal;
+    const std::string erase = "\r\033[K";
+    EXPECT_EQ(terminal.substr(terminal.size() - erase.size()), erase); // the bar is gone at the end
+}
