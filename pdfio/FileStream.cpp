@@ -19,24 +19,36 @@ void TvqFileStream::ResetBufferAt(int64_t position) {
 
 bool TvqFileStream::Refill() {
     anchor_ += count_ - index_;
-    int64_t chunk = chunk_;
+    int64_t end = INT64_MAX;
     if (bounded_) {
-        const int64_t end = start_ + length_;
+        end = start_ + length_;
         if (end <= nextRead_ || end <= bufferBase_ + index_) return false;
-        chunk = std::min<int64_t>(chunk, end - nextRead_);
     }
+    bufferBase_ = nextRead_;
+    index_ = 0;
+    if (const uint8_t* contents = platform_->Contents()) {
+        // The bytes are in memory already: the buffer is a view of them.
+        const int64_t available = std::min(end, platform_->Size()) - nextRead_;
+        const int64_t n = std::clamp<int64_t>(available, 0, kMaxView);
+        data_ = contents + nextRead_;
+        nextRead_ += n;
+        count_ = static_cast<int>(n);
+        return n > 0;
+    }
+    const int64_t chunk = std::min<int64_t>(chunk_, end - nextRead_);
+    // A window over a small object gets a buffer of its size, not of a whole
+    // chunk: documents keep thousands of such windows alive.
+    if (capacity_ < chunk) {
+        buffer_.reset(new uint8_t[chunk]);
+        capacity_ = static_cast<int>(chunk);
+    }
+    data_ = buffer_.get();
+    chunk_ = std::min(chunk_ * 2, kMaxChunk);
     // The platform stream is shared with other streams over the same file, so
     // every refill positions it first.
-    if (capacity_ < chunk_) {
-        buffer_.reset(new uint8_t[chunk_]);
-        capacity_ = chunk_;
-    }
-    chunk_ = std::min(chunk_ * 2, kMaxChunk);
     platform_->Seek(nextRead_, SeekOrigin::soBeginning);
     const int64_t n = platform_->Read(buffer_.get(), chunk);
-    bufferBase_ = nextRead_;
     nextRead_ += n;
-    index_ = 0;
     count_ = static_cast<int>(n);
     return n > 0;
 }
@@ -46,7 +58,7 @@ int TvqFileStream::ReadBytes(uint8_t* buffer, int count) {
     while (n < count) {
         if (index_ >= count_ && !Refill()) break;
         const int take = std::min(count - n, count_ - index_);
-        std::memcpy(buffer + n, buffer_.get() + index_, static_cast<size_t>(take));
+        std::memcpy(buffer + n, data_ + index_, static_cast<size_t>(take));
         index_ += take;
         n += take;
     }

@@ -7,7 +7,9 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Leafwright.h"
 
@@ -130,52 +132,74 @@ void CopyMatch(uint8_t* out, int distance, int length, const uint8_t* validBegin
     }
 }
 
-// zlib deflate with the fixed settings of the writer; the sink receives the
-// output in pieces of at most 64 KiB.
+// A zlib deflate state with the fixed settings of the writer.
+struct DeflateState {
+    DeflateState() {
+        if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw ExCompression(std::string("Compression error ") + (z.msg ? z.msg : "init"));
+    }
+    ~DeflateState() { deflateEnd(&z); }
+    DeflateState(const DeflateState&) = delete;
+    DeflateState& operator=(const DeflateState&) = delete;
+
+    z_stream z{};
+    std::unique_ptr<Bytef[]> out = std::make_unique<Bytef[]>(65536);
+};
+
+// Deflates with a state taken from a per-thread pool and reset after use:
+// setting a state up allocates and clears about 300 KiB, which dominated
+// writing documents of thousands of small streams.
 class Deflater {
 public:
     Deflater() {
-        Check(deflateInit2(&z_, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY));
-        initialised_ = true;
+        auto& pool = Pool();
+        if (pool.empty()) {
+            state_ = std::make_unique<DeflateState>();
+        } else {
+            state_ = std::move(pool.back());
+            pool.pop_back();
+        }
     }
     ~Deflater() {
-        if (initialised_) deflateEnd(&z_);
+        if (deflateReset(&state_->z) == Z_OK) Pool().push_back(std::move(state_));
     }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // Feeds size bytes; last finishes the data.
+    // Feeds size bytes; last finishes the data. The sink receives the output
+    // in pieces of at most 64 KiB.
     template <class Sink> void Feed(const uint8_t* data, size_t size, bool last, Sink&& sink) {
+        z_stream& z = state_->z;
+        Bytef* const out = state_->out.get();
         for (;;) {
             const size_t piece = std::min<size_t>(size, 1u << 30);
-            z_.next_in = const_cast<Bytef*>(data);
-            z_.avail_in = static_cast<uInt>(piece);
+            z.next_in = const_cast<Bytef*>(data);
+            z.avail_in = static_cast<uInt>(piece);
             data += piece;
             size -= piece;
             const int flush = last && size == 0 ? Z_FINISH : Z_NO_FLUSH;
             int rc;
             do {
-                z_.next_out = out_.get();
-                z_.avail_out = kOutSize;
-                rc = deflate(&z_, flush);
-                if (rc == Z_STREAM_ERROR) Check(rc);
-                sink(out_.get(), kOutSize - z_.avail_out);
-            } while (z_.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+                z.next_out = out;
+                z.avail_out = kOutSize;
+                rc = deflate(&z, flush);
+                if (rc == Z_STREAM_ERROR)
+                    throw ExCompression(std::string("Compression error ") + (z.msg ? z.msg : zError(rc)));
+                sink(out, kOutSize - z.avail_out);
+            } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
             if (size == 0) return;
         }
     }
 
 private:
-    void Check(int rc) {
-        if (rc == Z_OK) return;
-        throw ExCompression(std::string("Compression error ") + (z_.msg ? z_.msg : zError(rc)));
-    }
-
     static constexpr uInt kOutSize = 65536;
 
-    z_stream z_{};
-    bool initialised_ = false;
-    std::unique_ptr<Bytef[]> out_ = std::make_unique<Bytef[]>(kOutSize);
+    static std::vector<std::unique_ptr<DeflateState>>& Pool() {
+        thread_local std::vector<std::unique_ptr<DeflateState>> pool;
+        return pool;
+    }
+
+    std::unique_ptr<DeflateState> state_;
 };
 
 } // namespace
@@ -316,7 +340,12 @@ bool TvqFlateDecode::Fill() {
     }
     total_ += write_ - start;
     if (read_ < write_) return true;
-    buffer_.reset(); // the data has ended; a Reset allocates again
+    // The data has ended; a Reset allocates again. Documents keep thousands
+    // of decoders alive, so nothing of their size stays behind.
+    buffer_.reset();
+    dynamicLiterals_.Release();
+    dynamicDistances_.Release();
+    codeLengths_.Release();
     return false;
 }
 

@@ -57,6 +57,8 @@ public:
     // Builds the code of n symbols (at most 288) from their code lengths (0 to
     // 15; 0: no code); payload[s] is the Entry of symbol s without its length.
     void Build(const uint8_t* lengths, int n, const uint32_t* payload, int rootLimit);
+    // Frees the entries; the table must be built again before its next use.
+    void Release() { std::vector<uint32_t>().swap(entries_); }
 
     // The longest code: a lookup needs this many bits at hand.
     int MaxLength() const { return maxLength_; }

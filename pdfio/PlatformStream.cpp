@@ -102,7 +102,15 @@ std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::file
         ::close(fd);
         throw EPlatformStream("Cannot open " + path.string() + ": not a regular file");
     }
-    return std::shared_ptr<PlatformFileStream>(new PlatformFileStream(fd, path, true));
+    std::shared_ptr<PlatformFileStream> stream(new PlatformFileStream(fd, path, true));
+    if (st.st_size <= kSnapshotLimit) {
+        auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(st.st_size) + 1);
+        const int64_t n = stream->Read(bytes.get(), st.st_size);
+        stream->position_ = 0;
+        stream->snapshot_ = std::move(bytes);
+        stream->snapshotSize_ = n;
+    }
+    return stream;
 }
 
 std::shared_ptr<PlatformFileStream> PlatformFileStream::Create(const std::filesystem::path& path) {
@@ -119,6 +127,12 @@ bool PlatformFileStream::IsHeldForReading(const std::filesystem::path& path) {
 
 int64_t PlatformFileStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || position_ < 0) return 0;
+    if (snapshot_) {
+        const int64_t n = std::clamp<int64_t>(snapshotSize_ - position_, 0, count);
+        std::memcpy(buffer, snapshot_.get() + position_, static_cast<size_t>(n));
+        position_ += n;
+        return n;
+    }
     int64_t total = 0;
     auto* out = static_cast<char*>(buffer);
     while (total < count) {
@@ -148,11 +162,15 @@ int64_t PlatformFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t PlatformFileStream::Seek(int64_t offset, SeekOrigin origin) {
-    position_ = std::max<int64_t>(0, SeekTarget(offset, origin, position_, Size()));
+    // Only a seek from the end asks the system for the size: every buffer
+    // refill seeks, and the lookup would cost a system call each time.
+    const int64_t size = origin == SeekOrigin::soEnd ? Size() : 0;
+    position_ = std::max<int64_t>(0, SeekTarget(offset, origin, position_, size));
     return position_;
 }
 
 int64_t PlatformFileStream::Size() const {
+    if (snapshot_) return snapshotSize_;
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }

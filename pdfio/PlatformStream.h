@@ -37,6 +37,10 @@ public:
     virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
     virtual int64_t Position() const = 0;
     virtual int64_t Size() const = 0;
+    // All the stream's bytes when they are held in memory and cannot change
+    // while the stream exists (readers may then use them in place); nullptr
+    // otherwise.
+    virtual const uint8_t* Contents() const { return nullptr; }
 };
 
 using PlatformStreamPtr = std::shared_ptr<PlatformStream>;
@@ -90,6 +94,7 @@ public:
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t Position() const override { return position_; }
     int64_t Size() const override;
+    const uint8_t* Contents() const override { return snapshot_.get(); }
 
     const std::filesystem::path& Path() const { return path_; }
 
@@ -100,4 +105,10 @@ private:
     std::filesystem::path path_;
     bool reading_;
     int64_t position_ = 0;
+    // A file opened for reading that is not larger than kSnapshotLimit is read
+    // whole when opened: documents read thousands of small objects from it,
+    // each of which would otherwise cost system calls.
+    static constexpr int64_t kSnapshotLimit = int64_t{256} << 20;
+    std::unique_ptr<uint8_t[]> snapshot_;
+    int64_t snapshotSize_ = 0;
 };

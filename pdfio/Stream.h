@@ -210,16 +210,18 @@ class TvqFileStream final : public TvqBaseStream {
 public:
     static constexpr int kFirstChunk = 4 * 1024;
     static constexpr int kMaxChunk = 64 * 1024;
+    // The most bytes one view of a platform stream's own bytes covers.
+    static constexpr int64_t kMaxView = int64_t{1} << 30;
 
     TvqFileStream(PlatformStreamPtr platform, int64_t start, int64_t length, bool bounded);
     ~TvqFileStream() override;
 
     int WriteBytes(const uint8_t* buffer, int count) override;
     int PeekByte() override {
-        return index_ < count_ || Refill() ? buffer_[index_] : -1;
+        return index_ < count_ || Refill() ? data_[index_] : -1;
     }
     int ReadByte() override {
-        return index_ < count_ || Refill() ? buffer_[index_++] : -1;
+        return index_ < count_ || Refill() ? data_[index_++] : -1;
     }
     int ReadBytes(uint8_t* buffer, int count) override;
     int64_t Position() override;
@@ -244,6 +246,9 @@ private:
     int64_t start_;
     int64_t length_;
     bool bounded_;
+    // The buffered bytes: the read buffer, or the platform stream's own
+    // bytes when it holds them in memory.
+    const uint8_t* data_ = nullptr;
     std::unique_ptr<uint8_t[]> buffer_;
     int capacity_ = 0;
     int chunk_ = kFirstChunk;
