@@ -42,8 +42,12 @@ void TvqPDDocument::ReadHeaderVersion(const PlatformStreamPtr& stream) {
             break;
         word.push_back(char(b));
     }
-    const size_t at = word.find("%PDF-1.");
-    if (at == std::string::npos) return;
+    size_t at = word.find("%PDF-1.");
+    if (at == std::string::npos) {
+        // PDF 2.0 keeps the minor version 0 of the model.
+        if (word.find("%PDF-2.") != std::string::npos) headerMajorVersion_ = 2;
+        return;
+    }
     // The byte right after "%PDF-1." in the file.
     bytes->Seek(static_cast<int64_t>(at) + 7, SeekOrigin::soBeginning);
     const int digit = bytes->ReadByte();

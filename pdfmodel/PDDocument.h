@@ -37,6 +37,8 @@ public:
     // The minor version of the file header, 0 to 7; 0 in a new document and
     // when the header has no readable one.
     uint8_t HeaderVersion() const { return headerVersion_; }
+    // 2 for a "%PDF-2." header, else 1.
+    uint8_t HeaderMajorVersion() const { return headerMajorVersion_; }
     const std::string& Password() const { return password_; }
     void SetPassword(std::string password) { password_ = std::move(password); }
     TvqPDPermissions Permissions() const { return permissions_; }
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<TvqPDCatalog> catalog_;
     std::unique_ptr<TvqPDDocInfo> docInfo_;
     uint8_t headerVersion_ = 0;
+    uint8_t headerMajorVersion_ = 1;
     std::string password_;
     TvqPDPermissions permissions_;
     bool isEncrypted_ = false;

@@ -30,6 +30,8 @@ public:
     TvqPDResource* Resources() const { return resources_.get(); }
     // 0 when no node defines /Rotate.
     int32_t Rotation() const { return rotation_; }
+    // The holder of the parent node; nil at the root.
+    TvqPDInheritedProperty* Parent() const { return parent_.get(); }
 
 private:
     std::shared_ptr<TvqPDInheritedProperty> parent_;

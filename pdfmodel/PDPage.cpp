@@ -7,6 +7,7 @@
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDPageTree.h"
+#include "PDReal.h"
 
 TvqPDPage::TvqPDPage(TvqPDDictionary* dict, TvqPDDocument* document, TvqPDPageTree* tree,
                      std::shared_ptr<TvqPDInheritedProperty> inherited)
@@ -77,8 +78,41 @@ TvqPDPageSize TvqPDPage::PageSize() {
     return {std::fabs(box->Right() - box->Left()), std::fabs(box->Top() - box->Bottom())};
 }
 
+namespace {
+
+// A new direct array of the rectangle's four values as reals.
+TvqPDObjectPtr RectArray(TvqPDObjectResolver* document, const TvqPDRect& rect) {
+    auto array = std::make_unique<TvqPDArray>(document);
+    for (double value : {rect.Left(), rect.Bottom(), rect.Right(), rect.Top()})
+        array->Add(std::make_unique<TvqPDReal>(value));
+    return array;
+}
+
+} // namespace
+
+void TvqPDPage::MakeInheritedOwn() {
+    TvqPDDictionary* dict = Dict();
+    if (!dict || !inherited_) return;
+    if (!dict->LookupRaw("MediaBox"))
+        if (const TvqPDRect* box = inherited_->MediaBox()) dict->AddEntry("MediaBox", RectArray(dict->Document(), *box));
+    if (!dict->LookupRaw("CropBox"))
+        if (const TvqPDRect* box = inherited_->CropBox()) dict->AddEntry("CropBox", RectArray(dict->Document(), *box));
+    if (!dict->LookupRaw("Resources"))
+        if (const TvqPDResource* resources = inherited_->Resources(); resources && resources->Dict()) {
+            const TvqPDDictionary& value = *resources->Dict();
+            if (value.IsIndirect())
+                dict->AddEntry("Resources",
+                               std::make_unique<TvqPDIndirectRef>(value.ObjectNumber(), value.Generation()));
+            else
+                dict->AddEntry("Resources", value.Clone());
+        }
+    if (!OwnRotation() && inherited_->Rotation() != 0) SetRotation(inherited_->Rotation());
+}
+
 void TvqPDPage::Flush() {
     if (!Dict()) return;
+    const TvqPDInheritedProperty* parent = inherited_ ? inherited_->Parent() : nullptr;
+    if (parent && parent->Dict() != Tree().Dict()) MakeInheritedOwn();
     Dict()->SetModified(true);
     Dict()->SetWritten(false);
     if (TvqPDResource* resources = Resources()) resources->Flush();

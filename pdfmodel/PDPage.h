@@ -51,7 +51,14 @@ public:
     // in the document), a reference to an indirect container, or nil.
     TvqPDObjectPtr CopyObject(TvqPDBaseObject* object);
 
-    // Marks the page for writing and makes it name the tree's root as /Parent.
+    // Copies what the page inherits from its ancestors (media box, crop box,
+    // resources, rotation) into its own dictionary, so it keeps them when it
+    // leaves its place in the tree.
+    void MakeInheritedOwn();
+
+    // Marks the page for writing and makes it name the tree's root as /Parent;
+    // a page below an intermediate node first makes what it inherits its own,
+    // since the flattened tree has no such nodes.
     void Flush() override;
 
 private:

@@ -44,14 +44,6 @@ TvqPDObjectPtr ValueOrReference(const TvqPDDictionary& dictionary) {
     return std::make_unique<TvqPDIndirectRef>(dictionary.ObjectNumber(), dictionary.Generation());
 }
 
-// A new direct array of the rectangle's four values as reals.
-TvqPDObjectPtr RectArray(TvqPDObjectResolver* document, const TvqPDRect& rect) {
-    auto array = std::make_unique<TvqPDArray>(document);
-    for (double value : {rect.Left(), rect.Bottom(), rect.Right(), rect.Top()})
-        array->Add(std::make_unique<TvqPDReal>(value));
-    return array;
-}
-
 class TvqPageCopier {
 public:
     // page is the source page dictionary being imported (nil when one object
@@ -214,13 +206,10 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
     TvqPDDictionary* sourceDict = source.Dict();
     if (!sourceDict) throw ExBadPage();
     TvqPDBaseDoc& target = *Document()->BaseDoc();
-    // Resources inherited from any ancestor travel with the page: without
-    // them the copy would show its content without fonts or images.
-    if (!sourceDict->LookupRaw("Resources"))
-        if (TvqPDResource* resources = source.Resources(); resources && resources->Dict())
-            sourceDict->AddEntry("Resources", ValueOrReference(*resources->Dict()));
-    TvqPDRect* mediaBox = source.MediaBox();
-    TvqPDRect* cropBox = source.CropBox();
+    // What the page inherits travels with it: without its resources the copy
+    // would show its content without fonts or images, and without an
+    // inherited crop box it would show more than the page did.
+    source.MakeInheritedOwn();
 
     TvqPDObjectPtr copy = TvqPageCopier(target, sourceDict).Copy(sourceDict);
     if (copy && copy->IsDictionary()) {
@@ -234,12 +223,6 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
     auto* dict = copy ? target.ObjectByNumber(copy->ObjectNumber()) : nullptr;
     SetDict(dict ? dict->As<TvqPDDictionary>() : nullptr);
     if (!Dict()) throw ExBadPage();
-    // Boxes inherited from the tree become the page's own; a crop box too, or
-    // the copy would show more than the page did.
-    if (mediaBox && !Dict()->LookupRaw("MediaBox"))
-        Dict()->AddEntry("MediaBox", RectArray(&target, *mediaBox));
-    if (cropBox && !Dict()->LookupRaw("CropBox"))
-        Dict()->AddEntry("CropBox", RectArray(&target, *cropBox));
 }
 
 TvqPDObjectPtr TvqPDPage::CopyObject(TvqPDBaseObject* object) {

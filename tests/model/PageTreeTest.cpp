@@ -271,3 +271,23 @@ TEST(PageTree, InsertionsOutsideTheRangesDoNothing) {
         EXPECT_EQ(target->Catalog()->PageTree()->ListedPageCount(), 2);
     }
 }
+
+TEST(PageTree, FlushKeepsWhatPagesInheritFromIntermediateNodes) {
+    // The inner node gives its page an A3 box, resources and a rotation; once
+    // the tree is flat, the page must carry them itself.
+    auto document = OpenTree({
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 595 842] >>",
+        "<< /Type /Page /Parent 2 0 R >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 /MediaBox [0 0 1191 842] "
+        "/Rotate 90 /Resources << /Font << >> >> >>",
+        "<< /Type /Page /Parent 4 0 R >>",
+    });
+    TvqPDDictionary& first = *document->PageAt(1)->Dict();
+    TvqPDDictionary& second = *document->PageAt(2)->Dict();
+    document->Catalog()->Flush();
+    EXPECT_EQ(EntryText(first, "MediaBox"), "?");
+    EXPECT_EQ(EntryText(second, "MediaBox"), "0.000000 0.000000 1191.000000 842.000000");
+    EXPECT_EQ(EntryText(second, "Rotate"), "90");
+    EXPECT_NE(second.LookupRaw("Resources"), nullptr);
+    EXPECT_EQ(EntryText(second, "Parent"), "2 0 R");
+}
