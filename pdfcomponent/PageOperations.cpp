@@ -179,7 +179,8 @@ std::pair<double, double> TvqCustomPDFDocument::PageSizeIn(int32_t n, TvqMeasure
     TvqPDPage* page = model_->PageAt(n);
     if (!page) return {0.0, 0.0};
     const TvqPDPageSize size = page->PageSize();
-    const int64_t rotation = std::llabs(int64_t{page->Rotation()});
+    // Viewers turn a page by its /Rotate modulo 360, so 450 shows like 90.
+    const int64_t rotation = std::llabs(int64_t{page->Rotation()}) % 360;
     double width = 0.0;
     double height = 0.0;
     if (rotation == 0 || rotation == 180) {

@@ -38,7 +38,8 @@ TEST(PageOperations, PageSizeInEveryUnitAndRotation) {
         {"/Rotate 270", muPoints, 842, 595},
         {"/Rotate 180", muPoints, 595, 842},
         {"/Rotate 45", muMM, 0, 0},
-        {"/Rotate 450", muPoints, 0, 0},
+        {"/Rotate 450", muPoints, 842, 595},
+        {"/Rotate -720", muPoints, 595, 842},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rotate + " unit " + std::to_string(c.unit));
