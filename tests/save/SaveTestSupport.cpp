@@ -1,12 +1,5 @@
 #include "SaveTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <sstream>
-
-#include "TestSupport.h"
-
 std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes, const std::string& password) {
     auto document = std::make_unique<TvqPDDocument>();
     document->SetPassword(password);
@@ -30,60 +23,4 @@ std::string SaveToBytes(TvqPDDocument& document, const TvqPDSaveFlags& flags) {
 
 void SaveToFile(TvqPDDocument& document, const std::filesystem::path& path) {
     document.WriteTo(PlatformFileStream::Create(path), kFullRewrite);
-}
-
-namespace {
-
-std::string PasswordOption(const std::string& password) {
-    return "--password=" + ShellQuote(password) + " ";
-}
-
-} // namespace
-
-QpdfCheck CheckWithQpdf(const std::filesystem::path& file, const std::string& password) {
-    QpdfCheck check{};
-    check.output =
-        RunCommand("qpdf --check " + PasswordOption(password) + ShellQuote(file.string()) + " 2>&1",
-                   &check.exitCode);
-    return check;
-}
-
-int QpdfPageCount(const std::filesystem::path& file, const std::string& password) {
-    int exitCode = 0;
-    const std::string out = RunCommand("qpdf --show-npages " + PasswordOption(password) +
-                                           ShellQuote(file.string()) + " 2>/dev/null",
-                                       &exitCode);
-    if (exitCode != 0 && exitCode != 3) return -1;
-    return std::atoi(out.c_str());
-}
-
-std::string RenderPage(const std::filesystem::path& file, int page, const std::string& password) {
-    const std::string number = std::to_string(page);
-    std::string command = "pdftoppm -q -gray -r 30 -f " + number + " -l " + number + " ";
-    if (!password.empty()) command += "-upw " + ShellQuote(password) + " ";
-    return RunCommand(command + ShellQuote(file.string()) + " 2>/dev/null");
-}
-
-double PixelDifference(const std::string& pgmA, const std::string& pgmB) {
-    // The header: P5, width, height, maximum, one whitespace byte.
-    auto parse = [](const std::string& pgm, int& width, int& height, size_t& data) {
-        std::istringstream in(pgm);
-        std::string magic;
-        int maximum = 0;
-        if (!(in >> magic >> width >> height >> maximum) || magic != "P5") return false;
-        data = static_cast<size_t>(in.tellg()) + 1;
-        return pgm.size() >= data + static_cast<size_t>(width) * static_cast<size_t>(height);
-    };
-    int wa = 0, ha = 0, wb = 0, hb = 0;
-    size_t da = 0, db = 0;
-    if (!parse(pgmA, wa, ha, da) || !parse(pgmB, wb, hb, db) || wa != wb || ha != hb) return 1;
-    const size_t pixels = static_cast<size_t>(wa) * static_cast<size_t>(ha);
-    if (pixels == 0) return 0;
-    size_t differing = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const int a = static_cast<unsigned char>(pgmA[da + i]);
-        const int b = static_cast<unsigned char>(pgmB[db + i]);
-        if (std::abs(a - b) > 16) ++differing;
-    }
-    return static_cast<double>(differing) / static_cast<double>(pixels);
 }

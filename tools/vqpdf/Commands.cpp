@@ -1,0 +1,204 @@
+#include "Commands.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "BlankTemplate.h"
+#include "Leafwright.h"
+#include "PDDocument.h"
+#include "PDFDocument.h"
+
+const char* const kVqpdfUsage =
+    "usage: vqpdf info FILE [--password P]\n"
+    "       vqpdf rewrite IN OUT [--password P]\n"
+    "                     [--encrypt rc4-40|rc4-128|aes-128 --user U --owner O]\n"
+    "       vqpdf extract IN RANGE OUT [--password P]\n"
+    "       vqpdf remove IN RANGE OUT [--password P]\n"
+    "       vqpdf join OUT IN... [--bookmarks]\n"
+    "RANGE is a page-range text such as 1-3,5 (an empty text names all pages).\n";
+
+namespace {
+
+// The component with its document model in reach: info shows the model's
+// header version.
+class TvqToolPDFDocument final : public TvqExProPDFDocument {
+public:
+    using TvqExProPDFDocument::TvqExProPDFDocument;
+    // "1.7", or "2.0" for a PDF 2.0 header.
+    std::string HeaderVersion() {
+        return std::to_string(Model().HeaderMajorVersion()) + "." + std::to_string(Model().HeaderVersion());
+    }
+};
+
+// A command line split into operands (files and page ranges), options with
+// a value and flags.
+struct Arguments {
+    std::vector<std::string> operands;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+
+    std::string Value(const std::string& option) const {
+        const auto found = values.find(option);
+        return found == values.end() ? std::string() : found->second;
+    }
+    bool Has(const std::string& option) const {
+        return values.count(option) != 0 || flags.count(option) != 0;
+    }
+};
+
+// Writes keep the protection of the file they start from. The component
+// puts an encrypted file's state in Encryption, but with empty passwords and
+// its default level, so a write with it enabled would give the result RC4-40
+// and no password at all; disabled, the document keeps the file's own.
+void KeepOwnProtection(TvqCustomPDFDocument& document) {
+    document.Encryption.Enabled = false;
+}
+
+void Open(TvqCustomPDFDocument& document, const std::string& file, const std::string& password) {
+    // Without a password handler a refused password leaves nothing loaded.
+    if (!document.OpenFile(file, password)) throw ExPasswordRequired();
+    KeepOwnProtection(document);
+}
+
+std::string OneDecimal(double value) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
+    return std::string(text, end);
+}
+
+std::string Info(const Arguments& arguments) {
+    TvqToolPDFDocument document;
+    Open(document, arguments.operands[0], arguments.Value("--password"));
+    const int32_t pages = document.PageCount();
+    std::string text = "pages: " + std::to_string(pages) + "\n";
+    text += "version: " + document.HeaderVersion() + "\n";
+    text += std::string("encrypted: ") + (document.IsEncrypted() ? "yes" : "no") + "\n";
+    for (int32_t page = 1; page <= pages; ++page) {
+        const auto [width, height] = document.PageSizeIn(page, muMM);
+        text += "page " + std::to_string(page) + ": " + OneDecimal(width) + " x " +
+                OneDecimal(height) + " mm, rotate " + std::to_string(document.PageRotation(page)) +
+                "\n";
+    }
+    return text;
+}
+
+vqCrypt::TvqPDFEncryptionLevel EncryptionLevel(const std::string& name) {
+    static const std::map<std::string, vqCrypt::TvqPDFEncryptionLevel> levels = {
+        {"rc4-40", vqCrypt::el40bit},
+        {"rc4-128", vqCrypt::el128bit},
+        {"aes-128", vqCrypt::elAES128bit}};
+    const auto found = levels.find(name);
+    if (found == levels.end()) throw EUsageError("unknown encryption \"" + name + "\"");
+    return found->second;
+}
+
+std::string Rewrite(const Arguments& arguments) {
+    const bool encrypt = arguments.Has("--encrypt");
+    if (!encrypt && (arguments.Has("--user") || arguments.Has("--owner")))
+        throw EUsageError("--user and --owner need --encrypt");
+    const auto level = encrypt ? EncryptionLevel(arguments.Value("--encrypt")) : vqCrypt::el40bit;
+    TvqPDFDocument document;
+    Open(document, arguments.operands[0], arguments.Value("--password"));
+    if (encrypt) {
+        document.Encryption.Enabled = true;
+        document.Encryption.Level = level;
+        document.Encryption.UserPassword = arguments.Value("--user");
+        document.Encryption.OwnerPassword = arguments.Value("--owner");
+        document.Encryption.UserPermissions = TvqUserPermissions::All();
+    }
+    document.WriteToFile(arguments.operands[1], false, false);
+    return {};
+}
+
+std::string Extract(const Arguments& arguments) {
+    TvqPDFDocument document;
+    Open(document, arguments.operands[0], arguments.Value("--password"));
+    document.WritePagesToFile(arguments.operands[2], arguments.operands[1]);
+    return {};
+}
+
+std::string Remove(const Arguments& arguments) {
+    TvqPDFDocument document;
+    Open(document, arguments.operands[0], arguments.Value("--password"));
+    document.RemovePages(arguments.operands[1]);
+    document.WriteToFile(arguments.operands[2], false, false);
+    return {};
+}
+
+std::string Join(const Arguments& arguments) {
+    TvqPDFDocument document;
+    if (arguments.Has("--bookmarks")) {
+        // Each input's outline goes under one entry named after the file. A
+        // join gives entries to the files it inserts, so it starts from an
+        // empty document instead of opening the last file as its base.
+        PlatformMemoryStream blank(BlankTemplatePdf());
+        document.OpenStream(blank, "");
+        document.RemovePages("1");
+        document.MergeOptions.Include(moIncludeOutlines);
+        document.OnBookmarkMerge = [](TvqCustomPDFDocument&, const std::string& fileName,
+                                      std::string& title, TvqPDFGoToAction&,
+                                      TvqPDFBookmarkAttribute&) {
+            title = std::filesystem::path(fileName).filename().string();
+        };
+    }
+    document.JoinFiles({arguments.operands.begin() + 1, arguments.operands.end()});
+    KeepOwnProtection(document);
+    document.WriteToFile(arguments.operands[0], false, false);
+    return {};
+}
+
+// A command's form: how many operands and which options it takes.
+struct Command {
+    const char* name;
+    size_t minOperands;
+    size_t maxOperands;
+    std::set<std::string> valueOptions;
+    std::set<std::string> flagOptions;
+    std::string (*run)(const Arguments&);
+};
+
+const Command kCommands[] = {
+    {"info", 1, 1, {"--password"}, {}, Info},
+    {"rewrite", 2, 2, {"--password", "--encrypt", "--user", "--owner"}, {}, Rewrite},
+    {"extract", 3, 3, {"--password"}, {}, Extract},
+    {"remove", 3, 3, {"--password"}, {}, Remove},
+    {"join", 2, SIZE_MAX, {}, {"--bookmarks"}, Join},
+};
+
+// Every argument that starts with "--" is an option; the others (page ranges
+// such as "-3" included) are operands in their order.
+Arguments Parse(const Command& command, const std::vector<std::string>& words) {
+    Arguments arguments;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.rfind("--", 0) != 0) {
+            arguments.operands.push_back(word);
+        } else if (command.flagOptions.count(word)) {
+            arguments.flags.insert(word);
+        } else if (command.valueOptions.count(word)) {
+            if (++i == words.size()) throw EUsageError(word + " needs a value");
+            arguments.values[word] = words[i];
+        } else {
+            throw EUsageError(std::string(command.name) + " has no option " + word);
+        }
+    }
+    if (arguments.operands.size() < command.minOperands ||
+        arguments.operands.size() > command.maxOperands)
+        throw EUsageError(std::string("wrong number of arguments for ") + command.name);
+    return arguments;
+}
+
+} // namespace
+
+std::string RunVqpdf(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) throw EUsageError("no command");
+    for (const Command& command : kCommands) {
+        if (arguments[0] == command.name)
+            return command.run(Parse(command, {arguments.begin() + 1, arguments.end()}));
+    }
+    throw EUsageError("unknown command " + arguments[0]);
+}
