@@ -91,7 +91,7 @@ PlatformFileStream::PlatformFileStream(int fd, std::filesystem::path path, bool 
 
 PlatformFileStream::~PlatformFileStream() {
     if (reading_) ReadRegistry::Instance().Remove(RegistryKey(path_));
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::filesystem::path& path) {
@@ -109,6 +109,11 @@ std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::file
         stream->position_ = 0;
         stream->snapshot_ = std::move(bytes);
         stream->snapshotSize_ = n;
+        // The bytes are all here: the descriptor goes back at once, so a join
+        // of thousands of files never runs out of descriptors. The registry
+        // still holds the file against writes of ours.
+        ::close(stream->fd_);
+        stream->fd_ = -1;
     }
     return stream;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "Leafwright.h"
 #include "Stream.h"
 #include "TestSupport.h"
@@ -138,6 +140,33 @@ TEST(FileStream, RealFileRoundTripAndWriteGuard) {
     EXPECT_FALSE(PlatformFileStream::IsHeldForReading(path));
     EXPECT_NO_THROW(PlatformFileStream::Create(path));
     EXPECT_THROW(PlatformFileStream::OpenRead(dir / "missing.pdf"), EPlatformStream);
+}
+
+TEST(FileStream, FilesHeldForReadingNeedNoDescriptors) {
+    // A join holds every source open; with a low descriptor limit, far more
+    // files than descriptors must still open and read.
+    TempDir dir;
+    const fs::path path = dir / "a.pdf";
+    WriteFileBytes(path, Digits(5000));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<PlatformStreamPtr> held;
+    std::string failure;
+    try {
+        for (int i = 0; i < 200; ++i)
+            held.push_back(PlatformFileStream::OpenRead(path));
+    } catch (const EPlatformStream& e) {
+        failure = e.what();
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(failure, "");
+    ASSERT_FALSE(held.empty());
+    auto in = MakeStream<TvqFileStream>(held.back(), 10, 20, true);
+    EXPECT_EQ(ReadAll(*in), Digits(5000).substr(10, 20));
+    EXPECT_TRUE(PlatformFileStream::IsHeldForReading(path));
 }
 
 TEST(EOFStream, PassesSourceBytesOnlyThroughReadByteAndCopy) {
