@@ -14,7 +14,7 @@
 #include "FakeKompas.h"
 #include "FileNames.h"
 #include "NoAutomation.h"
-#include "PdfInfo.h"
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 // Keeps the last value of every control, and a log of what the core did to

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "../app/PdfInfo.h"
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -66,11 +66,10 @@ std::optional<std::string> FormatOfFeature(const std::string& feature) {
     return "A" + feature.substr(6);
 }
 
-std::string QpdfCheck(const fs::path& pdf) {
-    int code = 0;
-    const std::string report =
-        RunCommand("qpdf --check " + ShellQuote(pdf.string()) + " 2>&1", &code);
-    return code == 0 ? "ok" : report;
+// "ok" when qpdf --check finds nothing, else its report.
+std::string QpdfVerdict(const fs::path& pdf) {
+    const QpdfCheck check = CheckWithQpdf(pdf);
+    return check.exitCode == 0 ? "ok" : check.output;
 }
 
 // The sheet file of a PDF named stem.pdf with pages pages (up to 99).
@@ -145,7 +144,7 @@ TEST_F(CliTest, SplitWritesOneCheckedFilePerPage) {
             ASSERT_EQ(sheetSizes.size(), 1u) << written;
             EXPECT_NEAR(sheetSizes[0].first, sizes[size_t(sheet - 1)].first, 0.5);
             EXPECT_NEAR(sheetSizes[0].second, sizes[size_t(sheet - 1)].second, 0.5);
-            EXPECT_EQ(QpdfCheck(written), "ok");
+            EXPECT_EQ(QpdfVerdict(written), "ok");
         }
         ExpectUnchanged(source, file);
         EXPECT_EQ(Files().size(), size_t(pages) + 1);
@@ -172,7 +171,7 @@ TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
         EXPECT_NEAR(merged[i].first, expected[i].first, 0.5) << "page " << i + 1;
         EXPECT_NEAR(merged[i].second, expected[i].second, 0.5) << "page " << i + 1;
     }
-    EXPECT_EQ(QpdfCheck(work / "proj/proj_merged.pdf"), "ok");
+    EXPECT_EQ(QpdfVerdict(work / "proj/proj_merged.pdf"), "ok");
     ExpectUnchanged(a, files[0]);
     ExpectUnchanged(b, files[1]);
 
@@ -222,7 +221,7 @@ TEST_F(CliTest, DistributionWritesEachFormatsPagesToOneFile) {
             EXPECT_EQ(int(sizes.size()), pages) << written;
             for (const auto& size : sizes)
                 EXPECT_EQ(FormatOf(size), format) << written;
-            EXPECT_EQ(QpdfCheck(written), "ok");
+            EXPECT_EQ(QpdfVerdict(written), "ok");
         }
         std::sort(names.begin(), names.end());
         EXPECT_EQ(Files(), names);

@@ -169,17 +169,23 @@ std::vector<std::string> QpdfTitles(const std::string& path) {
     return titles;
 }
 
+// Joins the files with their outlines into dir/out.pdf and gives its path.
+std::string JoinWithOutlines(const std::vector<std::string>& files, const TempDir& dir) {
+    TvqCustomPDFDocument document;
+    document.MergeOptions.Include(moIncludeOutlines);
+    document.JoinFiles(files);
+    const std::string out = (dir / "out.pdf").string();
+    document.WriteToFile(out, false, false);
+    return out;
+}
+
 } // namespace
 
 TEST(BookmarkMerge, OutlinesOfTheFilesPointAtTheCopiedPages) {
     TempDir dir;
     const std::vector<std::string> files = {WriteFixture(dir, "a.pdf", OutlinedPdf()),
                                             WriteFixture(dir, "b.pdf", PagesPdf({201}))};
-    TvqCustomPDFDocument document;
-    document.MergeOptions.Include(moIncludeOutlines);
-    document.JoinFiles(files);
-    const std::string out = (dir / "out.pdf").string();
-    document.WriteToFile(out, false, false);
+    const std::string out = JoinWithOutlines(files, dir);
 
     ExpectClean(out);
     EXPECT_EQ(FilePageWidths(out), std::vector<int>({101, 102, 103, 201}));
@@ -257,11 +263,7 @@ TEST(BookmarkMerge, HostileOutlinesAreWalkedOnceAndBounded) {
     const std::vector<std::string> files = {WriteFixture(dir, "looped.pdf", looped),
                                             WriteFixture(dir, "deep.pdf", deep),
                                             WriteFixture(dir, "plain.pdf", PagesPdf({301}))};
-    TvqCustomPDFDocument document;
-    document.MergeOptions.Include(moIncludeOutlines);
-    document.JoinFiles(files);
-    const std::string out = (dir / "out.pdf").string();
-    document.WriteToFile(out, false, false);
+    const std::string out = JoinWithOutlines(files, dir);
 
     ExpectClean(out);
     const std::vector<std::string> outline = OutlineOf(out);
@@ -286,11 +288,7 @@ TEST(BookmarkMerge, ADirectOutlineRootOfTheBaseIsKept) {
                  {"<< /Title (Base) /Dest [" + std::to_string(PageObject(1)) + " 0 R /Fit] >>"});
     const std::vector<std::string> files = {WriteFixture(dir, "a.pdf", OutlinedPdf()),
                                             WriteFixture(dir, "base.pdf", base)};
-    TvqCustomPDFDocument document;
-    document.MergeOptions.Include(moIncludeOutlines);
-    document.JoinFiles(files);
-    const std::string out = (dir / "out.pdf").string();
-    document.WriteToFile(out, false, false);
+    const std::string out = JoinWithOutlines(files, dir);
 
     ExpectClean(out);
     EXPECT_EQ(OutlineOf(out), std::vector<std::string>({
@@ -317,11 +315,7 @@ TEST(BookmarkMerge, CorpusOutlinesSurviveAJoin) {
     ASSERT_GE(files.size(), 2u);
     ASSERT_FALSE(titles.empty());
     TempDir dir;
-    TvqCustomPDFDocument document;
-    document.MergeOptions.Include(moIncludeOutlines);
-    document.JoinFiles(files);
-    const std::string out = (dir / "out.pdf").string();
-    document.WriteToFile(out, false, false);
+    const std::string out = JoinWithOutlines(files, dir);
     ExpectClean(out);
     EXPECT_EQ(QpdfTitles(out), titles);
     EXPECT_EQ(OutlineOf(out).size(), titles.size());

@@ -7,26 +7,11 @@
 #include "FakeKompas.h"
 #include "KompasLink.h"
 #include "KompasMembers.h"
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace KompasMembers;
-
-namespace {
-// Page sizes in points as pdfinfo reports them, in page order.
-std::vector<std::pair<double, double>> PageSizes(const fs::path& pdf, int pages) {
-    const std::string report = RunCommand("pdfinfo -f 1 -l " + std::to_string(pages) + " " +
-                                          ShellQuote(pdf.string()) + " 2>&1");
-    std::vector<std::pair<double, double>> sizes;
-    std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) {
-        double width = 0, height = 0;
-        if (std::sscanf(line.c_str(), "Page %*d size: %lf x %lf", &width, &height) == 2)
-            sizes.emplace_back(width, height);
-    }
-    return sizes;
-}
-} // namespace
 
 TEST(FakeKompasTest, ConvertsIntoValidPdfWithOnePagePerSheet) {
     TempDir dir;
@@ -47,7 +32,7 @@ TEST(FakeKompasTest, ConvertsIntoValidPdfWithOnePagePerSheet) {
     EXPECT_EQ(exitCode, 0) << check;
     EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
 
-    const auto sizes = PageSizes(dir / "spec.pdf", int(sheets.size()));
+    const auto sizes = PdfPageSizes(dir / "spec.pdf");
     ASSERT_EQ(sizes.size(), sheets.size());
     for (size_t i = 0; i < sheets.size(); ++i) {
         EXPECT_NEAR(sizes[i].first, sheets[i].widthMm * 72 / 25.4, 0.01) << "page " << i + 1;
@@ -66,7 +51,7 @@ TEST(FakeKompasTest, ConvertFailsForMissingSourceOrUnwritableTarget) {
     EXPECT_FALSE(link.ConvertFile(dir / "missing.cdw", dir / "missing.pdf"));
     EXPECT_FALSE(link.ConvertFile(dir / "a.cdw", dir / "no folder" / "a.pdf"));
     EXPECT_TRUE(link.ConvertFile(dir / "a.cdw", dir / "a.pdf")); // one A4 sheet by default
-    EXPECT_EQ(PageSizes(dir / "a.pdf", 1).size(), 1u);
+    EXPECT_EQ(PdfPageSizes(dir / "a.pdf").size(), 1u);
 }
 
 // The fake answers only the members with the kinds the link must use, so a

@@ -1,6 +1,7 @@
 #include "PeerTools.h"
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -59,4 +60,31 @@ double PixelDifference(const std::string& pgmA, const std::string& pgmB) {
         if (std::abs(a - b) > 16) ++differing;
     }
     return static_cast<double>(differing) / static_cast<double>(pixels);
+}
+
+std::vector<PeerPage> PdfinfoPages(const std::filesystem::path& file, const std::string& password) {
+    std::string command = "pdfinfo -f 1 -l 1000000 ";
+    if (!password.empty()) command += "-upw " + ShellQuote(password) + " ";
+    int exitCode = 0;
+    std::istringstream lines(RunCommand(command + ShellQuote(file.string()) + " 2>/dev/null", &exitCode));
+    std::map<int, PeerPage> pages;
+    for (std::string line; exitCode == 0 && std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string page, what, x;
+        int number = 0;
+        if (!(words >> page >> number >> what) || page != "Page") continue;
+        if (what == "size:") words >> pages[number].width >> x >> pages[number].height;
+        if (what == "rot:") words >> pages[number].rotation;
+    }
+    std::vector<PeerPage> result;
+    for (const auto& [number, page] : pages)
+        result.push_back(page);
+    return result;
+}
+
+std::vector<std::pair<double, double>> PdfPageSizes(const std::filesystem::path& file) {
+    std::vector<std::pair<double, double>> sizes;
+    for (const PeerPage& page : PdfinfoPages(file))
+        sizes.emplace_back(page.width, page.height);
+    return sizes;
 }

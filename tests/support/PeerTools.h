@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 // qpdf --check: its exit code (0 clean, 3 warnings, 2 errors) and output.
 struct QpdfCheck {
@@ -21,3 +23,16 @@ std::string RenderPage(const std::filesystem::path& file, int page,
 // The share of pixels (0 to 1) whose grey values differ by more than a small
 // tolerance; 1 when the pictures differ in size or cannot be read.
 double PixelDifference(const std::string& pgmA, const std::string& pgmB);
+
+// A page as pdfinfo reads it: the size of its crop box in points (not turned)
+// and its rotation (0, 90, 180 or 270).
+struct PeerPage {
+    double width = 0;
+    double height = 0;
+    int rotation = 0;
+};
+// Every page of the file, page 1 first; empty when pdfinfo cannot read it.
+std::vector<PeerPage> PdfinfoPages(const std::filesystem::path& file,
+                                   const std::string& password = {});
+// The same pages as (width, height) pairs.
+std::vector<std::pair<double, double>> PdfPageSizes(const std::filesystem::path& file);

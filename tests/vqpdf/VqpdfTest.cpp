@@ -54,41 +54,16 @@ const std::string kPage1 = "595 x 842 pts, rot 0";
 const std::string kPage2 = "612 x 792 pts, rot 90";
 const std::string kPage3 = "300 x 200 pts, rot 270";
 
-struct PeerPage {
-    double width = 0; // points, the crop box, not turned
-    double height = 0;
-    int rotation = 0; // 0, 90, 180 or 270
-    std::string Text() const {
-        std::ostringstream text;
-        text << width << " x " << height << " pts, rot " << rotation;
-        return text.str();
-    }
-};
-
-// Every page of the file as pdfinfo reads it.
-std::vector<PeerPage> PeerPages(const fs::path& file, const std::string& password = {}) {
-    std::string command = "pdfinfo -f 1 -l 1000000 ";
-    if (!password.empty()) command += "-upw " + ShellQuote(password) + " ";
-    std::istringstream lines(RunCommand(command + ShellQuote(file.string()) + " 2>/dev/null"));
-    std::map<int, PeerPage> pages;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string page, what, x;
-        int number = 0;
-        if (!(words >> page >> number >> what) || page != "Page") continue;
-        if (what == "size:") words >> pages[number].width >> x >> pages[number].height;
-        if (what == "rot:") words >> pages[number].rotation;
-    }
-    std::vector<PeerPage> result;
-    for (const auto& [number, peerPage] : pages)
-        result.push_back(peerPage);
-    return result;
+std::string Text(const PeerPage& page) {
+    std::ostringstream text;
+    text << page.width << " x " << page.height << " pts, rot " << page.rotation;
+    return text.str();
 }
 
 std::vector<std::string> PeerPageTexts(const fs::path& file, const std::string& password = {}) {
     std::vector<std::string> texts;
-    for (const PeerPage& page : PeerPages(file, password))
-        texts.push_back(page.Text());
+    for (const PeerPage& page : PdfinfoPages(file, password))
+        texts.push_back(Text(page));
     return texts;
 }
 
@@ -216,7 +191,7 @@ TEST(VqpdfCorpus, InfoAgreesWithPdfinfoOnPageSizesAndRotations) {
         SCOPED_TRACE(file.file);
         const ToolRun run = Vqpdf({"info", file.path.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::vector<PeerPage> peer = PeerPages(file.path);
+        const std::vector<PeerPage> peer = PdfinfoPages(file.path);
         EXPECT_NE(run.out.find("pages: " + std::to_string(peer.size()) + "\n"), std::string::npos);
         std::istringstream lines(run.out);
         std::string line;
