@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -118,6 +119,10 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
     password_ = std::move(password);
     isEncrypted_ = model_->IsEncrypted();
     Encryption.Enabled = isEncrypted_;
+    // An encrypted document is written again at no less than its own
+    // strength: an AES file is not re-encrypted with 40-bit RC4.
+    if (const TvqEncryptionSettings* read = model_->BaseDoc()->ReadSettings())
+        Encryption.Level = std::max(Encryption.Level, static_cast<vqCrypt::TvqPDFEncryptionLevel>(read->Level));
     Encryption.UserPermissions = TvqUserPermissions::FromBits(
         Encryption.UserPermissions.Bits() | model_->Permissions().Requested().Bits());
     isLoaded_ = true;

@@ -307,3 +307,30 @@ TEST(ComponentPassword, ReserializeKeepsAnEncryptedDocumentLoaded) {
     EXPECT_TRUE(other.IsEncrypted());
     EXPECT_EQ(PageWidths(other), widths);
 }
+
+TEST(ComponentPassword, AnEncryptedDocumentIsWrittenAtItsOwnStrength) {
+    // Files that open without a password, as the batch run opens them.
+    const struct {
+        const char* feature;
+        vqCrypt::TvqPDFEncryptionLevel level;
+        const char* qpdfSays;
+    } cases[] = {{"enc-rc4-128", vqCrypt::el128bit, "R = 3"}, {"enc-aes-128", vqCrypt::elAES128bit, "AESv2"}};
+    for (const auto& c : cases) {
+        int checked = 0;
+        for (const CorpusFile& file : CorpusFiles()) {
+            if (!file.Has(c.feature) || !file.Has("empty-user-password")) continue;
+            SCOPED_TRACE(file.file);
+            ++checked;
+            TempDir dir;
+            TvqCustomPDFDocument document;
+            ASSERT_TRUE(document.OpenFile(file.path.string(), ""));
+            EXPECT_TRUE(document.Encryption.Enabled);
+            EXPECT_EQ(document.Encryption.Level, c.level);
+            const std::string out = (dir / "out.pdf").string();
+            document.WriteToFile(out, false, false);
+            const std::string shown = RunCommand("qpdf --show-encryption " + ShellQuote(out) + " 2>&1");
+            EXPECT_NE(shown.find(c.qpdfSays), std::string::npos) << shown;
+        }
+        EXPECT_GT(checked, 0) << c.feature;
+    }
+}
