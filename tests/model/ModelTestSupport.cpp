@@ -14,14 +14,6 @@ std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes, const std::st
     return document;
 }
 
-std::string BuildPdf(const std::vector<std::string>& objects, const std::string& trailer,
-                     const std::string& header) {
-    FixturePdf pdf(header);
-    for (size_t i = 0; i < objects.size(); ++i)
-        pdf.Object(static_cast<int>(i + 1), objects[i]);
-    return pdf.Finish("/Root 1 0 R " + trailer);
-}
-
 std::unique_ptr<TvqPDDocument> OpenTree(const std::vector<std::string>& objects) {
     std::vector<std::string> all{"<< /Type /Catalog /Pages 2 0 R >>"};
     all.insert(all.end(), objects.begin(), objects.end());

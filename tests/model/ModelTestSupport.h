@@ -13,11 +13,6 @@
 std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes,
                                          const std::string& password = {});
 
-// A file whose object i + 1 has the body objects[i], with /Root 1 0 R and the
-// extra trailer entries.
-std::string BuildPdf(const std::vector<std::string>& objects, const std::string& trailer = {},
-                     const std::string& header = "%PDF-1.4\n");
-
 // A document whose catalog (object 1) names object 2 as /Pages; objects[i]
 // becomes object i + 2.
 std::unique_ptr<TvqPDDocument> OpenTree(const std::vector<std::string>& objects);

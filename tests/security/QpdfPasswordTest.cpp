@@ -302,7 +302,8 @@ TEST_P(OurEncryptedFile, QpdfReadsWhatWeEncrypt) {
              " /U " + HexString(dictionary.UserValue()) + " /P " +
              std::to_string(dictionary.PermissionValue()) + " >>"},
         "/Info 5 0 R /Encrypt 6 0 R /ID [" + HexString(dictionary.FileIdentifier()) +
-            HexString(dictionary.FileIdentifier()) + "]");
+            HexString(dictionary.FileIdentifier()) + "]",
+        kBinaryHeader);
     TempDir dir;
     WriteFileBytes(dir / "ours.pdf", pdf);
     const std::string path = ShellQuote((dir / "ours.pdf").string());

@@ -23,25 +23,6 @@ std::string FromHex(const std::string& digits) {
     return bytes;
 }
 
-std::string BuildPdf(const std::vector<std::string>& objects, const std::string& trailerEntries) {
-    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[21];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " +
-           trailerEntries + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 std::string FixtureContent() {
     std::string content;
     for (int i = 0; content.size() < 200000; ++i)
@@ -56,7 +37,7 @@ std::string PlainFixture() {
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
          "<< /Title (" + kFixtureTitle + ") /Producer (security test) >>"},
-        "/Info 5 0 R");
+        "/Info 5 0 R", kBinaryHeader);
 }
 
 bool IsGeneratedOwnerPassword(const std::string& password, const std::string& number) {

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "EncryptionSettings.h"
+#include "FixturePdf.h"
 #include "SecureRandom.h"
 
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& digits);
 
-// A PDF file with a correct cross-reference table; object i + 1 has the body
-// objects[i]; trailerEntries go into the trailer after /Size and /Root 1 0 R.
-std::string BuildPdf(const std::vector<std::string>& objects, const std::string& trailerEntries);
+// The header of the security fixtures, with the comment of binary bytes that
+// marks a file with binary data.
+inline const std::string kBinaryHeader = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
 
 // The content of the plain fixture's page: long enough to span several of the
 // decryptor's blocks.

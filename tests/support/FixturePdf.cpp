@@ -45,3 +45,11 @@ std::string FixturePdf::Finish(const std::string& trailerEntries) {
     firstSection_ = false;
     return bytes_;
 }
+
+std::string BuildPdf(const std::vector<std::string>& objects, const std::string& trailer,
+                     const std::string& header) {
+    FixturePdf pdf(header);
+    for (size_t i = 0; i < objects.size(); ++i)
+        pdf.Object(static_cast<int>(i + 1), objects[i]);
+    return pdf.Finish("/Root 1 0 R " + trailer);
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class FixturePdf {
 public:
@@ -40,3 +41,8 @@ private:
     std::map<int, std::pair<int64_t, int>> pending_; // number -> offset, generation
     bool firstSection_ = true;
 };
+
+// A file whose object i + 1 has the body objects[i], with /Root 1 0 R and the
+// extra trailer entries.
+std::string BuildPdf(const std::vector<std::string>& objects, const std::string& trailer = {},
+                     const std::string& header = "%PDF-1.4\n");
