@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Limits.h"
 #include "BlankTemplate.h"
 #include "CustomPDFDocument.h"
 #include "PDCollection.h"
@@ -21,12 +22,6 @@ constexpr double kPointsPerInch = 72.0;
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kPointsPerMillimetre = 2.83464;
 constexpr double kPointsPerTwip = 0.05;
-
-// The most page numbers one page-range text may name. A page is an indirect
-// object and no document holds more objects, so a longer list names pages no
-// document has; a /Count of a damaged file cannot make a range of it exhaust
-// memory.
-constexpr size_t kMaxPageNumbers = TvqPDCollection::kMaxObjectNumber;
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
@@ -150,7 +145,7 @@ TvqPageNumbers TvqCustomPDFDocument::ParsePageRange(const std::string& text, int
             ParseInteger(right.empty() ? std::to_string(count) : right);
         if (!first || !last) throw InvalidRange(range);
         if (*first < 1 || *first > *last || *last > count) throw InvalidRange(item);
-        if (numbers.size() + static_cast<size_t>(*last - *first) + 1 > kMaxPageNumbers)
+        if (numbers.size() + static_cast<size_t>(*last - *first) + 1 > vqLimits::kMaxPageNumbers)
             throw InvalidRange(item);
         for (int64_t n = *first; n <= *last; ++n)
             numbers.push_back(static_cast<int32_t>(n));

@@ -328,7 +328,7 @@ bool TvqFlateDecode::Fill() {
     if (!buffer_) return false;
     if (kWindowEnd - write_ < (kWindowEnd - kHistory) / 2) Slide();
     const int start = write_;
-    if (total_ >= kMaxDecodedBytes) End();
+    if (total_ >= vqLimits::kMaxDecodedBytes) End();
     while (!(endOfBlock_ && endOfData_) && write_ <= kWindowEnd - kMaxMatch) {
         if (endOfBlock_) {
             if (!StartBlock()) End();

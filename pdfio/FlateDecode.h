@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Limits.h"
 #include "Stream.h"
 #include "StreamPredictor.h"
 
@@ -94,9 +95,6 @@ private:
 // position. The buffers exist from Reset to the end of the data.
 class TvqFlateDecode final : public TvqDecode {
 public:
-    // Decoding stops after this many bytes: byte counts of the streams are
-    // 32-bit, and the last window and a predictor row must still fit.
-    static constexpr int64_t kMaxDecodedBytes = (int64_t{1} << 31) - (32 << 20);
 
     // A predictor number other than 1 puts a predictor with these parameters
     // after the inflater, unless they are not valid.

@@ -2,12 +2,27 @@
 // derives from ELeafwright; the message texts are part of the program's output.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 class ELeafwright : public std::runtime_error {
 public:
     explicit ELeafwright(const std::string& message) : std::runtime_error(message) {}
+
+    // Where the file is broken, when the raiser knows it: the object being read
+    // and the byte offset in the file; -1 when unknown. what() stays the
+    // exact message text; fronts add the place when they report it.
+    int32_t ObjectNumber() const { return objectNumber_; }
+    int64_t Offset() const { return offset_; }
+    void SetPlace(int32_t objectNumber, int64_t offset) {
+        if (objectNumber >= 0) objectNumber_ = objectNumber;
+        if (offset >= 0) offset_ = offset;
+    }
+
+private:
+    int32_t objectNumber_ = -1;
+    int64_t offset_ = -1;
 };
 
 // Declares an exception class with a fixed default message.
@@ -36,3 +51,11 @@ VQ_EXCEPTION(ExInvalidKeyLen, "RC4: Invalid key length");
 VQ_EXCEPTION(ExCopyTooLarge, "Page too complex to copy");
 
 #undef VQ_EXCEPTION
+
+// The error with its place set, keeping its own type:
+// throw Located(ExInvalidObject(), number, offset);
+template <class E>
+E Located(E error, int32_t objectNumber, int64_t offset) {
+    error.SetPlace(objectNumber, offset);
+    return error;
+}

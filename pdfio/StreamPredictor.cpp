@@ -65,7 +65,7 @@ std::unique_ptr<TvqStreamPredictor> TvqStreamPredictor::Create(TvqDecodeBase& so
     if (rowBits + 7 > INT_MAX) return nullptr;
     const int64_t pixelBytes = (int64_t{colors} * bitsPerComponent + 7) / 8;
     const int64_t rowBytes = pixelBytes + (rowBits + 7) / 8;
-    if (rowBytes > kMaxRowBytes) return nullptr;
+    if (rowBytes > vqLimits::kMaxPredictorRowBytes) return nullptr;
     return std::unique_ptr<TvqStreamPredictor>(
         new TvqStreamPredictor(source, predictor, columns, colors, bitsPerComponent,
                                static_cast<int>(pixelBytes), static_cast<int>(rowBytes)));

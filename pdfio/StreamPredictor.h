@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Limits.h"
 #include "Stream.h"
 
 // Undoes a predictor row by row over a decoder's raw output (ReadRawByte).
@@ -18,9 +19,6 @@
 // data byte ends the output.
 class TvqStreamPredictor {
 public:
-    // Rows longer than this are hostile parameters, not images: the predictor
-    // is dropped like one with invalid parameters.
-    static constexpr int64_t kMaxRowBytes = 16 << 20;
 
     // The predictor for these parameters, or nullptr when they are not valid
     // (the decoder then delivers its output unpredicted). Raises ExOutOfMemory

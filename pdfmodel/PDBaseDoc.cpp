@@ -4,6 +4,7 @@
 
 #include "CryptStream.h"
 #include "Leafwright.h"
+#include "Limits.h"
 #include "PDArray.h"
 #include "PDBoolean.h"
 #include "PDIndirectRef.h"
@@ -181,7 +182,7 @@ TvqPDBaseObject* TvqPDBaseDoc::Loaded(int32_t number) const {
 TvqPDBaseObject* TvqPDBaseDoc::ObjectByNumber(int number) {
     if (TvqPDBaseObject* loaded = Loaded(number)) return loaded;
     if (number < 0 || !reader_ || missing_.count(number) || loading_.count(number) ||
-        loading_.size() >= kMaxNestedLoads)
+        loading_.size() >= vqLimits::kMaxNestedLoads)
         return nullptr;
 
     struct Loading {

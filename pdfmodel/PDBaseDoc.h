@@ -27,10 +27,6 @@
 
 class TvqPDBaseDoc final : public TvqObject, public TvqPDDocumentLink {
 public:
-    // How many object loads may nest (a stream whose /Length needs another
-    // object, which needs another...): deeper ones resolve to nil, so chains
-    // in hostile files cannot exhaust the call stack.
-    static constexpr size_t kMaxNestedLoads = 32;
 
     TvqPDBaseDoc();
     ~TvqPDBaseDoc() override;

@@ -16,6 +16,7 @@
 // depth of the copy and the number of objects one page may make are bounded.
 #include <unordered_map>
 
+#include "Limits.h"
 #include "Leafwright.h"
 #include "PDArray.h"
 #include "PDBoolean.h"
@@ -31,12 +32,6 @@
 
 namespace {
 
-// Nesting of the copy (containers inside containers, through references).
-constexpr int kMaxCopyDepth = 256;
-// Objects, direct ones included, that one copy may make: far above any real
-// page, low enough that a file whose objects fan out exponentially ends with
-// an error instead of exhausting memory.
-constexpr int64_t kMaxCopiedObjects = 2'000'000;
 
 // A clone of a direct dictionary, else a reference to it.
 TvqPDObjectPtr ValueOrReference(const TvqPDDictionary& dictionary) {
@@ -52,7 +47,7 @@ public:
 
     TvqPDObjectPtr Copy(TvqPDBaseObject* object) {
         if (!object) return nullptr;
-        if (++copied_ > kMaxCopiedObjects) throw ExCopyTooLarge();
+        if (++copied_ > vqLimits::kMaxCopiedObjects) throw ExCopyTooLarge();
         switch (object->Kind()) {
         case okBoolean:
             return Scalar(*object, std::make_unique<TvqPDBoolean>(object->As<TvqPDBoolean>()->Value()));
@@ -98,7 +93,7 @@ private:
             if (found != inProgress_.end())
                 return found->second > 0 ? std::make_unique<TvqPDIndirectRef>(found->second, 0) : nullptr;
         }
-        if (depth_ >= kMaxCopyDepth) throw ExCopyTooLarge();
+        if (depth_ >= vqLimits::kMaxCopyDepth) throw ExCopyTooLarge();
         if (source.IsIndirect()) inProgress_.emplace(&source, 0);
         ++depth_;
         TvqPDObjectPtr result = copy();

@@ -4,24 +4,20 @@
 
 #include <vector>
 
+#include "Limits.h"
 #include "PDBaseObject.h"
 
 class TvqPDObjectResolver;
 
 class TvqPDCollection final : public TvqObject {
 public:
-    // The highest object number the table accepts. Numbers come from the file,
-    // so the table (one pointer per number up to the highest) stays bounded;
-    // it is the PDF implementation limit on indirect objects.
-    static constexpr int32_t kMaxObjectNumber = 8388607;
-
     explicit TvqPDCollection(TvqPDObjectResolver* document) : document_(document) {}
 
     TvqPDObjectResolver* Document() const { return document_; }
     // Stores the object under its ObjectNumber, growing the table until the
     // number fits, and hands back the object that was stored there before (the
     // caller decides whether it lives on). nullptr, or a number outside
-    // 0..kMaxObjectNumber, raises ExInvalidObject.
+    // 0..vqLimits::kMaxObjectNumber, raises ExInvalidObject.
     TvqPDObjectPtr Put(TvqPDObjectPtr object);
     // The object stored under the number, or nullptr.
     TvqPDBaseObject* Get(int32_t number) const {

@@ -76,7 +76,7 @@ TvqPDFilterManager::BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionar
         for (int i = 0; i < filters->Count(); ++i) {
             const TvqPDBaseObject* element = filters->Item(i);
             const auto* elementName = element ? element->As<TvqPDName>() : nullptr;
-            if (!elementName || i == kMaxFilters) {
+            if (!elementName || i == vqLimits::kMaxFilters) {
                 data = MakeStream<TvqEOFStream>(std::move(data));
                 break;
             }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "Limits.h"
 #include "Stream.h"
 
 class TvqPDBaseObject;
@@ -14,10 +15,8 @@ class TvqPDStream;
 
 class TvqPDFilterManager {
 public:
-    // Filter arrays are cut after this many filters (hostile files could stack
-    // enough streams to exhaust the stack when they are read or freed); the
-    // rest of the array is treated like an element that is not a name.
-    static constexpr int kMaxFilters = 16;
+    // Filter arrays are cut after vqLimits::kMaxFilters; the rest of the array
+    // is treated like an element that is not a name.
 
     // The stream object over raw with the decoding chain that /Filter (or /F)
     // and /DecodeParms (or /DP) ask for, or nullptr when the two do not fit

@@ -126,7 +126,7 @@ bool TvqPDLexer::ReadWord() {
     bool fits = true;
     while (IsRegular(in.PeekByte())) {
         char c = static_cast<char>(in.ReadByte());
-        if (buffer_.size() < kMaxWordLength)
+        if (buffer_.size() < vqLimits::kMaxWordLength)
             buffer_ += c;
         else
             fits = false;

@@ -12,14 +12,14 @@
 #include <cstdint>
 #include <string>
 
+#include "Limits.h"
 #include "PDBaseObject.h"
 
 class TvqPDLexer final : public TvqObject {
 public:
     // Names and keywords may be longer than the 127 bytes PDF allows and are
-    // kept whole, up to this many bytes; a longer run is read to its end and
-    // gives an error token.
-    static constexpr size_t kMaxWordLength = 64 * 1024;
+    // kept whole, up to vqLimits::kMaxWordLength bytes; a longer run is read
+    // to its end and gives an error token.
 
     explicit TvqPDLexer(TvqStreamRef stream) : stream_(std::move(stream)) {}
 
@@ -43,7 +43,7 @@ public:
 private:
     TvqPDObjectPtr ReadNumber(int first);
     // Collects regular bytes into buffer_ (after what it holds already);
-    // false when the run exceeded kMaxWordLength (read to its end anyway).
+    // false when the run exceeded vqLimits::kMaxWordLength (read to its end anyway).
     bool ReadWord();
     TvqPDObjectPtr ReadName();
     TvqPDObjectPtr ReadKeyword(int first);

@@ -53,7 +53,7 @@ TvqPDObjectPtr TvqPDParser::GetObject(std::string_view decryptMarker, int genera
 
 TvqPDObjectPtr TvqPDParser::ParseObject(std::string_view marker, int generation, int number,
                                         int depth) {
-    if (depth > kMaxDepth) throw TooDeep{};
+    if (depth > vqLimits::kMaxParseDepth) throw TooDeep{};
     if (inlineImageMode_ == 2) {
         current_ = lexer_.NextToken();
         next_ = lexer_.NextToken();

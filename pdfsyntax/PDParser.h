@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "Limits.h"
 #include "PDBaseObject.h"
 #include "PDLexer.h"
 
@@ -18,9 +19,6 @@ class TvqPDDocumentLink;
 
 class TvqPDParser final : public TvqObject {
 public:
-    // Arrays and dictionaries nested deeper than this make the whole object an
-    // error object, so hostile input cannot exhaust the call stack.
-    static constexpr int kMaxDepth = 512;
 
     // Makes a lexer over the stream, rewinds the stream and reads the first
     // two tokens. The document may be null (objects are then bound to none and

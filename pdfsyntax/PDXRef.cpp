@@ -116,7 +116,7 @@ int64_t TvqPDXRef::StartXref() {
 
 bool TvqPDXRef::Load() {
     PlatformStream& platform = *fileStream_->Platform();
-    maxEntries_ = std::min<int64_t>(kMaxObjectNumber + 1, platform.Size() + 1024);
+    maxEntries_ = std::min<int64_t>(vqLimits::kMaxObjectNumber + 1, platform.Size() + 1024);
     int64_t offset = StartXref();
     // Some writers put bytes before "%PDF-" and count every offset from the
     // header. When startxref leads to no section but does so counted from the

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "ObjectStream.h"
 #include "PDBaseObject.h"
 #include "PDXRefEntry.h"
@@ -26,9 +27,6 @@ class TvqPDStream;
 
 class TvqPDXRef final : public TvqObject {
 public:
-    // Object numbers above this are refused (the PDF format's own limit);
-    // lists never grow past it or past what the file's size can hold.
-    static constexpr int32_t kMaxObjectNumber = 8388607;
     // How many parsed object streams are kept for later fetches.
     static constexpr size_t kCachedObjectStreams = 8;
 
@@ -100,7 +98,7 @@ private:
     bool xrefStream_ = false;
     int32_t lowestNumber_ = 0;
     int32_t highestNumber_ = 0;
-    int64_t maxEntries_ = kMaxObjectNumber + 1;
+    int64_t maxEntries_ = vqLimits::kMaxObjectNumber + 1;
     // Offsets of the sections read so far: a /Prev or /XRefStm that leads back
     // to one of them ends the walk instead of looping.
     std::set<int64_t> sectionsRead_;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "Limits.h"
 #include "FlateTestSupport.h"
 #include "Leafwright.h"
 #include "PDArray.h"
@@ -170,7 +171,7 @@ TEST(FilterManager, LongFilterArraysAreCut) {
     for (int i = 0; i < 100000; ++i)
         filters->Add(Name("FlateDecode"));
     std::string data = kText;
-    for (int i = 0; i < TvqPDFilterManager::kMaxFilters; ++i)
+    for (int i = 0; i < vqLimits::kMaxFilters; ++i)
         data = ZlibCompress(data);
     auto stream = TvqPDFilterManager::BuildStreamObject(Dict("Filter", std::move(filters)),
                                                         BoundedSource(data));
@@ -180,7 +181,7 @@ TEST(FilterManager, LongFilterArraysAreCut) {
     for (TvqStream* s = chain->Source().get(); s->StreamKind() == skFlate;
          s = static_cast<TvqFilterStream*>(s)->Source().get())
         ++depth;
-    EXPECT_EQ(depth, TvqPDFilterManager::kMaxFilters);
+    EXPECT_EQ(depth, vqLimits::kMaxFilters);
     EXPECT_EQ(RewindAndRead(*chain), kText);
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "Limits.h"
 #include "FlateTestSupport.h"
 
 namespace {
@@ -252,7 +253,7 @@ TEST(Inflate, DecodedSizeIsCapped) {
     ASSERT_EQ(prefix.Bytes().size(), 3u);
     ASSERT_EQ(pattern.Bytes().size(), 13u);
     std::string input = kHeader + prefix.Bytes();
-    const int64_t patterns = TvqFlateDecode::kMaxDecodedBytes / (8 * 258) + 1000;
+    const int64_t patterns = vqLimits::kMaxDecodedBytes / (8 * 258) + 1000;
     input.reserve(input.size() + static_cast<size_t>(patterns) * 13);
     for (int64_t i = 0; i < patterns; ++i)
         input += pattern.Bytes();
@@ -263,8 +264,8 @@ TEST(Inflate, DecodedSizeIsCapped) {
     int64_t total = 0;
     for (int n; (n = stream->ReadBytes(buffer.data(), static_cast<int>(buffer.size()))) > 0;)
         total += n;
-    EXPECT_GE(total, TvqFlateDecode::kMaxDecodedBytes);
-    EXPECT_LT(total, TvqFlateDecode::kMaxDecodedBytes + (1 << 20));
+    EXPECT_GE(total, vqLimits::kMaxDecodedBytes);
+    EXPECT_LT(total, vqLimits::kMaxDecodedBytes + (1 << 20));
     EXPECT_LT(total, INT32_MAX);
 }
 

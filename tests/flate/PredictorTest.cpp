@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Limits.h"
 #include "FlateTestSupport.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST(Predictor, InvalidParametersDropThePredictor) {
         {"negative colors", 3, -1, 8},
         {"no bits", 3, 1, 0},
         {"samples overflow 32 bits", 1 << 28, 4, 8},
-        {"a row longer than the limit", static_cast<int>(TvqStreamPredictor::kMaxRowBytes), 1, 8},
+        {"a row longer than the limit", static_cast<int>(vqLimits::kMaxPredictorRowBytes), 1, 8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Inflate(ZlibCompress(raw), 12, c.columns, c.colors, c.bits), raw) << c.name;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "Limits.h"
 #include "PDBoolean.h"
 #include "PDCommand.h"
 #include "PDInteger.h"
@@ -211,7 +212,7 @@ TEST_P(LexerTest, HexStrings) {
 }
 
 TEST_P(LexerTest, LongNamesAndKeywordsStayWholeUpToTheBound) {
-    for (size_t length : {size_t{127}, size_t{128}, size_t{5000}, TvqPDLexer::kMaxWordLength}) {
+    for (size_t length : {size_t{127}, size_t{128}, size_t{5000}, vqLimits::kMaxWordLength}) {
         std::string word(length, 'k');
         TvqPDLexer lexer(GetParam().make("/" + word + " " + word + " 1"));
         auto name = lexer.NextToken();
@@ -223,7 +224,7 @@ TEST_P(LexerTest, LongNamesAndKeywordsStayWholeUpToTheBound) {
         EXPECT_TRUE(lexer.NextToken()->IsInteger());
     }
     // Beyond the bound the whole run is consumed and gives one error token.
-    std::string huge(TvqPDLexer::kMaxWordLength + 1, 'k');
+    std::string huge(vqLimits::kMaxWordLength + 1, 'k');
     TvqPDLexer lexer(GetParam().make("/" + huge + " " + huge + " 1"));
     EXPECT_TRUE(lexer.NextToken()->IsError());
     EXPECT_EQ(lexer.Position(), static_cast<int64_t>(huge.size() + 1));

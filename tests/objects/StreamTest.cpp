@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Limits.h"
 #include "FakeResolver.h"
 #include "Leafwright.h"
 #include "PDCollection.h"
@@ -111,7 +112,7 @@ TEST(Collection, PutAndGet) {
     }
     EXPECT_THROW(collection.Put(std::make_unique<TvqPDNull>()), ExInvalidObject) << "direct";
     EXPECT_THROW(
-        collection.Put(std::make_unique<TvqPDNull>(TvqPDCollection::kMaxObjectNumber + 1, 0)),
+        collection.Put(std::make_unique<TvqPDNull>(vqLimits::kMaxObjectNumber + 1, 0)),
         ExInvalidObject);
     EXPECT_EQ(collection.Size(), 4);
 }
