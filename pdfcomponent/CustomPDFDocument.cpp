@@ -127,6 +127,9 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
         Encryption.UserPermissions.Bits() | model_->Permissions().Requested().Bits());
     isLoaded_ = true;
     fileSize_ = source_->Size();
+    if (OnWarning)
+        for (const std::string& warning : model_->BaseDoc()->Warnings())
+            OnWarning(*this, warning);
     if (OnEndRead) OnEndRead(*this);
     return true;
 }

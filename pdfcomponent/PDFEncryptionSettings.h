@@ -8,13 +8,17 @@
 
 namespace vqCrypt {
 // The component's levels. The document model has a three-value type of the
-// same name; the component hands el40bit over as 0, el128bit as 1 and
-// elAES128bit as 2.
+// same name; the component hands each level over as its number, which is the
+// model's level of the same strength.
 enum TvqPDFEncryptionLevel : uint8_t {
     el40bit = 0,
     el128bit = 1,
     elAES128bit = 2,
+    elAES256bit = 3,
 };
+static_assert(int(el40bit) == int(elRC4_40Bit) && int(el128bit) == int(elRC4_128Bit) &&
+                  int(elAES128bit) == int(elAES_128Bit) && int(elAES256bit) == int(elAES_256Bit),
+              "component and model levels are handed over by number");
 }  // namespace vqCrypt
 
 class TvqPDFEncryptionSettings {

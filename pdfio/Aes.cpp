@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "Leafwright.h"
+
 namespace {
 
 constexpr uint8_t Times2(uint8_t x) {
@@ -87,27 +89,35 @@ uint32_t LastRound(const std::array<uint8_t, 256>& box, uint32_t a, uint32_t b, 
 
 } // namespace
 
-TvqAes::TvqAes(std::span<const uint8_t, 16> key) {
+TvqAes::TvqAes(std::string_view key)
+    : TvqAes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), key.size())) {}
+
+TvqAes::TvqAes(std::span<const uint8_t> key) {
+    if (key.size() != 16 && key.size() != 24 && key.size() != 32) throw ExInvalidKeyLen();
+    const int words = int(key.size() / 4);
+    rounds_ = words + 6;
     uint32_t* w = encryptKeys_.data();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < words; ++i)
         w[i] = LoadBig(key.data() + 4 * i);
     uint8_t roundConstant = 1;
-    for (int i = 4; i < 4 * (kRounds + 1); ++i) {
+    for (int i = words; i < 4 * (rounds_ + 1); ++i) {
         uint32_t t = w[i - 1];
-        if (i % 4 == 0) {
+        if (i % words == 0) {
             t = LastRound(kTables.sbox, t, t, t, t);
             t = std::rotl(t, 8) ^ uint32_t(roundConstant) << 24;
             roundConstant = Times2(roundConstant);
+        } else if (words > 6 && i % words == 4) {
+            t = LastRound(kTables.sbox, t, t, t, t);
         }
-        w[i] = w[i - 4] ^ t;
+        w[i] = w[i - words] ^ t;
     }
     // The inverse cipher runs the rounds backwards with InvMixColumns applied
     // to the middle round keys; Td of an S-box value is exactly that column map.
-    for (int round = 0; round <= kRounds; ++round)
+    for (int round = 0; round <= rounds_; ++round)
         for (int i = 0; i < 4; ++i) {
-            const uint32_t k = encryptKeys_[4 * (kRounds - round) + i];
+            const uint32_t k = encryptKeys_[4 * (rounds_ - round) + i];
             decryptKeys_[4 * round + i] =
-                (round == 0 || round == kRounds)
+                (round == 0 || round == rounds_)
                     ? k
                     : Td(uint32_t(kTables.sbox[Byte(k, 0)]) << 24,
                          uint32_t(kTables.sbox[Byte(k, 1)]) << 16,
@@ -119,7 +129,7 @@ void TvqAes::EncryptBlock(const uint8_t* in, uint8_t* out) const {
     const uint32_t* rk = encryptKeys_.data();
     uint32_t s0 = LoadBig(in) ^ rk[0], s1 = LoadBig(in + 4) ^ rk[1], s2 = LoadBig(in + 8) ^ rk[2],
              s3 = LoadBig(in + 12) ^ rk[3];
-    for (int round = 1; round < kRounds; ++round) {
+    for (int round = 1; round < rounds_; ++round) {
         rk += 4;
         const uint32_t t0 = Te(s0, s1, s2, s3) ^ rk[0], t1 = Te(s1, s2, s3, s0) ^ rk[1],
                        t2 = Te(s2, s3, s0, s1) ^ rk[2], t3 = Te(s3, s0, s1, s2) ^ rk[3];
@@ -136,7 +146,7 @@ void TvqAes::DecryptBlock(const uint8_t* in, uint8_t* out) const {
     const uint32_t* rk = decryptKeys_.data();
     uint32_t s0 = LoadBig(in) ^ rk[0], s1 = LoadBig(in + 4) ^ rk[1], s2 = LoadBig(in + 8) ^ rk[2],
              s3 = LoadBig(in + 12) ^ rk[3];
-    for (int round = 1; round < kRounds; ++round) {
+    for (int round = 1; round < rounds_; ++round) {
         rk += 4;
         const uint32_t t0 = Td(s0, s3, s2, s1) ^ rk[0], t1 = Td(s1, s0, s3, s2) ^ rk[1],
                        t2 = Td(s2, s1, s0, s3) ^ rk[2], t3 = Td(s3, s2, s1, s0) ^ rk[3];

@@ -35,6 +35,7 @@ public:
     }
     const std::string& FileKey() const { return decrypt_->FileKey(); }
     bool IsOwner() const { return decrypt_->IsOwner(); }
+    bool PermsMismatch() const { return decrypt_->PermsMismatch(); }
 
 private:
     void Build(int generation, int objectNumber, const TvqEncryptionSettings& settings,

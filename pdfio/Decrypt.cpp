@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Leafwright.h"
+#include "PasswordText.h"
 #include "SecureRandom.h"
 
 namespace sec = TvqStandardSecurity;
@@ -96,12 +97,23 @@ TvqDecrypt::TvqDecrypt(TvqStream& source, int generation, int objectNumber,
       revision_(settings.Revision ? settings.Revision : sec::RevisionOfLevel(settings.Level)),
       ownerValue_(UnwrapValue(settings.OwnerPassword)),
       userValue_(UnwrapValue(settings.UserPassword)), permissionBits_(settings.PermissionBits),
+      keyBytes_(settings.KeyBytes), aes256_(settings.Aes256),
       fileId_(UnwrapFileId(settings.FileIDText)), encryptMetadata_(settings.EncryptMetadata),
       generation_(generation), objectNumber_(objectNumber), fileKey_(settings.FileKey) {}
 
+TvqCryptAlgorithm TvqDecrypt::Cipher() const {
+    return level_ == elAES_256Bit   ? cryptAES256
+           : level_ == elAES_128Bit ? cryptAES
+                                    : cryptRC4;
+}
+
+size_t TvqDecrypt::KeyLength() const {
+    return keyBytes_ > 0 ? size_t(keyBytes_) : sec::KeyLength(level_);
+}
+
 bool TvqDecrypt::CheckUserPassword(const Bytes32& paddedPassword) {
     std::string key = sec::FileKey(paddedPassword, ownerValue_, permissionBits_, fileId_, revision_,
-                                   sec::KeyLength(level_), encryptMetadata_);
+                                   KeyLength(), encryptMetadata_);
     if (!sec::UserValueMatches(sec::UserValue(key, fileId_, revision_), userValue_, revision_))
         return false;
     fileKey_ = std::move(key);
@@ -110,7 +122,7 @@ bool TvqDecrypt::CheckUserPassword(const Bytes32& paddedPassword) {
 
 std::optional<std::string> TvqDecrypt::CheckOwnerPassword(std::string_view password) {
     const std::string ownerKey =
-        sec::OwnerKey(sec::PadPassword(password), revision_, sec::KeyLength(level_));
+        sec::OwnerKey(sec::PadPassword(password), revision_, KeyLength());
     // All 32 bytes are tried as the padded user password, so a user password
     // that itself contains the start of the padding string is found too.
     const Bytes32 paddedUser = sec::UserFromOwnerValue(ownerValue_, ownerKey, revision_);
@@ -124,18 +136,70 @@ bool TvqDecrypt::Configure(const TvqEncryptionSettings*, std::string_view passwo
 }
 
 bool TvqDecrypt::Configure(TvqEncryptionSettings& settings, std::string_view password) {
-    if (revision_ < 2 || revision_ > 4) throw ExUnsupportedEncryption();
+    if (revision_ < 2 || revision_ > 6 || (revision_ >= 5) != (level_ == elAES_256Bit))
+        throw ExUnsupportedEncryption();
     // Reads start over with the new key.
     started_ = false;
     out_.clear();
     next_ = 0;
-    TvqUserPermissions permissions = TvqUserPermissions::All();
+    bool accepted;
+    if (revision_ >= 5) {
+        accepted = ConfigureAes256(settings, password);
+    } else {
+        accepted = ConfigureMd5(settings, password);
+        if (!accepted)
+            if (const auto singleByte = TvqPasswordText::SingleByte(password))
+                accepted = ConfigureMd5(settings, *singleByte);
+    }
+    if (!accepted) return false;
+    settings.Enabled = true;
+    settings.Level = level_;
+    settings.Algorithm = algorithm_;
+    settings.KeyBytes = keyBytes_;
+    return true;
+}
+
+bool TvqDecrypt::ConfigureMd5(TvqEncryptionSettings& settings, std::string_view password) {
     if (auto userPassword = CheckOwnerPassword(password)) {
-        owner_ = true;
+        TakePermissions(settings, true);
         settings.OwnerPassword = password;
         settings.UserPassword = std::move(*userPassword);
     } else if (CheckUserPassword(sec::PadPassword(password))) {
-        owner_ = false;
+        TakePermissions(settings, false);
+        settings.OwnerPassword = GeneratedOwnerPassword();
+        settings.UserPassword = password;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TvqDecrypt::ConfigureAes256(TvqEncryptionSettings& settings, std::string_view password) {
+    const std::string prepared = TvqPasswordText::Prepare(password);
+    std::string key = sec::OwnerFileKey(prepared, aes256_, revision_);
+    const bool owner = !key.empty();
+    if (!owner) key = sec::UserFileKey(prepared, aes256_, revision_);
+    if (key.empty()) return false;
+    fileKey_ = key;
+    permsMismatch_ = !sec::PermsMatch(key, aes256_, permissionBits_, encryptMetadata_);
+    TakePermissions(settings, owner);
+    // The password that opened the file is the only one known; the other
+    // keeps working through the values a save writes again.
+    settings.OwnerPassword = owner ? std::string(password) : std::string();
+    settings.UserPassword = owner ? std::string() : std::string(password);
+    settings.FileKey = std::move(key);
+    settings.Aes256 = aes256_;
+    settings.PermissionBits = permissionBits_;
+    settings.Revision = revision_;
+    settings.EncryptMetadata = encryptMetadata_;
+    return true;
+}
+
+void TvqDecrypt::TakePermissions(TvqEncryptionSettings& settings, bool owner) {
+    owner_ = owner;
+    settings.OwnerAccess = owner;
+    TvqUserPermissions permissions = TvqUserPermissions::All();
+    if (!owner) {
         const uint32_t p = uint32_t(permissionBits_);
         auto require = [&](TvqUserPermissionsType member, uint32_t bit) {
             if (!(p & bit)) permissions.Exclude(member);
@@ -144,23 +208,14 @@ bool TvqDecrypt::Configure(TvqEncryptionSettings& settings, std::string_view pas
         require(AllowModify, 8);
         require(AllowCopy, 16);
         require(AllowAnnotation, 32);
-        if (level_ == elRC4_128Bit) {
+        if (level_ == elRC4_128Bit || level_ == elAES_256Bit) {
             require(AllowFormFill, 256);
             require(AllowAccessibility, 512);
             require(AllowDocAssembly, 1024);
             require(AllowHighResPrint, 2048);
         }
-        settings.OwnerAccess = false;
-        settings.OwnerPassword = GeneratedOwnerPassword();
-        settings.UserPassword = password;
-    } else {
-        return false;
     }
-    settings.Enabled = true;
-    settings.Level = level_;
-    settings.Algorithm = algorithm_;
     settings.UserPermissions = permissions;
-    return true;
 }
 
 void TvqDecrypt::Reset() {
@@ -179,14 +234,12 @@ void TvqDecrypt::Start() {
     source_.Rewind();
     // Without an accepted password the key is all zero: wrong bytes, as any
     // wrong key gives.
-    const std::string fileKey =
-        fileKey_.empty() ? std::string(sec::KeyLength(level_), '\0') : fileKey_;
-    const std::string key = sec::ObjectKey(fileKey, objectNumber_, generation_, IsAes());
-    if (IsAes())
-        aes_.emplace(
-            std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16));
-    else
+    const std::string fileKey = fileKey_.empty() ? std::string(KeyLength(), '\0') : fileKey_;
+    const std::string key = sec::ObjectKey(fileKey, objectNumber_, generation_, Cipher());
+    if (Cipher() == cryptRC4)
         rc4_.emplace(key);
+    else
+        aes_.emplace(key);
 }
 
 bool TvqDecrypt::Fill() {

@@ -41,11 +41,21 @@ public:
     // the owner password was given, a generated owner password when the user
     // password was), permissions and OwnerAccess. Raises
     // ExUnsupportedEncryption for revisions this handler does not know.
+    //
+    // Revisions 2 to 4 take the password's bytes, and when those fail a UTF-8
+    // password in the single-byte encoding. Revisions 5 and 6 take the
+    // prepared UTF-8 password (TvqPasswordText); the user password cannot be
+    // recovered from the owner's there, so the record carries the file key
+    // and the file's own /O, /U, /OE, /UE and /Perms instead, and a save
+    // writes them again: both passwords keep opening the written file.
     bool Configure(TvqEncryptionSettings& settings, std::string_view password);
 
     // The file key; empty until a password was accepted or the record carried it.
     const std::string& FileKey() const { return fileKey_; }
     bool IsOwner() const { return owner_; }
+    // Revisions 5 and 6: /Perms, decrypted with the accepted key, does not
+    // repeat /P (the file opens all the same).
+    bool PermsMismatch() const { return permsMismatch_; }
 
 private:
     using Bytes32 = TvqStandardSecurity::Bytes32;
@@ -53,7 +63,11 @@ private:
     bool CheckUserPassword(const Bytes32& paddedPassword);
     // The user password that /O yields for this owner password, when it opens the file.
     std::optional<std::string> CheckOwnerPassword(std::string_view password);
-    bool IsAes() const { return level_ == elAES_128Bit; }
+    bool ConfigureAes256(TvqEncryptionSettings& settings, std::string_view password);
+    bool ConfigureMd5(TvqEncryptionSettings& settings, std::string_view password);
+    void TakePermissions(TvqEncryptionSettings& settings, bool owner);
+    TvqCryptAlgorithm Cipher() const;
+    size_t KeyLength() const;
     void Start();
     bool Fill();
     void DecryptPending(bool atEnd);
@@ -65,6 +79,8 @@ private:
     Bytes32 ownerValue_{};
     Bytes32 userValue_{};
     int32_t permissionBits_;
+    int keyBytes_;
+    TvqAes256Values aes256_;
     std::string fileId_;
     bool encryptMetadata_;
     int generation_;
@@ -73,6 +89,7 @@ private:
     // From the password check.
     std::string fileKey_;
     bool owner_ = false;
+    bool permsMismatch_ = false;
 
     // Decryption state.
     bool started_ = false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Aes.h"
+#include "Leafwright.h"
 #include "Md5.h"
 #include "Rc4.h"
 #include "SecureRandom.h"
@@ -17,24 +18,6 @@ std::string AsString(const auto& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-int32_t PermissionValueOf(TvqUserPermissions permissions, int revision) {
-    uint32_t value = revision >= 3 ? 0xFFFFF0C0u : 0xFFFFFFC0u;
-    auto grant = [&](TvqUserPermissionsType member, uint32_t bit) {
-        if (permissions.Has(member)) value |= bit;
-    };
-    grant(AllowPrint, 4);
-    grant(AllowModify, 8);
-    grant(AllowCopy, 16);
-    grant(AllowAnnotation, 32);
-    if (revision >= 3) {
-        grant(AllowFormFill, 256);
-        grant(AllowAccessibility, 512);
-        grant(AllowDocAssembly, 1024);
-        if (permissions.Has(AllowPrint)) grant(AllowHighResPrint, 2048);
-    }
-    return int32_t(value);
-}
-
 } // namespace
 
 // Encrypts one object's bytes piece by piece: RC4 as they come; AES after a
@@ -42,14 +25,16 @@ int32_t PermissionValueOf(TvqUserPermissions permissions, int revision) {
 class TvqEncrypt::ObjectCipher {
 public:
     explicit ObjectCipher(const TvqEncrypt& owner) {
-        const bool aes = owner.settings_.Level == elAES_128Bit;
-        const std::string key =
-            sec::ObjectKey(owner.Keys().fileKey, owner.objectNumber_, owner.generation_, aes);
-        if (aes)
-            aes_.emplace(
-                std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16));
-        else
+        const TvqPDFEncryptionLevel level = owner.settings_.Level;
+        const TvqCryptAlgorithm algorithm = level == elAES_256Bit   ? cryptAES256
+                                            : level == elAES_128Bit ? cryptAES
+                                                                    : cryptRC4;
+        const std::string key = sec::ObjectKey(owner.Keys().fileKey, owner.objectNumber_,
+                                               owner.generation_, algorithm);
+        if (algorithm == cryptRC4)
             rc4_.emplace(key);
+        else
+            aes_.emplace(key);
     }
 
     // What goes before the data: the vector for AES.
@@ -93,16 +78,27 @@ TvqEncrypt::TvqEncrypt(TvqStream* destination, int generation, int objectNumber,
 
 const TvqEncrypt::Derived& TvqEncrypt::Keys() const {
     if (derived_) return *derived_;
-    const int revision = sec::RevisionOfLevel(settings_.Level);
-    const size_t keyLength = sec::KeyLength(settings_.Level);
     Derived d;
     d.fileIdentifier = AsString(TvqMd5::Of("Output1.pdf" + text_));
+    if (settings_.Level == elAES_256Bit) {
+        // The key and values were made once for the whole save (or come from
+        // the file read); the file identifier takes no part in them.
+        if (settings_.FileKey.size() != 32) throw ExUnsupportedEncryption();
+        d.ownerValue = settings_.Aes256.Owner;
+        d.userValue = settings_.Aes256.User;
+        d.permissionValue = settings_.PermissionBits;
+        d.fileKey = settings_.FileKey;
+        return derived_.emplace(std::move(d));
+    }
+    const int revision = sec::RevisionOfLevel(settings_.Level);
+    const size_t keyLength =
+        settings_.KeyBytes > 0 ? size_t(settings_.KeyBytes) : sec::KeyLength(settings_.Level);
     const auto paddedUser = sec::PadPassword(settings_.UserPassword);
     const auto paddedOwner =
         settings_.OwnerPassword.empty() ? paddedUser : sec::PadPassword(settings_.OwnerPassword);
     const auto ownerValue = sec::OwnerValue(paddedOwner, paddedUser, revision, keyLength);
     d.ownerValue = AsString(ownerValue);
-    d.permissionValue = PermissionValueOf(settings_.UserPermissions, revision);
+    d.permissionValue = sec::PermissionValue(settings_.UserPermissions, revision);
     d.fileKey = sec::FileKey(paddedUser, ownerValue, d.permissionValue, d.fileIdentifier, revision,
                              keyLength, true);
     d.userValue = AsString(sec::UserValue(d.fileKey, d.fileIdentifier, revision));

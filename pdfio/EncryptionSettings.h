@@ -10,11 +10,24 @@ enum TvqPDFEncryptionLevel : uint8_t {
     elRC4_40Bit = 0,
     elRC4_128Bit = 1,
     elAES_128Bit = 2,
+    elAES_256Bit = 3,
 };
 
 enum TvqCryptAlgorithm : uint8_t {
     cryptRC4 = 0,
     cryptAES = 1,
+    cryptAES256 = 2,
+};
+
+// What revisions 5 and 6 store besides /P: the 48-byte /O and /U (hash,
+// validation salt, key salt), the 32-byte /OE and /UE (the file key wrapped
+// under the owner and user password) and the 16-byte /Perms, as bytes.
+struct TvqAes256Values {
+    std::string Owner;
+    std::string User;
+    std::string OwnerKey;
+    std::string UserKey;
+    std::string Perms;
 };
 
 // Members of a permission set; bit i of the set stands for the member with
@@ -74,10 +87,18 @@ struct TvqEncryptionSettings {
     // revision that the level implies: 2 for elRC4_40Bit, 3 otherwise. It
     // matters for files with a revision-3 handler and a 40-bit key.
     int Revision = 0;
-    // Read side only: the file key that the document's one accepted password
-    // check derived (TvqCryptStream::FileKey). A record that carries it lets
-    // every per-object crypt stream decrypt without checking the password
-    // again. Never used for encryption, whose key depends on the new file
-    // identifier.
+    // RC4 key length in bytes from /Length (5 to 16); 0 means the level's.
+    int KeyBytes = 0;
+    // /StrF or /StmF name the /Identity filter: those stay as stored.
+    bool PlainStrings = false;
+    bool PlainStreams = false;
+    // The file key that the document's one accepted password check derived
+    // (TvqCryptStream::FileKey). A record that carries it lets every
+    // per-object crypt stream decrypt without checking the password again.
+    // Up to revision 4 it is never used for encryption, whose key depends on
+    // the new file identifier; at elAES_256Bit the key is random and
+    // independent of the identifier, so a save encrypts with the one this
+    // record carries, together with its Aes256 values.
     std::string FileKey;
+    TvqAes256Values Aes256;
 };

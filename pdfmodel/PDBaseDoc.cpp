@@ -37,6 +37,11 @@ std::string StoredText(TvqPDBaseObject* value, bool wrapLiteral) {
     return wrapLiteral ? "(" + text->RawText() + ")" : text->RawText();
 }
 
+std::string BytesOf(TvqPDBaseObject* value) {
+    const auto* text = value ? value->As<TvqPDString>() : nullptr;
+    return text ? text->Bytes() : std::string();
+}
+
 // The method of the standard crypt filter (/CF /StdCF /CFM), or nullptr.
 TvqPDBaseObject* CryptFilterMethod(TvqPDDictionary& encrypt) {
     TvqPDDictionary* filters = DictionaryOf(encrypt.Lookup("CF"));
@@ -46,17 +51,25 @@ TvqPDBaseObject* CryptFilterMethod(TvqPDDictionary& encrypt) {
 
 // Everything the settings record cannot describe, or describes in a way the
 // standard security handler would decrypt wrongly, is refused: other handlers,
-// AES-256 (/V 5, /R 5 and 6), crypt filters other than RC4 (/V2) and AES-128
-// (/AESV2), streams or strings left unencrypted (/Identity), and key lengths
-// other than 40 and 128 bits (AES only with 128).
-bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, int32_t lengthBits, bool aes) {
-    if (!IsName(encrypt.Lookup("Filter"), "Standard") || (v != 1 && v != 2 && v != 4) || r < 2 ||
-        r > 4 || (lengthBits != 40 && lengthBits != 128) || (aes && lengthBits != 128))
+// versions and revisions beyond AES-256 (/V 5 with /R 5 or 6), crypt filters
+// other than RC4 (/V2), AES-128 (/AESV2) and AES-256 (/AESV3), and RC4 keys
+// other than 40 to 128 bits in whole bytes. /StmF and /StrF each name the
+// standard filter or /Identity.
+bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, int32_t lengthBits,
+                 TvqCryptAlgorithm algorithm) {
+    if (!IsName(encrypt.Lookup("Filter"), "Standard")) return false;
+    if (v == 5) return (r == 5 || r == 6) && algorithm == cryptAES256;
+    if ((v != 1 && v != 2 && v != 4) || r < 2 || r > 4 || lengthBits < 40 || lengthBits > 128 ||
+        lengthBits % 8 != 0 || (algorithm == cryptAES && lengthBits != 128))
         return false;
     if (v != 4) return true;
+    auto usable = [&](const char* key) {
+        TvqPDBaseObject* name = encrypt.Lookup(key);
+        return IsName(name, "StdCF") || IsName(name, "Identity");
+    };
     TvqPDBaseObject* method = CryptFilterMethod(encrypt);
-    return (IsName(method, "V2") || (aes && IsName(method, "AESV2"))) &&
-           IsName(encrypt.Lookup("StmF"), "StdCF") && IsName(encrypt.Lookup("StrF"), "StdCF");
+    return (IsName(method, "V2") || (algorithm == cryptAES && IsName(method, "AESV2"))) &&
+           usable("StmF") && usable("StrF");
 }
 
 } // namespace
@@ -99,6 +112,8 @@ void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
         throw ExInvalidPassword();
     }
     isOwner_ = check->IsOwner();
+    if (check->PermsMismatch())
+        warnings_.push_back("Encrypted PDF: /Perms does not match the permissions in /P");
     // The file key is derived once here; every string and stream of the file
     // is decrypted with it.
     readSettings_->FileKey = check->FileKey();
@@ -120,17 +135,32 @@ bool TvqPDBaseDoc::ReadEncryptionSettings() {
     const auto* r = IntegerOf(encrypt.Lookup("R"));
     const int32_t version = v ? v->Value() : 0;
     const int32_t revision = r ? r->Value() : 0;
-    const bool aes = version == 4 && revision == 4 && IsName(CryptFilterMethod(encrypt), "AESV2");
-    settings->Algorithm = aes ? cryptAES : cryptRC4;
+    TvqPDBaseObject* method = CryptFilterMethod(encrypt);
+    const TvqCryptAlgorithm algorithm =
+        version == 5 && IsName(method, "AESV3")                    ? cryptAES256
+        : version == 4 && revision == 4 && IsName(method, "AESV2") ? cryptAES
+                                                                   : cryptRC4;
+    settings->Algorithm = algorithm;
     if (const auto* p = IntegerOf(encrypt.Lookup("P"))) settings->PermissionBits = p->Value();
     const auto* length = IntegerOf(encrypt.Lookup("Length"));
-    const int32_t lengthBits = length ? length->Value() : 40;
-    if (lengthBits == 40)
+    // /V 1 always means 40 bits, whatever /Length says.
+    const int32_t lengthBits = length && version != 1 ? length->Value() : 40;
+    if (algorithm == cryptAES256) {
+        settings->Level = elAES_256Bit;
+        settings->Aes256 = {BytesOf(encrypt.Lookup("O")), BytesOf(encrypt.Lookup("U")),
+                            BytesOf(encrypt.Lookup("OE")), BytesOf(encrypt.Lookup("UE")),
+                            BytesOf(encrypt.Lookup("Perms"))};
+    } else if (lengthBits == 40) {
         settings->Level = elRC4_40Bit;
-    else if (lengthBits == 128)
-        settings->Level = aes ? elAES_128Bit : elRC4_128Bit;
+    } else {
+        settings->Level = algorithm == cryptAES ? elAES_128Bit : elRC4_128Bit;
+        if (lengthBits != 128) settings->KeyBytes = lengthBits / 8;
+    }
     settings->Revision = revision;
-    if (!IsSupported(encrypt, version, revision, lengthBits, aes)) throw ExUnsupportedEncryption();
+    settings->PlainStreams = IsName(encrypt.Lookup("StmF"), "Identity");
+    settings->PlainStrings = IsName(encrypt.Lookup("StrF"), "Identity");
+    if (!IsSupported(encrypt, version, revision, lengthBits, algorithm))
+        throw ExUnsupportedEncryption();
     readSettings_ = std::move(settings);
     return true;
 }
@@ -209,12 +239,12 @@ bool TvqPDBaseDoc::IsWritten(int number) {
 }
 
 TvqStreamRef TvqPDBaseDoc::DecryptStream(TvqStreamRef data, int number, int generation) {
-    if (!readSettings_) return data;
+    if (!readSettings_ || readSettings_->PlainStreams) return data;
     return MakeStream<TvqCryptStream>(std::move(data), generation, number, *readSettings_);
 }
 
 std::string TvqPDBaseDoc::DecryptString(std::string_view bytes, int number, int generation) {
-    if (!readSettings_) return std::string(bytes);
+    if (!readSettings_ || readSettings_->PlainStrings) return std::string(bytes);
     auto crypt = MakeStream<TvqCryptStream>(bytes, generation, number, *readSettings_);
     std::string text;
     uint8_t buffer[4096];
@@ -256,7 +286,7 @@ TvqUserPermissions TvqPDBaseDoc::EffectivePermissions(TvqUserPermissions request
     add(AllowModify, 8);
     add(AllowCopy, 16);
     add(AllowAnnotation, 32);
-    if (readSettings_->Level == elRC4_128Bit) {
+    if (readSettings_->Level == elRC4_128Bit || readSettings_->Level == elAES_256Bit) {
         add(AllowFormFill, 256);
         add(AllowAccessibility, 512);
         add(AllowDocAssembly, 1024);

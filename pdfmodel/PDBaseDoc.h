@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "EncryptionSettings.h"
 #include "PDCollection.h"
@@ -71,6 +72,8 @@ public:
     // Settings read from the file's encryption dictionary (nullptr when not
     // encrypted); they carry the file key once the password was accepted.
     const TvqEncryptionSettings* ReadSettings() const { return readSettings_.get(); }
+    // What the open noticed but let pass, one text each.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
     // Settings that decrypt the file, for a later save.
     const TvqEncryptionSettings* WriteSettings() const override { return writeSettings_.get(); }
     bool IsOwner() const { return isOwner_; }
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<TvqPDCollection> table_;
     std::unique_ptr<TvqEncryptionSettings> readSettings_;
     std::unique_ptr<TvqEncryptionSettings> writeSettings_;
+    std::vector<std::string> warnings_;
     bool isOwner_ = false;
     std::unique_ptr<TvqPDDictionary> trailer_;
     // The slots: the catalog, encryption and information dictionaries.

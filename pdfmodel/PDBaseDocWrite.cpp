@@ -6,6 +6,7 @@
 #include "PDParser.h"
 #include "PDString.h"
 #include "PDWriter.h"
+#include "StandardSecurity.h"
 
 namespace {
 
@@ -21,7 +22,12 @@ void TvqPDBaseDoc::SetSaveOptions(std::string header, const TvqPDSaveFlags& flag
 }
 
 void TvqPDBaseDoc::SetWriteEncryption(std::unique_ptr<TvqEncryptionSettings> settings) {
-    if (settings) writeSettings_ = std::move(settings);
+    if (!settings) return;
+    // AES-256 encrypts every object of the save with one random file key,
+    // made here once; a record from the opened file already carries its own.
+    if (settings->Level == elAES_256Bit && settings->FileKey.empty())
+        TvqStandardSecurity::MakeAes256Values(*settings);
+    writeSettings_ = std::move(settings);
 }
 
 void TvqPDBaseDoc::SetFileID(std::string_view first, std::string_view second) {

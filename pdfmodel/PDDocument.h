@@ -81,6 +81,8 @@ public:
 
 private:
     void ReadHeaderVersion(const PlatformStreamPtr& stream);
+    // Declares in the catalog the extension level that AES-256 belongs to.
+    void MarkAes256Extension();
     TvqPDPageTree* PageTree() const { return catalog_ ? catalog_->PageTree() : nullptr; }
 
     // Declared first, destroyed last: the wrappers below point into it.

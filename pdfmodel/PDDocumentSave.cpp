@@ -1,6 +1,10 @@
 // The save pipeline of a document: the security request and the write.
 #include "PDDocument.h"
+#include "PDInteger.h"
+#include "PDName.h"
 #include "PDPageTree.h"
+
+#include <algorithm>
 
 void TvqPDDocument::ApplySecuritySettings(const TvqPDPermissions& request, std::string password) {
     password_ = std::move(password);
@@ -9,18 +13,28 @@ void TvqPDDocument::ApplySecuritySettings(const TvqPDPermissions& request, std::
     settings->Enabled = true;
     settings->OwnerPassword = request.OwnerPassword;
     settings->UserPassword = request.UserPassword;
-    if (request.Level <= elAES_128Bit) {
+    if (request.Level <= elAES_256Bit) {
         settings->Level = static_cast<TvqPDFEncryptionLevel>(request.Level);
         permissions_.Level = request.Level;
     }
-    settings->Algorithm = settings->Level == elAES_128Bit ? cryptAES : cryptRC4;
+    settings->Algorithm = settings->Level == elAES_256Bit   ? cryptAES256
+                          : settings->Level == elAES_128Bit ? cryptAES
+                                                            : cryptRC4;
     settings->UserPermissions = request.Requested();
     writeSettings_ = std::move(settings);
 }
 
 void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flags) {
     if (!baseDoc_) return;
-    baseDoc_->SetSaveOptions("%PDF-1." + std::to_string(headerVersion_) + "\r\n", flags);
+    baseDoc_->SetWriteEncryption(std::move(writeSettings_));
+    uint8_t version = headerVersion_;
+    if (const TvqEncryptionSettings* output = baseDoc_->WriteSettings();
+        output && (baseDoc_->IsEncrypted() || output->Enabled) && output->Level == elAES_256Bit) {
+        // AES-256 came with PDF 1.7 as an extension; readers look for both.
+        version = std::max<uint8_t>(version, 7);
+        MarkAes256Extension();
+    }
+    baseDoc_->SetSaveOptions("%PDF-1." + std::to_string(version) + "\r\n", flags);
     if (catalog_) {
         // A full rewrite lists the pages before the tree is flushed, so that
         // the file is always written with a flat tree: a loop or a wrong
@@ -30,7 +44,6 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
             if (TvqPDPageTree* tree = catalog_->PageTree()) tree->ListedPageCount();
         catalog_->Flush();
     }
-    baseDoc_->SetWriteEncryption(std::move(writeSettings_));
     // The wrappers point at objects the write releases.
     struct Release {
         TvqPDDocument& document;
@@ -40,4 +53,23 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
         }
     } release{*this};
     baseDoc_->Write(std::move(stream));
+}
+
+void TvqPDDocument::MarkAes256Extension() {
+    TvqPDDictionary* catalog = baseDoc_->RootDictionary();
+    TvqPDBaseObject* value = catalog->Lookup("Extensions");
+    auto* extensions = value ? value->As<TvqPDDictionary>() : nullptr;
+    if (!extensions) {
+        catalog->SetEntry("Extensions", std::make_unique<TvqPDDictionary>(baseDoc_.get()));
+        extensions = catalog->Lookup("Extensions")->As<TvqPDDictionary>();
+    }
+    TvqPDBaseObject* adobe = extensions->Lookup("ADBE");
+    auto* adobeDict = adobe ? adobe->As<TvqPDDictionary>() : nullptr;
+    TvqPDBaseObject* level = adobeDict ? adobeDict->Lookup("ExtensionLevel") : nullptr;
+    const auto* levelNumber = level ? level->As<TvqPDInteger>() : nullptr;
+    if (levelNumber && levelNumber->Value() >= 8) return;
+    auto entry = std::make_unique<TvqPDDictionary>(baseDoc_.get());
+    entry->AddEntry("BaseVersion", std::make_unique<TvqPDName>("1.7"));
+    entry->AddEntry("ExtensionLevel", std::make_unique<TvqPDInteger>(8));
+    extensions->SetEntry("ADBE", std::move(entry));
 }

@@ -146,17 +146,36 @@ TvqPDDictionary* TvqPDWriter::BuildEncryptDictionary() {
             encrypt->SetEntry(key, std::move(value));
     };
     const TvqPDFEncryptionLevel level = settings->Level;
+    const bool aes256 = level == elAES_256Bit;
+    // RC4 keys between 40 and 128 bits keep their length (revision 3).
+    const size_t keyBytes = settings->KeyBytes > 0 && !aes256
+                                ? size_t(settings->KeyBytes)
+                                : TvqStandardSecurity::KeyLength(level);
     put("Filter", std::make_unique<TvqPDName>("Standard"));
     put("U", TvqPDString::CreateHex(encryptor.UserValue()));
     put("O", TvqPDString::CreateHex(encryptor.OwnerValue()));
     put("P", Integer(encryptor.PermissionValue()));
-    put("V", Integer(level == elRC4_40Bit ? 1 : level == elRC4_128Bit ? 2 : 4));
-    put("R", Integer(level == elRC4_40Bit ? 2 : level == elRC4_128Bit ? 3 : 4));
-    if (level == elAES_128Bit) {
+    put("V", Integer(aes256                  ? 5
+                     : level == elAES_128Bit ? 4
+                     : keyBytes == 5         ? 1
+                                             : 2));
+    put("R", Integer(aes256                  ? (settings->Revision == 5 ? 5 : 6)
+                     : level == elAES_128Bit ? 4
+                     : level == elRC4_40Bit  ? 2
+                                             : 3));
+    if (aes256) {
+        put("UE", TvqPDString::CreateHex(settings->Aes256.UserKey));
+        put("OE", TvqPDString::CreateHex(settings->Aes256.OwnerKey));
+        put("Perms", TvqPDString::CreateHex(settings->Aes256.Perms));
+    } else if (!made) {
+        for (const char* key : {"UE", "OE", "Perms"})
+            encrypt->RemoveEntry(key);
+    }
+    if (level == elAES_128Bit || aes256) {
         auto standard = std::make_unique<TvqPDDictionary>(&document_);
-        standard->AddEntry("Length", Integer(16));
+        standard->AddEntry("Length", Integer(aes256 ? 32 : 16));
         standard->AddEntry("AuthEvent", std::make_unique<TvqPDName>("DocOpen"));
-        standard->AddEntry("CFM", std::make_unique<TvqPDName>("AESV2"));
+        standard->AddEntry("CFM", std::make_unique<TvqPDName>(aes256 ? "AESV3" : "AESV2"));
         auto filters = std::make_unique<TvqPDDictionary>(&document_);
         filters->AddEntry("StdCF", std::move(standard));
         put("CF", std::move(filters));
@@ -167,7 +186,7 @@ TvqPDDictionary* TvqPDWriter::BuildEncryptDictionary() {
             encrypt->RemoveEntry(key);
     }
     if (!made) encrypt->RemoveEntry("EncryptMetadata");
-    put("Length", Integer(static_cast<int32_t>(8 * TvqStandardSecurity::KeyLength(level))));
+    put("Length", Integer(static_cast<int32_t>(8 * keyBytes)));
     return encrypt;
 }
 

@@ -15,6 +15,12 @@
 
 namespace {
 
+// The values of the encryption dictionary that a reader needs before it has
+// a key: never encrypted.
+bool IsSecurityValue(std::string_view key) {
+    return key == "U" || key == "O" || key == "UE" || key == "OE" || key == "Perms";
+}
+
 void AppendNumber(std::string& text, int64_t number) {
     char digits[24];
     text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
@@ -234,8 +240,7 @@ void TvqPDSerializer::AppendElements(std::string& text, TvqPDBaseObject& contain
         const auto* string = value.As<TvqPDString>();
         if (const auto* reference = value.As<TvqPDIndirectRef>()) {
             AppendReference(text, *reference, document);
-        } else if (string && encryption_ && !plainStrings &&
-                   !(key && (*key == "U" || *key == "O"))) {
+        } else if (string && encryption_ && !plainStrings && !(key && IsSecurityValue(*key))) {
             AppendEncryptedString(text, *string, number, generation);
             value.SetWritten(true);
         } else if (key && *key == "ID" && value.IsArray()) {

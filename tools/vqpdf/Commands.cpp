@@ -14,7 +14,7 @@
 const char* const kVqpdfUsage =
     "usage: vqpdf info FILE [--password P]\n"
     "       vqpdf rewrite IN OUT [--password P]\n"
-    "                     [--encrypt rc4-40|rc4-128|aes-128 --user U --owner O]\n"
+    "                     [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O]\n"
     "       vqpdf extract IN RANGE OUT [--password P]\n"
     "       vqpdf remove IN RANGE OUT [--password P]\n"
     "       vqpdf join OUT IN... [--bookmarks]\n"
@@ -90,7 +90,8 @@ vqCrypt::TvqPDFEncryptionLevel EncryptionLevel(const std::string& name) {
     static const std::map<std::string, vqCrypt::TvqPDFEncryptionLevel> levels = {
         {"rc4-40", vqCrypt::el40bit},
         {"rc4-128", vqCrypt::el128bit},
-        {"aes-128", vqCrypt::elAES128bit}};
+        {"aes-128", vqCrypt::elAES128bit},
+        {"aes-256", vqCrypt::elAES256bit}};
     const auto found = levels.find(name);
     if (found == levels.end()) throw EUsageError("unknown encryption \"" + name + "\"");
     return found->second;
