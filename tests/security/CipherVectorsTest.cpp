@@ -5,6 +5,7 @@
 #include "Leafwright.h"
 #include "Md5.h"
 #include "Rc4.h"
+#include "Sha2.h"
 #include "SecurityTestSupport.h"
 
 namespace {
@@ -151,4 +152,61 @@ TEST(Aes, Sp800CbcExamples) {
     aes.DecryptCbc(p, 32, chain);
     aes.DecryptCbc(p + 32, 32, chain);
     EXPECT_EQ(data, plain);
+}
+
+// FIPS 180-4 examples: one block, two blocks, and a million "a".
+TEST(Sha2, FipsExamples) {
+    const std::string abc = "abc";
+    const std::string twoBlocks256 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    const std::string twoBlocks512 =
+        "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlm"
+        "nopqrsmnopqrstnopqrstu";
+    auto sha256 = [](const std::string& m) {
+        const auto d = TvqSha256::Of(m);
+        return ToHex(std::string(d.begin(), d.end()));
+    };
+    EXPECT_EQ(sha256(abc), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256(twoBlocks256),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(sha256(std::string(1000000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(ToHex(TvqSha512::Of(abc, true)),
+              "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358b"
+              "aeca134c825a7");
+    EXPECT_EQ(ToHex(TvqSha512::Of(twoBlocks512, true)),
+              "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c"
+              "3e9fa91746039");
+    EXPECT_EQ(ToHex(TvqSha512::Of(abc)),
+              "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836b"
+              "a3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+    EXPECT_EQ(ToHex(TvqSha512::Of(twoBlocks512)),
+              "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b"
+              "99dec4b5433ac7d329eeb6dd26545e96e55b874be909");
+    // Pieces that straddle the block boundary give the same digest.
+    TvqSha512 pieces;
+    for (size_t at = 0; at < twoBlocks512.size(); at += 37)
+        pieces.Update(std::string_view(twoBlocks512).substr(at, 37));
+    EXPECT_EQ(pieces.Final(), TvqSha512::Of(twoBlocks512));
+}
+
+// FIPS 197 appendix C: the same plaintext under 128-, 192- and 256-bit keys.
+TEST(Aes, FipsExamplesForEveryKeySize) {
+    const std::string plain = FromHex("00112233445566778899aabbccddeeff");
+    const std::pair<std::string, std::string> cases[] = {
+        {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
+        {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+         "8ea2b7ca516745bfeafc49904b496089"},
+    };
+    for (const auto& [key, cipher] : cases) {
+        const TvqAes aes(FromHex(key));
+        std::string out(16, '\0');
+        aes.EncryptBlock(reinterpret_cast<const uint8_t*>(plain.data()),
+                         reinterpret_cast<uint8_t*>(out.data()));
+        EXPECT_EQ(ToHex(out), cipher) << key;
+        aes.DecryptBlock(reinterpret_cast<const uint8_t*>(out.data()),
+                         reinterpret_cast<uint8_t*>(out.data()));
+        EXPECT_EQ(out, plain) << key;
+    }
+    EXPECT_THROW(TvqAes(std::string(20, 'k')), ExInvalidKeyLen);
 }

@@ -24,7 +24,8 @@ std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
 }
 
 bool Supported(const CorpusFile& file) {
-    return file.Has("enc-rc4-40") || file.Has("enc-rc4-128") || file.Has("enc-aes-128");
+    return file.Has("enc-rc4-40") || file.Has("enc-rc4-128") || file.Has("enc-aes-128") ||
+           file.Has("enc-aes-256");
 }
 
 struct Opened {
@@ -66,7 +67,10 @@ TEST(CorpusEncryption, PasswordsOpenWithQpdfsKey) {
             const Opened asOwner = Open(info.settings, PasswordBytes(file, file.ownerPassword));
             ASSERT_TRUE(asOwner.accepted);
             EXPECT_TRUE(asOwner.owner);
-            EXPECT_EQ(asOwner.settings.UserPassword, user);
+            // AES-256 keeps no way back from the owner password to the user's.
+            if (info.settings.Level != elAES_256Bit) {
+                EXPECT_EQ(asOwner.settings.UserPassword, user);
+            }
             EXPECT_EQ(ToHex(asOwner.key), ToHex(info.fileKey));
         }
         EXPECT_FALSE(Open(info.settings, user + "x").accepted);
@@ -74,25 +78,23 @@ TEST(CorpusEncryption, PasswordsOpenWithQpdfsKey) {
     EXPECT_GE(files, 5) << "the manifest lists too few encrypted files";
 }
 
-TEST(CorpusEncryption, LatinOnePasswordIsBytes) {
+TEST(CorpusEncryption, LatinOnePasswordOpensAsBytesAndAsUtf8) {
     RequireQpdf();
+    int files = 0;
     for (const CorpusFile& file : CorpusFiles()) {
         if (!Supported(file) || file.notes.find("Latin-1") == std::string::npos) continue;
+        ++files;
         SCOPED_TRACE(file.file);
         const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);
-        // The handler takes bytes as they are: the UTF-8 spelling is another password.
         ASSERT_NE(PasswordBytes(file, file.userPassword), file.userPassword);
-        EXPECT_FALSE(Open(info.settings, file.userPassword).accepted);
+        // Typed as UTF-8, the password is tried again in the file's single-byte encoding.
+        const Opened typed = Open(info.settings, file.userPassword);
+        ASSERT_TRUE(typed.accepted);
+        EXPECT_EQ(ToHex(typed.key), ToHex(info.fileKey));
+        EXPECT_EQ(typed.settings.UserPassword, PasswordBytes(file, file.userPassword));
         EXPECT_TRUE(Open(info.settings, PasswordBytes(file, file.userPassword)).accepted);
+        const Opened owner = Open(info.settings, file.ownerPassword);
+        EXPECT_TRUE(owner.accepted && owner.owner);
     }
-}
-
-TEST(CorpusEncryption, AesWith256BitKeysIsRefusedCleanly) {
-    RequireQpdf();
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!file.Has("enc-aes-256") || file.userPassword == "?") continue;
-        SCOPED_TRACE(file.file);
-        const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);
-        EXPECT_THROW(Open(info.settings, file.userPassword), ExUnsupportedEncryption);
-    }
+    EXPECT_GE(files, 1);
 }

@@ -243,6 +243,7 @@ struct WriteCase {
     const char* name;
     TvqPDFEncryptionLevel level;
     std::string encryptDictionary; // without /O, /U and /P
+    int keyBytes = 0;              // RC4 keys between 40 and 128 bits
 };
 
 const WriteCase kWriteCases[] = {
@@ -251,6 +252,9 @@ const WriteCase kWriteCases[] = {
     {"AES_128", elAES_128Bit,
      "/Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /AESV2 /Length 16 "
      "/AuthEvent /DocOpen >> >> /StmF /StdCF /StrF /StdCF"},
+    // qpdf writes only 40 and 128 bits; it reads every length in whole bytes.
+    {"RC4_56", elRC4_128Bit, "/Filter /Standard /V 2 /R 3 /Length 56", 7},
+    {"RC4_96", elRC4_128Bit, "/Filter /Standard /V 2 /R 3 /Length 96", 12},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* out) {
@@ -272,6 +276,7 @@ TEST_P(OurEncryptedFile, QpdfReadsWhatWeEncrypt) {
     TvqEncryptionSettings request;
     request.Enabled = true;
     request.Level = GetParam().level;
+    request.KeyBytes = GetParam().keyBytes;
     request.UserPassword = "usr";
     request.OwnerPassword = "own";
     request.UserPermissions.Include(AllowPrint);
@@ -316,9 +321,13 @@ TEST_P(OurEncryptedFile, QpdfReadsWhatWeEncrypt) {
     EXPECT_NE(shown.find("Supplied password is user password"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Encryption key = " + ToHex(dictionary.FileKey())), std::string::npos)
         << shown;
-    EXPECT_NE(RunCommand("qpdf --password=own --show-encryption " + path)
-                  .find("Supplied password is owner password"),
-              std::string::npos);
+    // qpdf hashes the owner key over the first n bytes of each digest, where
+    // the standard hashes all 16; the two agree only for 40- and 128-bit keys.
+    if (GetParam().keyBytes == 0) {
+        EXPECT_NE(RunCommand("qpdf --password=own --show-encryption " + path)
+                      .find("Supplied password is owner password"),
+                  std::string::npos);
+    }
     EXPECT_NE(RunCommand("qpdf --password=usr --show-object=5 " + path).find(kFixtureTitle),
               std::string::npos);
     EXPECT_TRUE(RunCommand("qpdf --password=usr --show-object=4 --filtered-stream-data " + path) ==

@@ -97,14 +97,23 @@ QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::str
     s.UserPassword = "<" + After(encrypt, "/U") + ">";
     s.EncryptMetadata = After(encrypt, "/EncryptMetadata") != "false";
     const std::string v = After(encrypt, "/V"), r = After(encrypt, "/R");
-    s.Algorithm = v == "4" && r == "4" && cfm == "AESV2" ? cryptAES : cryptRC4;
+    s.Algorithm = v == "5" && cfm == "AESV3"                   ? cryptAES256
+                  : v == "4" && r == "4" && cfm == "AESV2" ? cryptAES
+                                                           : cryptRC4;
     s.PermissionBits = std::stoi(After(encrypt, "/P"));
     s.Revision = std::stoi(r);
     const std::string length = After(encrypt, "/Length");
-    if (length.empty() || length == "40")
+    if (s.Algorithm == cryptAES256) {
+        s.Level = elAES_256Bit;
+        s.Aes256 = {FromHex(After(encrypt, "/O")), FromHex(After(encrypt, "/U")),
+                    FromHex(After(encrypt, "/OE")), FromHex(After(encrypt, "/UE")),
+                    FromHex(After(encrypt, "/Perms"))};
+    } else if (length.empty() || length == "40") {
         s.Level = elRC4_40Bit;
-    else if (length == "128")
+    } else {
         s.Level = s.Algorithm == cryptAES ? elAES_128Bit : elRC4_128Bit;
+        if (length != "128") s.KeyBytes = std::stoi(length) / 8;
+    }
 
     const std::string shown =
         RunCommand(base + "--show-encryption --show-encryption-key " + path + " 2>&1");
