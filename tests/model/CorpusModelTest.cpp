@@ -243,19 +243,13 @@ TEST(CorpusModel, EncryptedFilesOpenWithTheirPasswordsOnly) {
     EXPECT_GE(checked, 10);
 }
 
-TEST(CorpusModel, Aes256FilesFailWithAClearError) {
+TEST(CorpusModel, Aes256FilesOpenWithEitherPassword) {
     int checked = 0;
     for (const auto& file : CorpusFiles()) {
         if (!file.Has("enc-aes-256")) continue;
         SCOPED_TRACE(file.file);
-        for (const std::string& password : {file.userPassword, file.ownerPassword}) {
-            try {
-                Open(file, password);
-                ADD_FAILURE() << "opened";
-            } catch (const ExUnsupportedEncryption& e) {
-                EXPECT_STREQ(e.what(), "Unsupported encryption");
-            }
-        }
+        for (const std::string& password : {file.userPassword, file.ownerPassword})
+            EXPECT_EQ(std::to_string(Open(file, password)->PageCount()), file.pages);
         ++checked;
     }
     EXPECT_GE(checked, 2);
