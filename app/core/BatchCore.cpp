@@ -1,7 +1,11 @@
 #include "BatchCore.h"
 
+#include <utility>
+
 #include "FileNames.h"
 #include "FolderSearch.h"
+#include "KompasLink.h"
+#include "PDFDocument.h"
 #include "PageFormats.h"
 #include "TextHelpers.h"
 
@@ -37,8 +41,16 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 BatchCore::BatchCore(BatchWindow& window, Automation& automation, fs::path programFolder)
     : window_(window),
-      kompas_(automation, [&window](const std::string& text) { window.SetStatusText(text); }),
-      programFolder_(std::move(programFolder)) {}
+      kompas_(std::make_unique<KompasLink>(
+          automation, [&window](const std::string& text) { window.SetStatusText(text); })),
+      programFolder_(std::move(programFolder)),
+      vqPDFDocument1(std::make_unique<TvqPDFDocument>()),
+      vqPDFDocument2(std::make_unique<TvqPDFDocument>()) {}
+
+BatchCore::~BatchCore() {
+    // The second document may hold pages copied from the first.
+    vqPDFDocument2.reset();
+}
 
 std::vector<std::string> BatchCore::ListLines() const {
     return SplitLines(window_.ListText());
@@ -94,8 +106,14 @@ void BatchCore::ClearList() {
     SetListLines({});
 }
 
+bool BatchCore::FormCloseQuery() {
+    if (running_) closeRequested_ = true;
+    return !running_;
+}
+
 void BatchCore::FormClose() {
-    kompas_.Shutdown(options_.MIInvisible);
+    if (!FormCloseQuery()) return;
+    kompas_->Shutdown(options_.MIInvisible);
 }
 
 std::string BatchCore::GetSaveFileName(const std::string& requested) const {
@@ -132,11 +150,14 @@ void BatchCore::MIStartConvClick() {
         window_.SetProgressPosition(0);
         run_ = RunData();
         running_ = false;
+        if (std::exchange(closeRequested_, false)) window_.Close();
         throw;
     }
     run_ = RunData();
     running_ = false;
-    if (lastRun_.end == RunEnd::reSummary && options_.MIAutoExit) window_.Close();
+    if (std::exchange(closeRequested_, false) ||
+        (lastRun_.end == RunEnd::reSummary && options_.MIAutoExit))
+        window_.Close();
 }
 
 void BatchCore::Run() {
@@ -156,7 +177,7 @@ void BatchCore::Run() {
         window_.SetTaskbarPosition(k + 1);
         window_.ProcessMessages();
     }
-    if (converterReady && !options_.MISaveConvParams) kompas_.RestoreParameters();
+    if (converterReady && !options_.MISaveConvParams) kompas_->RestoreParameters();
 
     if (options_.MIMergePDF || options_.MIDistrByFormat) {
         MergePdfFiles();
@@ -194,13 +215,13 @@ void BatchCore::ValidateList() {
 bool BatchCore::StartKompas() {
     window_.SetWaitCursor(true);
     window_.SetStatusText("Загрузка Компаса...");
-    if (!kompas_.Connect(options_.MIInvisible)) {
+    if (!kompas_->Connect(options_.MIInvisible)) {
         window_.SetWaitCursor(false);
         window_.SetStatusText("Ошибка загрузки Компаса");
         lastRun_.end = RunEnd::reNoKompas;
         return false;
     }
-    if (!kompas_.PrepareConverter(options_.ConversionParams())) {
+    if (!kompas_->PrepareConverter(options_.ConversionParams())) {
         window_.SetWaitCursor(false);
         window_.SetStatusText("Ошибка конвертации");
         lastRun_.end = RunEnd::reNoConverter;
@@ -218,7 +239,7 @@ bool BatchCore::ProcessEntry(const std::string& entry) {
         if (options_.MIExeSave) target = InFolder(programFolder_, target);
         target = GetSaveFileName(target);
         run_.CurrentPdf = target;
-        if (!kompas_.ConvertFile(ToPath(entry), ToPath(target))) {
+        if (!kompas_->ConvertFile(ToPath(entry), ToPath(target))) {
             window_.SetStatusText("Ошибка конвертации");
             ++lastRun_.failedConversions;
             return false;
@@ -233,49 +254,49 @@ bool BatchCore::ProcessEntry(const std::string& entry) {
 
 void BatchCore::MergePdfFiles() {
     const std::string mergedName = MergedFileName(run_.CurrentPdf);
-    vqPDFDocument1.CloseDocument();
-    vqPDFDocument1.JoinFiles(run_.PdfFiles);
+    vqPDFDocument1->CloseDocument();
+    vqPDFDocument1->JoinFiles(run_.PdfFiles);
     if (options_.MIDistrByFormat) SortPDFbyFormat(mergedName);
     window_.SetStatusText("Объединено файлов: " + std::to_string(run_.PdfFiles.size()) +
-                          "; Листов: " + std::to_string(vqPDFDocument1.PageCount()));
-    if (options_.MIMergePDF) vqPDFDocument1.WriteToFile(GetSaveFileName(mergedName), false, false);
-    vqPDFDocument1.CloseDocument();
+                          "; Листов: " + std::to_string(vqPDFDocument1->PageCount()));
+    if (options_.MIMergePDF) vqPDFDocument1->WriteToFile(GetSaveFileName(mergedName), false, false);
+    vqPDFDocument1->CloseDocument();
 }
 
 void BatchCore::SplitSheets(const std::string& pdf) {
-    vqPDFDocument2.OpenFile(pdf, "");
-    const std::vector<std::string> sheets = SheetFileNames(pdf, vqPDFDocument2.PageCount());
+    vqPDFDocument2->OpenFile(pdf, "");
+    const std::vector<std::string> sheets = SheetFileNames(pdf, vqPDFDocument2->PageCount());
     for (size_t j = 0; j < sheets.size(); ++j) {
-        vqPDFDocument2.WritePagesToFile(sheets[j], std::to_string(j + 1));
+        vqPDFDocument2->WritePagesToFile(sheets[j], std::to_string(j + 1));
         ++run_.SheetCount;
     }
     // A single sheet is not split; its file is let go all the same, so that
     // no file stays held after the run.
-    vqPDFDocument2.CloseDocument();
+    vqPDFDocument2->CloseDocument();
     if (!sheets.empty()) run_.SplitSources.push_back(pdf);
 }
 
 void BatchCore::SortPDFbyFormat(const std::string& mergedName) {
-    const int count = vqPDFDocument1.PageCount();
+    const int count = vqPDFDocument1->PageCount();
     if (count == 0) return;
     std::vector<PageSize> sizes;
     for (int p = 1; p <= count; ++p) {
-        const auto [width, height] = vqPDFDocument1.PageSizeIn(p, muMM);
+        const auto [width, height] = vqPDFDocument1->PageSizeIn(p, muMM);
         sizes.push_back({width, height});
     }
     const std::vector<PageSortKey> sorted = SortByFormat(sizes);
     // Copies go to the end in sorted order; the former pages then go.
     for (const PageSortKey& key : sorted)
-        vqPDFDocument1.AppendPagesOf(vqPDFDocument1, ZeroPadded(key.page, 4));
-    vqPDFDocument1.RemovePages("1-" + std::to_string(count));
-    vqPDFDocument1.Reserialize();
+        vqPDFDocument1->AppendPagesOf(*vqPDFDocument1, ZeroPadded(key.page, 4));
+    vqPDFDocument1->RemovePages("1-" + std::to_string(count));
+    vqPDFDocument1->Reserialize();
 
     for (const FormatGroup& group : GroupByFormat(sorted)) {
-        vqPDFDocument2.CloseDocument();
-        vqPDFDocument2.AppendPagesOf(vqPDFDocument1, PageRangeText(group.pages));
-        vqPDFDocument2.WriteToFile(GetSaveFileName(FormatFileName(mergedName, group.name)), false,
+        vqPDFDocument2->CloseDocument();
+        vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, PageRangeText(group.pages));
+        vqPDFDocument2->WriteToFile(GetSaveFileName(FormatFileName(mergedName, group.name)), false,
                                    false);
-        vqPDFDocument2.CloseDocument();
+        vqPDFDocument2->CloseDocument();
     }
 }
 

@@ -6,22 +6,25 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Automation.h"
 #include "BatchOptions.h"
 #include "BatchWindow.h"
-#include "KompasLink.h"
-#include "PDFDocument.h"
 #include "RunReport.h"
+
+class Automation;
+class KompasLink;
+class TvqPDFDocument;
 
 class BatchCore {
 public:
     // window and automation must outlive the core; programFolder is the folder
     // of the running executable, where "Сохранять в папку программы" writes.
     BatchCore(BatchWindow& window, Automation& automation, std::filesystem::path programFolder);
+    ~BatchCore();
     BatchCore(const BatchCore&) = delete;
     BatchCore& operator=(const BatchCore&) = delete;
 
@@ -45,6 +48,8 @@ public:
     void MIStartConvClick();
     // How the last run ended.
     const RunReport& LastRun() const { return lastRun_; }
+    // A run is under way: the window is pumping messages from inside it.
+    bool Running() const { return running_; }
 
     // Files and folders dropped on the list, in the order they came: every
     // path with an accepted extension that the list does not hold yet (letter
@@ -58,8 +63,14 @@ public:
     // Empties the list.
     void ClearList();
 
+    // The main window asks to close. Refused while a run is under way (the
+    // run works on the window's list and documents): the request is kept, and
+    // the core closes the window through BatchWindow::Close once the run has
+    // ended. True when the window may close now.
+    bool FormCloseQuery();
     // The main window closes: lets go of KOMPAS, ending a KOMPAS the program
-    // started when KOMPAS allows it.
+    // started when KOMPAS allows it. During a run it only asks as
+    // FormCloseQuery does.
     void FormClose();
 
     // The path a PDF output requested as requested is written to: moved into
@@ -72,13 +83,6 @@ public:
     // none for fewer than two pages. With "Сохранять в папку программы" on they
     // lie in the program's folder. Sheet files replace existing files.
     std::vector<std::string> SheetFileNames(const std::string& pdf, int pageCount) const;
-
-    // The window's PDF documents: the first joins, sorts and writes the
-    // merged document, the second splits one PDF at a time and collects the
-    // pages of one paper format. The second takes pages of the first, so it
-    // is declared after it and is destroyed before it.
-    TvqPDFDocument vqPDFDocument1;
-    TvqPDFDocument vqPDFDocument2;
 
 private:
     // Working data of one batch run.
@@ -119,10 +123,17 @@ private:
     void CleanUp(const std::vector<std::string>& files) const;
 
     BatchWindow& window_;
-    KompasLink kompas_;
+    std::unique_ptr<KompasLink> kompas_;
     std::filesystem::path programFolder_;
     BatchOptions options_;
+    // The window's PDF documents: the first joins, sorts and writes the
+    // merged document, the second splits one PDF at a time and collects the
+    // pages of one paper format. The second takes pages of the first, so it
+    // is declared after it and is destroyed before it.
+    std::unique_ptr<TvqPDFDocument> vqPDFDocument1;
+    std::unique_ptr<TvqPDFDocument> vqPDFDocument2;
     RunData run_;
     RunReport lastRun_;
     bool running_ = false;
+    bool closeRequested_ = false;
 };

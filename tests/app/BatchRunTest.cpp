@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "AutomationError.h"
+#include "PDFExceptions.h"
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -402,4 +403,22 @@ TEST_F(RunTest, StartDuringARunIsIgnored) {
     core.MIStartConvClick();
     EXPECT_EQ(window.Statuses(), (Strings{"Конвертация...", "Сконвертировано файлов: 0"}));
     EXPECT_EQ(window.messagePumps, 2);
+}
+
+TEST_F(RunTest, ClosingDuringARunWaitsForItsEnd) {
+    Pdf("a.pdf", {kA4});
+    Pdf("b.pdf", {kA4});
+    List({At("a.pdf"), At("b.pdf")});
+    core.Options().MIMergePDF = true;
+    std::vector<bool> answers;
+    window.onPump = [this, &answers] {
+        EXPECT_TRUE(core.Running());
+        answers.push_back(core.FormCloseQuery());
+        EXPECT_FALSE(window.closed);
+    };
+    core.MIStartConvClick();
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(core.Running());
+    EXPECT_EQ(window.events.back(), "close");
+    EXPECT_TRUE(core.FormCloseQuery());
 }
