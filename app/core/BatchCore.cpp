@@ -67,6 +67,14 @@ std::string Why(const std::exception& error) {
     return error.what();
 }
 
+// Why an entry could not be processed: the cause, and the output file when
+// writing one (a sheet file) failed.
+std::string WhyEntry(const std::exception& error) {
+    const auto* file = dynamic_cast<const EFileOpenError*>(&error);
+    if (!file || file->FileName().empty()) return Why(error);
+    return "cannot write " + file->FileName() + ": " + Why(error);
+}
+
 // Whether file is one this program writes from another of files: a sheet
 // file name_pN.pdf of a listed name.*, or a merged or format file
 // <folder>_merged*.pdf beside a listed file that is none of those.
@@ -336,7 +344,7 @@ bool BatchCore::ProcessEntry(size_t k) {
         if (options_.MISplitPDF) SplitSheets(*document, pdf);
         if (options_.MIMergePDF || options_.MIDistrByFormat) run_.Sources.push_back(document);
     } catch (const std::exception& error) {
-        SkipEntry(k, pdf, Why(error));
+        SkipEntry(k, pdf, WhyEntry(error));
         return false;
     }
     run_.PdfFiles.push_back(pdf);
