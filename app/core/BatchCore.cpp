@@ -1,5 +1,6 @@
 #include "BatchCore.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "FileNames.h"
@@ -356,39 +357,48 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     auto document = std::make_shared<TvqPDFDocument>();
     document->OnPassword = [this, pdf](TvqCustomPDFDocument&, std::string& password, bool& go,
                                        int32_t tries) { NextPassword(pdf, password, go, tries); };
+    // A load that had to repair the file says so as a warning: the file is
+    // processed, but not as it lies on disk.
+    document->OnWarning = [this, pdf](TvqCustomPDFDocument&, const std::string& warning) {
+        lastRun_.warnings.push_back(pdf + ": " + warning);
+        window_.SetStatusText("Предупреждение: " + pdf + ": " + warning);
+    };
+    // The file opens with the first given password; then come the others,
+    // the empty one, the passwords typed for earlier files of this run, and
+    // finally the user.
     const std::string first = options_.passwords.empty() ? std::string() : options_.passwords.front();
+    run_.PasswordsToTry.assign(options_.passwords.begin() + (options_.passwords.empty() ? 0 : 1),
+                               options_.passwords.end());
+    if (!options_.passwords.empty()) run_.PasswordsToTry.push_back("");
+    run_.PasswordsToTry.insert(run_.PasswordsToTry.end(), run_.TypedPasswords.begin(),
+                               run_.TypedPasswords.end());
+    run_.LastTyped.reset();
     const bool loaded = document->OpenFile(pdf, first);
+    if (loaded && run_.LastTyped &&
+        std::find(run_.TypedPasswords.begin(), run_.TypedPasswords.end(), *run_.LastTyped) ==
+            run_.TypedPasswords.end())
+        run_.TypedPasswords.push_back(*run_.LastTyped);
     // Written copies take the source's own protection, not a request of ours.
     document->OnPassword = nullptr;
+    document->OnWarning = nullptr;
     if (!loaded) throw ExPasswordRequired();
-    // Where a repairing load is available, its report becomes a warning here:
-    // the file was processed, but not as it lies on disk.
     return document;
 }
 
 void BatchCore::NextPassword(const std::string& file, std::string& password, bool& go, int tries) {
-    // The component opened with the first given password; then come the
-    // others, the empty one, the passwords typed earlier in this run, and
-    // finally the user.
-    std::vector<std::string> candidates(options_.passwords.begin() + (options_.passwords.empty() ? 0 : 1),
-                                        options_.passwords.end());
-    if (!options_.passwords.empty()) candidates.push_back("");
-    candidates.insert(candidates.end(), run_.TypedPasswords.begin(), run_.TypedPasswords.end());
     go = true;
-    if (size_t(tries) < candidates.size()) {
-        password = candidates[size_t(tries)];
+    if (size_t(tries) < run_.PasswordsToTry.size()) {
+        password = run_.PasswordsToTry[size_t(tries)];
         return;
     }
     go = false;
     if (run_.SkipAllPasswords) return;
     std::string typed;
-    switch (window_.AskPassword(file, tries - int(candidates.size()), typed)) {
+    switch (window_.AskPassword(file, tries - int(run_.PasswordsToTry.size()), typed)) {
     case PasswordAnswer::paPassword:
+        run_.LastTyped = typed;
         password = typed;
         go = true;
-        if (std::find(run_.TypedPasswords.begin(), run_.TypedPasswords.end(), typed) ==
-            run_.TypedPasswords.end())
-            run_.TypedPasswords.push_back(typed);
         break;
     case PasswordAnswer::paSkipAll:
         run_.SkipAllPasswords = true;

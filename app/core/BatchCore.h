@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,8 +106,13 @@ private:
         int SheetCount = 0;
         bool KompasNeeded = false;
         std::set<std::string> Produced; // conversion targets the run wrote
-        // Passwords the user typed in this run, tried on later files too.
+        // Passwords the user typed in this run that opened a file, tried
+        // on later files too.
         std::vector<std::string> TypedPasswords;
+        // For the file being opened: the passwords to try after the first
+        // one, and the last one the user typed.
+        std::vector<std::string> PasswordsToTry;
+        std::optional<std::string> LastTyped;
         bool SkipAllPasswords = false;
         // The sheets of the joined document, in its order.
         std::vector<SheetRow> Sheets;

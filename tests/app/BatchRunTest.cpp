@@ -431,3 +431,47 @@ TEST_F(RunTest, ClosingDuringARunWaitsForItsEnd) {
     EXPECT_EQ(window.events.back(), "close");
     EXPECT_TRUE(core.FormCloseQuery());
 }
+
+TEST_F(CoreTest, PasswordsComeFromTheOptionsThenFromTheWindow) {
+    const CorpusFile* locked = nullptr;
+    const std::vector<CorpusFile> corpus = CorpusFiles();
+    for (const CorpusFile& file : corpus)
+        if (file.file == "libreoffice-writer-password.pdf") locked = &file;
+    ASSERT_NE(locked, nullptr);
+    for (const char* name : {"a.pdf", "b.pdf"})
+        fs::copy_file(locked->path, ToPath(At(name)));
+    window.list = At("a.pdf") + "\n" + At("b.pdf");
+    core.Options().MIMergePDF = true;
+
+    // The user gets it right on the second try; the next file opens with it.
+    std::vector<std::string> asked;
+    window.onPassword = [&](const std::string& file, int attempt, std::string& password) {
+        asked.push_back(file + " " + std::to_string(attempt));
+        password = attempt == 0 ? "wrong" : locked->userPassword;
+        return PasswordAnswer::paPassword;
+    };
+    core.MIStartConvClick();
+    EXPECT_EQ(asked, (Strings{At("a.pdf") + " 0", At("a.pdf") + " 1"}));
+    EXPECT_EQ(window.status, "Объединено файлов: 2; Листов: 2");
+    for (const std::string& text : window.Statuses())
+        EXPECT_EQ(text.find(locked->userPassword), std::string::npos) << text;
+
+    // "Skip all": asked once, both files left out and marked.
+    asked.clear();
+    window.onPassword = [&](const std::string& file, int attempt, std::string&) {
+        asked.push_back(file + " " + std::to_string(attempt));
+        return PasswordAnswer::paSkipAll;
+    };
+    core.MIStartConvClick();
+    EXPECT_EQ(asked, Strings{At("a.pdf") + " 0"});
+    EXPECT_EQ(window.list, "--- " + At("a.pdf") + "\n--- " + At("b.pdf"));
+    EXPECT_EQ(core.LastRun().failedFiles, 2);
+
+    // Given passwords are tried first; the window is not asked.
+    window.list = At("a.pdf");
+    asked.clear();
+    core.Options().passwords = {"first", locked->userPassword};
+    core.MIStartConvClick();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(core.LastRun().failedFiles, 0);
+}
