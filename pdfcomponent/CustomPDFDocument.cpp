@@ -1,34 +1,15 @@
 // The component's state: loading, closing, writing and re-serialising.
 #include "CustomPDFDocument.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 
 #include "Leafwright.h"
 #include "PDDocument.h"
 #include "ShellOpen.h"
+#include "TemporaryName.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A free name beside the target for the new file, which replaces the target
-// once it is complete. Hidden, and unique within the folder for this process.
-fs::path TemporaryBeside(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
-    std::error_code error;
-    for (;;) {
-        fs::path candidate =
-            target.parent_path() / (stem + "-" + std::to_string(counter++) + ".tmp");
-        if (!fs::exists(candidate, error)) return candidate;
-    }
-}
-
-} // namespace
 
 TvqCustomPDFDocument::TvqCustomPDFDocument(TvqPDFBaseComponent*) {}
 
@@ -184,25 +165,39 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
     const fs::path target =
         fs::is_symlink(name, error) ? fs::weakly_canonical(name, error) : fs::path(name);
     // A file a loaded document is read from lazily must not be replaced.
-    if (PlatformFileStream::IsHeldForReading(target) || fs::is_directory(target, error))
-        throw EFileOpenError();
+    if (PlatformFileStream::IsHeldForReading(target))
+        throw EFileOpenError(name, std::make_error_code(std::errc::device_or_resource_busy));
+    if (fs::is_directory(target, error))
+        throw EFileOpenError(name, std::make_error_code(std::errc::is_a_directory));
     const fs::path temporary = TemporaryBeside(target);
-    PlatformStreamPtr output;
+    std::shared_ptr<PlatformFileStream> output;
     try {
         output = PlatformFileStream::Create(temporary);
-    } catch (const EPlatformStream&) {
-        throw EFileOpenError();
+    } catch (const EPlatformStream& refused) {
+        throw EFileOpenError(name, std::error_code(refused.Error(), std::generic_category()));
     }
     saveTarget_ = name;
     try {
-        Save(output, incremental);
+        auto writeFailed = [&] {
+            return EFileWriteError(name, std::error_code(output->WriteError(), std::generic_category()));
+        };
+        try {
+            Save(output, incremental);
+        } catch (const ELeafwright&) {
+            // The writer only knows that the stream took less than it gave.
+            if (output->WriteError() != 0) throw writeFailed();
+            throw;
+        }
+        // The writer's last bytes may have gone out as it was let go, where
+        // a failure cannot raise.
+        if (output->WriteError() != 0) throw writeFailed();
         // Closed, so the file is complete on disk before it replaces the
         // target; the target keeps its permissions.
         output.reset();
         const fs::file_status old = fs::status(target, error);
         if (fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
         fs::rename(temporary, target, error);
-        if (error) throw EFileOpenError();
+        if (error) throw EFileWriteError(name, error);
     } catch (...) {
         output.reset();
         fs::remove(temporary, error);

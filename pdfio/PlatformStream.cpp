@@ -96,7 +96,10 @@ PlatformFileStream::~PlatformFileStream() {
 
 std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EPlatformStream("Cannot open " + path.string() + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw EPlatformStream("Cannot open " + path.string() + ": " + std::strerror(error), error);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -122,7 +125,10 @@ std::shared_ptr<PlatformFileStream> PlatformFileStream::Create(const std::filesy
     if (IsHeldForReading(path))
         throw EPlatformStream("Cannot create " + path.string() + ": the file is open for reading");
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw EPlatformStream("Cannot create " + path.string() + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw EPlatformStream("Cannot create " + path.string() + ": " + std::strerror(error), error);
+    }
     return std::shared_ptr<PlatformFileStream>(new PlatformFileStream(fd, path, false));
 }
 
@@ -159,7 +165,11 @@ int64_t PlatformFileStream::Write(const void* buffer, int64_t count) {
         const ssize_t n = ::pwrite(fd_, in + total, static_cast<size_t>(count - total),
                                    static_cast<off_t>(position_ + total));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            // A write of nothing without an error is a full device too.
+            writeError_ = n < 0 ? errno : ENOSPC;
+            break;
+        }
         total += n;
     }
     position_ += total;

@@ -16,10 +16,16 @@
 
 enum class SeekOrigin { soBeginning, soCurrent, soEnd };
 
-// Raised when the operating system refuses to open or create a file.
+// Raised when the operating system refuses to open or create a file; Error
+// is the system's error number, 0 when the refusal is ours.
 class EPlatformStream : public std::runtime_error {
 public:
-    explicit EPlatformStream(const std::string& message) : std::runtime_error(message) {}
+    explicit EPlatformStream(const std::string& message, int error = 0)
+        : std::runtime_error(message), error_(error) {}
+    int Error() const { return error_; }
+
+private:
+    int error_;
 };
 
 class PlatformStream {
@@ -97,6 +103,9 @@ public:
     const uint8_t* Contents() const override { return snapshot_.get(); }
 
     const std::filesystem::path& Path() const { return path_; }
+    // The system's error number of the last write that fell short, 0 when
+    // every write went through.
+    int WriteError() const { return writeError_; }
 
 private:
     PlatformFileStream(int fd, std::filesystem::path path, bool reading);
@@ -105,6 +114,7 @@ private:
     std::filesystem::path path_;
     bool reading_;
     int64_t position_ = 0;
+    int writeError_ = 0;
     // A file opened for reading that is not larger than kSnapshotLimit is read
     // whole when opened: documents read thousands of small objects from it,
     // each of which would otherwise cost system calls.

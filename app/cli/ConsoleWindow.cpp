@@ -1,6 +1,7 @@
 #include "ConsoleWindow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 #include <vector>
 
@@ -72,4 +73,20 @@ void ConsoleWindow::EraseBar() {
     err_ << "\r\033[K";
     err_.flush();
     barShown_ = false;
+}
+
+void ConsoleWindow::ReportRun(const std::string& program, const RunReport& run) {
+    EraseBar();
+    for (const std::string& problem : run.problems)
+        err_ << program << ": " << problem << '\n';
+    for (const std::string& warning : run.warnings)
+        err_ << program << ": warning: " << warning << '\n';
+    for (const FormatTotal& total : run.formats) {
+        char a4[32];
+        const auto end = std::to_chars(a4, a4 + sizeof a4, total.a4Equivalents, std::chars_format::fixed, 2);
+        err_ << total.format << ": " << total.sheets << " листов, " << std::string(a4, end.ptr)
+             << " A4\n";
+    }
+    if (!run.reportFile.empty()) err_ << "Отчёт: " << run.reportFile << '\n';
+    err_.flush();
 }

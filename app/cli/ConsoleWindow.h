@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BatchWindow.h"
+#include "RunReport.h"
 
 class ConsoleWindow final : public BatchWindow {
 public:
@@ -27,6 +28,9 @@ public:
     void Close() override {}
 
     const std::string& LastStatus() const { return lastStatus_; }
+    // After the run, on the error stream: every problem and warning, each
+    // naming its file and cause, then sheets and A4 equivalents per format.
+    void ReportRun(const std::string& program, const RunReport& run);
 
 private:
     void DrawBar();

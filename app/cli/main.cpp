@@ -3,9 +3,10 @@
 // a console window: status texts on standard output, one per line.
 //
 // Exit codes: 0 the run showed its summary and processed every line; 3 it
-// showed its summary, but lines were marked "--- " or conversions failed (or
-// no line could be processed at all); 1 KOMPAS could not be loaded, it gave no
-// converter, or an error ended the run; 2 no file to process (usage).
+// showed its summary, but lines were marked "--- " (missing, unreadable or
+// unprocessable files) or conversions failed (or no line could be processed
+// at all); 1 KOMPAS could not be loaded, it gave no converter, an output could
+// not be written, or an error ended the run; 2 no file to process (usage).
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,9 +42,10 @@ void Usage(std::ostream& out) {
 int ExitCode(const RunReport& run) {
     switch (run.end) {
     case RunEnd::reSummary:
-        return run.markedLines > 0 || run.failedConversions > 0 ? 3 : 0;
+        return run.markedLines > 0 || run.failedConversions > 0 || run.failedFiles > 0 ? 3 : 0;
     case RunEnd::reNoKompas:
     case RunEnd::reNoConverter:
+    case RunEnd::reWriteFailed:
         return 1;
     case RunEnd::reNothing:
         break;
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
     try {
         core.MIStartConvClick();
         code = ExitCode(core.LastRun());
-        if (code == 1) std::cerr << kProgram << ": " << window.LastStatus() << '\n';
+        window.ReportRun(kProgram, core.LastRun());
+        if (code == 1 && core.LastRun().problems.empty())
+            std::cerr << kProgram << ": " << window.LastStatus() << '\n';
         if (code == 2) std::cerr << kProgram << ": no files to process\n";
     } catch (const std::exception& error) {
         std::cerr << kProgram << ": " << error.what() << '\n';

@@ -1,7 +1,14 @@
 #include "BatchCore.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "FileNames.h"
 #include "FolderSearch.h"
+#include "KompasLink.h"
+#include "Leafwright.h"
+#include "PDFDocument.h"
+#include "PlatformStream.h"
 #include "PageFormats.h"
 #include "TextHelpers.h"
 
@@ -33,12 +40,90 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     }
     return text;
 }
+
+// A system error in plain words: "no space left on device".
+std::string PlainCause(std::error_code cause) {
+    std::string text = cause.message();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}
+
+// Why a PDF could not be opened, processed or written, in plain words.
+std::string Why(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const EFileOpenError*>(&error))
+        return file->Cause() ? PlainCause(file->Cause()) : file->what();
+    if (dynamic_cast<const ExPasswordRequired*>(&error) || dynamic_cast<const ExInvalidPassword*>(&error))
+        return "wrong or missing password";
+    if (dynamic_cast<const ExUnsupportedEncryption*>(&error)) return "unsupported encryption";
+    if (const auto* damage = dynamic_cast<const ELeafwright*>(&error)) {
+        std::string text = "damaged beyond repair (" + std::string(damage->what());
+        if (damage->ObjectNumber() >= 0) text += ", object " + std::to_string(damage->ObjectNumber());
+        if (damage->Offset() >= 0) text += ", at byte " + std::to_string(damage->Offset());
+        return text + ")";
+    }
+    if (const auto* platform = dynamic_cast<const EPlatformStream*>(&error))
+        return platform->Error() != 0 ? PlainCause(std::error_code(platform->Error(), std::generic_category()))
+                                      : platform->what();
+    if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
+    return error.what();
+}
+
+// Why an entry could not be processed: the cause, and the output file when
+// writing one (a sheet file) failed.
+std::string WhyEntry(const std::exception& error) {
+    const auto* file = dynamic_cast<const EFileOpenError*>(&error);
+    if (!file || file->FileName().empty()) return Why(error);
+    return "cannot write " + file->FileName() + ": " + Why(error);
+}
+
+// Whether file is one this program writes from another of files: a sheet
+// file name_pN.pdf of a listed name.*, or a merged or format file
+// <folder>_merged*.pdf beside a listed file that is none of those.
+bool IsOwnOutput(const std::string& file, const std::set<std::string>& foldedStems,
+                 const std::set<std::string>& foldersWithSources) {
+    if (!IsPdfFile(file)) return false;
+    const std::string stem = FoldCase(ReplaceExtension(file, ""));
+    const size_t sheet = stem.rfind("_p");
+    if (sheet != std::string::npos && sheet + 2 < stem.size() &&
+        stem.find_first_not_of("0123456789", sheet + 2) == std::string::npos &&
+        foldedStems.count(stem.substr(0, sheet)) > 0)
+        return true;
+    const std::string folder = file.substr(0, file.size() - FileNamePart(file).size());
+    const std::string merged = FoldCase(ReplaceExtension(MergedFileName(file), ""));
+    return stem.rfind(merged, 0) == 0 && foldersWithSources.count(FoldCase(folder)) > 0;
+}
+
+// The files of a folder that are no outputs of others of them.
+std::vector<std::string> WithoutOwnOutputs(const std::vector<std::string>& files) {
+    std::set<std::string> stems;
+    for (const std::string& file : files)
+        stems.insert(FoldCase(ReplaceExtension(file, "")));
+    // Folders holding a file that a merged file could have been made from.
+    std::set<std::string> folders;
+    for (const std::string& file : files) {
+        const std::string merged = FoldCase(ReplaceExtension(MergedFileName(file), ""));
+        if (FoldCase(ReplaceExtension(file, "")).rfind(merged, 0) != 0)
+            folders.insert(FoldCase(file.substr(0, file.size() - FileNamePart(file).size())));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& file : files)
+        if (!IsOwnOutput(file, stems, folders)) kept.push_back(file);
+    return kept;
+}
 } // namespace
 
 BatchCore::BatchCore(BatchWindow& window, Automation& automation, fs::path programFolder)
     : window_(window),
-      kompas_(automation, [&window](const std::string& text) { window.SetStatusText(text); }),
-      programFolder_(std::move(programFolder)) {}
+      kompas_(std::make_unique<KompasLink>(
+          automation, [&window](const std::string& text) { window.SetStatusText(text); })),
+      programFolder_(std::move(programFolder)),
+      vqPDFDocument1(std::make_unique<TvqPDFDocument>()),
+      vqPDFDocument2(std::make_unique<TvqPDFDocument>()) {}
+
+BatchCore::~BatchCore() {
+    // The second document may hold pages copied from the first.
+    vqPDFDocument2.reset();
+}
 
 std::vector<std::string> BatchCore::ListLines() const {
     return SplitLines(window_.ListText());
@@ -51,8 +136,13 @@ void BatchCore::SetListLines(const std::vector<std::string>& lines) {
 
 bool BatchCore::FormActivate(const std::vector<std::string>& arguments, bool dropFolders) {
     std::vector<std::string> dropped;
+    bool switches = true;
     for (const std::string& argument : arguments) {
-        options_.ApplySwitch(argument);
+        if (switches && argument == "--") {
+            switches = false;
+            continue;
+        }
+        if (switches) options_.ApplySwitch(argument);
         std::error_code error;
         if (IsAcceptedFile(argument) || (dropFolders && fs::is_directory(ToPath(argument), error)))
             dropped.push_back(argument);
@@ -72,6 +162,7 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
         if (IsAcceptedFile(path) && listed.insert(FoldCase(path)).second) lines.push_back(path);
     };
 
+    size_t ownOutputs = 0;
     for (const std::string& path : dropped) {
         // A folder whose name has an accepted extension is listed itself too.
         add(path);
@@ -79,11 +170,18 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
         if (fs::is_directory(ToPath(path), error)) {
             std::vector<std::string> files;
             SearchInDir("*.*", path, files, options_.MISubFolders);
-            for (const std::string& file : files)
+            std::erase_if(files, [](const std::string& file) { return !IsAcceptedFile(file); });
+            // A second run on a folder must not take the first run's outputs
+            // as sources.
+            const std::vector<std::string> sources = WithoutOwnOutputs(files);
+            ownOutputs += files.size() - sources.size();
+            for (const std::string& file : sources)
                 add(file);
         }
     }
     if (lines.size() != linesBefore) SetListLines(lines);
+    if (ownOutputs > 0)
+        window_.SetStatusText("Пропущено файлов, записанных программой: " + std::to_string(ownOutputs));
 }
 
 void BatchCore::Memo1Change() {
@@ -94,8 +192,14 @@ void BatchCore::ClearList() {
     SetListLines({});
 }
 
+bool BatchCore::FormCloseQuery() {
+    if (running_) closeRequested_ = true;
+    return !running_;
+}
+
 void BatchCore::FormClose() {
-    kompas_.Shutdown(options_.MIInvisible);
+    if (!FormCloseQuery()) return;
+    kompas_->Shutdown(options_.MIInvisible);
 }
 
 std::string BatchCore::GetSaveFileName(const std::string& requested) const {
@@ -132,11 +236,14 @@ void BatchCore::MIStartConvClick() {
         window_.SetProgressPosition(0);
         run_ = RunData();
         running_ = false;
+        if (std::exchange(closeRequested_, false)) window_.Close();
         throw;
     }
     run_ = RunData();
     running_ = false;
-    if (lastRun_.end == RunEnd::reSummary && options_.MIAutoExit) window_.Close();
+    if (std::exchange(closeRequested_, false) ||
+        (lastRun_.end == RunEnd::reSummary && options_.MIAutoExit))
+        window_.Close();
 }
 
 void BatchCore::Run() {
@@ -151,18 +258,20 @@ void BatchCore::Run() {
     window_.SetTaskbarMaximum(total);
     window_.SetStatusText("Конвертация...");
     for (int k = 0; k < total; ++k) {
-        if (!ProcessEntry(run_.AcceptedFiles[size_t(k)])) continue;
+        if (!ProcessEntry(size_t(k))) continue;
         window_.SetProgressPosition(k + 1);
         window_.SetTaskbarPosition(k + 1);
         window_.ProcessMessages();
     }
-    if (converterReady && !options_.MISaveConvParams) kompas_.RestoreParameters();
+    if (converterReady && !options_.MISaveConvParams) kompas_->RestoreParameters();
 
+    bool written = true;
     if (options_.MIMergePDF || options_.MIDistrByFormat) {
-        MergePdfFiles();
+        written = MergePdfFiles();
         // With splitting on, converted PDFs stay as results unless they were
-        // split; the split ones go with the split sources below.
-        if (!options_.MISplitPDF) CleanUp(run_.PdfFiles);
+        // split; the split ones go with the split sources below. Nor do they
+        // go when the joined files could not be written.
+        if (written && !options_.MISplitPDF) CleanUp(run_.PdfFiles);
     } else if (options_.MISplitPDF) {
         window_.SetStatusText("Разделено листов: " + std::to_string(run_.SheetCount));
     } else {
@@ -172,12 +281,13 @@ void BatchCore::Run() {
 
     window_.SetWaitCursor(false);
     window_.SetProgressPosition(0);
-    lastRun_.end = RunEnd::reSummary;
+    lastRun_.end = written ? RunEnd::reSummary : RunEnd::reWriteFailed;
 }
 
 void BatchCore::ValidateList() {
     std::vector<std::string> lines = ListLines();
-    for (std::string& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
         std::error_code error;
         // Only regular files: a folder or a device named like a PDF is no file to read.
         if (!IsAcceptedFile(line) || !fs::is_regular_file(ToPath(line), error)) {
@@ -186,6 +296,7 @@ void BatchCore::ValidateList() {
             continue;
         }
         run_.AcceptedFiles.push_back(line);
+        run_.AcceptedLines.push_back(i);
         if (!IsPdfFile(line)) run_.KompasNeeded = true;
     }
     if (lastRun_.markedLines > 0) SetListLines(lines);
@@ -194,13 +305,13 @@ void BatchCore::ValidateList() {
 bool BatchCore::StartKompas() {
     window_.SetWaitCursor(true);
     window_.SetStatusText("Загрузка Компаса...");
-    if (!kompas_.Connect(options_.MIInvisible)) {
+    if (!kompas_->Connect(options_.MIInvisible)) {
         window_.SetWaitCursor(false);
         window_.SetStatusText("Ошибка загрузки Компаса");
         lastRun_.end = RunEnd::reNoKompas;
         return false;
     }
-    if (!kompas_.PrepareConverter(options_.ConversionParams())) {
+    if (!kompas_->PrepareConverter(options_.ConversionParams())) {
         window_.SetWaitCursor(false);
         window_.SetStatusText("Ошибка конвертации");
         lastRun_.end = RunEnd::reNoConverter;
@@ -209,73 +320,229 @@ bool BatchCore::StartKompas() {
     return true;
 }
 
-bool BatchCore::ProcessEntry(const std::string& entry) {
-    if (IsPdfFile(entry)) {
-        run_.CurrentPdf = entry;
-        run_.PdfFiles.push_back(entry);
-    } else {
-        std::string target = ReplaceExtension(entry, ".pdf");
-        if (options_.MIExeSave) target = InFolder(programFolder_, target);
-        target = GetSaveFileName(target);
-        run_.CurrentPdf = target;
-        if (!kompas_.ConvertFile(ToPath(entry), ToPath(target))) {
+bool BatchCore::ProcessEntry(size_t k) {
+    const std::string& entry = run_.AcceptedFiles[k];
+    std::string pdf = entry;
+    if (!IsPdfFile(entry)) {
+        pdf = ReplaceExtension(entry, ".pdf");
+        if (options_.MIExeSave) pdf = InFolder(programFolder_, pdf);
+        pdf = GetSaveFileName(pdf);
+        run_.CurrentPdf = pdf;
+        if (!kompas_->ConvertFile(ToPath(entry), ToPath(pdf))) {
             window_.SetStatusText("Ошибка конвертации");
             ++lastRun_.failedConversions;
             return false;
         }
-        run_.PdfFiles.push_back(target);
-        run_.Produced.insert(target);
-        ++run_.ConvertedCount;
+        run_.Produced.insert(pdf);
     }
-    if (options_.MISplitPDF) SplitSheets(run_.CurrentPdf);
+    run_.CurrentPdf = pdf;
+    try {
+        const std::shared_ptr<TvqPDFDocument> document = OpenPdf(pdf);
+        if (document->PageCount() == 0) {
+            SkipEntry(k, pdf, "no pages");
+            return false;
+        }
+        if (options_.MISplitPDF) SplitSheets(*document, pdf);
+        if (options_.MIMergePDF || options_.MIDistrByFormat) run_.Sources.push_back(document);
+    } catch (const std::exception& error) {
+        SkipEntry(k, pdf, WhyEntry(error));
+        return false;
+    }
+    run_.PdfFiles.push_back(pdf);
+    if (pdf != entry) ++run_.ConvertedCount;
     return true;
 }
 
-void BatchCore::MergePdfFiles() {
-    const std::string mergedName = MergedFileName(run_.CurrentPdf);
-    vqPDFDocument1.CloseDocument();
-    vqPDFDocument1.JoinFiles(run_.PdfFiles);
-    if (options_.MIDistrByFormat) SortPDFbyFormat(mergedName);
-    window_.SetStatusText("Объединено файлов: " + std::to_string(run_.PdfFiles.size()) +
-                          "; Листов: " + std::to_string(vqPDFDocument1.PageCount()));
-    if (options_.MIMergePDF) vqPDFDocument1.WriteToFile(GetSaveFileName(mergedName), false, false);
-    vqPDFDocument1.CloseDocument();
+std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
+    auto document = std::make_shared<TvqPDFDocument>();
+    document->OnPassword = [this, pdf](TvqCustomPDFDocument&, std::string& password, bool& go,
+                                       int32_t tries) { NextPassword(pdf, password, go, tries); };
+    // A load that had to repair the file says so as a warning: the file is
+    // processed, but not as it lies on disk.
+    document->OnWarning = [this, pdf](TvqCustomPDFDocument&, const std::string& warning) {
+        lastRun_.warnings.push_back(pdf + ": " + warning);
+        window_.SetStatusText("Предупреждение: " + pdf + ": " + warning);
+    };
+    // The file opens with the first given password; then come the others,
+    // the empty one, the passwords typed for earlier files of this run, and
+    // finally the user.
+    const std::string first = options_.passwords.empty() ? std::string() : options_.passwords.front();
+    run_.PasswordsToTry.assign(options_.passwords.begin() + (options_.passwords.empty() ? 0 : 1),
+                               options_.passwords.end());
+    if (!options_.passwords.empty()) run_.PasswordsToTry.push_back("");
+    run_.PasswordsToTry.insert(run_.PasswordsToTry.end(), run_.TypedPasswords.begin(),
+                               run_.TypedPasswords.end());
+    run_.LastTyped.reset();
+    const bool loaded = document->OpenFile(pdf, first);
+    if (loaded && run_.LastTyped &&
+        std::find(run_.TypedPasswords.begin(), run_.TypedPasswords.end(), *run_.LastTyped) ==
+            run_.TypedPasswords.end())
+        run_.TypedPasswords.push_back(*run_.LastTyped);
+    // Written copies take the source's own protection, not a request of ours.
+    document->OnPassword = nullptr;
+    document->OnWarning = nullptr;
+    if (!loaded) throw ExPasswordRequired();
+    return document;
 }
 
-void BatchCore::SplitSheets(const std::string& pdf) {
-    vqPDFDocument2.OpenFile(pdf, "");
-    const std::vector<std::string> sheets = SheetFileNames(pdf, vqPDFDocument2.PageCount());
+void BatchCore::NextPassword(const std::string& file, std::string& password, bool& go, int tries) {
+    go = true;
+    if (size_t(tries) < run_.PasswordsToTry.size()) {
+        password = run_.PasswordsToTry[size_t(tries)];
+        return;
+    }
+    go = false;
+    if (run_.SkipAllPasswords) return;
+    std::string typed;
+    switch (window_.AskPassword(file, tries - int(run_.PasswordsToTry.size()), typed)) {
+    case PasswordAnswer::paPassword:
+        run_.LastTyped = typed;
+        password = typed;
+        go = true;
+        break;
+    case PasswordAnswer::paSkipAll:
+        run_.SkipAllPasswords = true;
+        break;
+    case PasswordAnswer::paSkipFile:
+        break;
+    }
+}
+
+void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& why) {
+    std::vector<std::string> lines = ListLines();
+    const size_t line = run_.AcceptedLines[k];
+    // The list may have been edited during the run: only the entry's own line is marked.
+    if (line < lines.size() && lines[line] == run_.AcceptedFiles[k]) {
+        lines[line].insert(0, "--- ");
+        SetListLines(lines);
+    }
+    ++lastRun_.failedFiles;
+    lastRun_.problems.push_back(file + ": " + why);
+    window_.SetStatusText("Пропущен файл " + file + ": " + why);
+}
+
+bool BatchCore::MergePdfFiles() {
+    const std::string mergedName = MergedFileName(run_.CurrentPdf);
+    vqPDFDocument1->CloseDocument();
+    JoinSources();
+    bool written = SortPDFbyFormat(mergedName);
+    std::string mergedFile;
+    if (written && options_.MIMergePDF && vqPDFDocument1->PageCount() > 0) {
+        mergedFile = GetSaveFileName(mergedName);
+        written = WriteOutput(*vqPDFDocument1, mergedFile);
+    }
+    vqPDFDocument1->CloseDocument();
+    run_.Sources.clear();
+    if (!written) return false;
+
+    if (!options_.MIDistrByFormat)
+        for (size_t i = 0; i < run_.Sheets.size(); ++i) {
+            run_.Sheets[i].output = mergedFile;
+            run_.Sheets[i].outputPage = int(i + 1);
+        }
+    lastRun_.formats = FormatTotals(run_.Sheets);
+    if (!mergedFile.empty()) {
+        const std::string report = ReplaceExtension(mergedFile, ".csv");
+        try {
+            WriteWholeFile(report, SheetReportText(run_.Sheets));
+            lastRun_.reportFile = report;
+        } catch (const std::exception& error) {
+            lastRun_.problems.push_back(report + ": " + Why(error));
+            window_.SetStatusText("Не удалось записать " + report + ": " + Why(error));
+            return false;
+        }
+    }
+    window_.SetStatusText("Объединено файлов: " + std::to_string(run_.PdfFiles.size()) +
+                          "; Листов: " + std::to_string(run_.Sheets.size()));
+    return true;
+}
+
+void BatchCore::JoinSources() {
+    for (size_t i = 0; i < run_.Sources.size(); ++i) {
+        TvqPDFDocument& source = *run_.Sources[i];
+        const int before = vqPDFDocument1->PageCount();
+        try {
+            vqPDFDocument1->AppendPagesOf(source, "");
+        } catch (const std::exception& error) {
+            // The pages copied before the failure go again.
+            const int after = vqPDFDocument1->PageCount();
+            if (after > before)
+                vqPDFDocument1->RemovePages(std::to_string(before + 1) + "-" + std::to_string(after));
+            lastRun_.problems.push_back(run_.PdfFiles[i] + ": " + Why(error));
+            ++lastRun_.failedFiles;
+            window_.SetStatusText("Пропущен файл " + run_.PdfFiles[i] + ": " + Why(error));
+            continue;
+        }
+        for (int page = 1; page <= source.PageCount(); ++page) {
+            SheetRow row;
+            row.source = run_.PdfFiles[i];
+            row.sourcePage = page;
+            run_.Sheets.push_back(row);
+        }
+    }
+}
+
+void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
+    const std::vector<std::string> sheets = SheetFileNames(pdf, document.PageCount());
     for (size_t j = 0; j < sheets.size(); ++j) {
-        vqPDFDocument2.WritePagesToFile(sheets[j], std::to_string(j + 1));
+        document.WritePagesToFile(sheets[j], std::to_string(j + 1));
         ++run_.SheetCount;
     }
-    // A single sheet is not split; its file is let go all the same, so that
-    // no file stays held after the run.
-    vqPDFDocument2.CloseDocument();
     if (!sheets.empty()) run_.SplitSources.push_back(pdf);
 }
 
-void BatchCore::SortPDFbyFormat(const std::string& mergedName) {
-    const int count = vqPDFDocument1.PageCount();
-    if (count == 0) return;
+bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
+    const int count = vqPDFDocument1->PageCount();
+    if (count == 0) return true;
     std::vector<PageSize> sizes;
     for (int p = 1; p <= count; ++p) {
-        const auto [width, height] = vqPDFDocument1.PageSizeIn(p, muMM);
+        const auto [width, height] = vqPDFDocument1->PageSizeIn(p, muMM);
         sizes.push_back({width, height});
+        SheetRow& row = run_.Sheets[size_t(p - 1)];
+        row.widthMm = width;
+        row.heightMm = height;
     }
     const std::vector<PageSortKey> sorted = SortByFormat(sizes);
-    // Copies go to the end in sorted order; the former pages then go.
     for (const PageSortKey& key : sorted)
-        vqPDFDocument1.AppendPagesOf(vqPDFDocument1, ZeroPadded(key.page, 4));
-    vqPDFDocument1.RemovePages("1-" + std::to_string(count));
-    vqPDFDocument1.Reserialize();
+        run_.Sheets[size_t(key.page - 1)].format = FormatName(key.SizeKey());
+    if (!options_.MIDistrByFormat) return true;
+
+    // Copies go to the end in sorted order; the former pages then go.
+    std::vector<SheetRow> rows;
+    for (const PageSortKey& key : sorted) {
+        vqPDFDocument1->AppendPagesOf(*vqPDFDocument1, ZeroPadded(key.page, 4));
+        rows.push_back(run_.Sheets[size_t(key.page - 1)]);
+    }
+    run_.Sheets = std::move(rows);
+    vqPDFDocument1->RemovePages("1-" + std::to_string(count));
+    vqPDFDocument1->Reserialize();
+    // The merged document no longer reads from the sources.
+    run_.Sources.clear();
 
     for (const FormatGroup& group : GroupByFormat(sorted)) {
-        vqPDFDocument2.CloseDocument();
-        vqPDFDocument2.AppendPagesOf(vqPDFDocument1, PageRangeText(group.pages));
-        vqPDFDocument2.WriteToFile(GetSaveFileName(FormatFileName(mergedName, group.name)), false,
-                                   false);
-        vqPDFDocument2.CloseDocument();
+        vqPDFDocument2->CloseDocument();
+        vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, PageRangeText(group.pages));
+        const std::string file = GetSaveFileName(FormatFileName(mergedName, group.name));
+        const bool written = WriteOutput(*vqPDFDocument2, file);
+        vqPDFDocument2->CloseDocument();
+        if (!written) return false;
+        for (size_t i = 0; i < group.pages.size(); ++i) {
+            SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
+            row.output = file;
+            row.outputPage = int(i + 1);
+        }
+    }
+    return true;
+}
+
+bool BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& name) {
+    try {
+        document.WriteToFile(name, false, false);
+        return true;
+    } catch (const std::exception& error) {
+        lastRun_.problems.push_back(name + ": " + Why(error));
+        window_.SetStatusText("Не удалось записать " + name + ": " + Why(error));
+        return false;
     }
 }
 

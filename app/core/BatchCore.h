@@ -6,22 +6,27 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Automation.h"
 #include "BatchOptions.h"
 #include "BatchWindow.h"
-#include "KompasLink.h"
-#include "PDFDocument.h"
 #include "RunReport.h"
+#include "SheetReport.h"
+
+class Automation;
+class KompasLink;
+class TvqPDFDocument;
 
 class BatchCore {
 public:
     // window and automation must outlive the core; programFolder is the folder
     // of the running executable, where "Сохранять в папку программы" writes.
     BatchCore(BatchWindow& window, Automation& automation, std::filesystem::path programFolder);
+    ~BatchCore();
     BatchCore(const BatchCore&) = delete;
     BatchCore& operator=(const BatchCore&) = delete;
 
@@ -32,25 +37,33 @@ public:
     // program name: switches turn their options on, and arguments with an
     // accepted extension are dropped on the list, unchanged, after all switches
     // were applied; with dropFolders, so are arguments naming an existing
-    // folder. True when something was dropped: the batch run is due.
+    // folder. An argument "--" ends the switches: later ones are only files.
+    // True when something was dropped: the batch run is due.
     bool FormActivate(const std::vector<std::string>& arguments, bool dropFolders = false);
 
     // The batch run over the file list: marks the lines it cannot take with
     // "--- ", converts the KOMPAS documents through KOMPAS, splits, joins,
     // sorts and distributes the PDFs as the options say, deletes the PDFs it
-    // produced on the way and shows its summary. Errors of the PDF component
-    // and of KOMPAS calls end the run and propagate to the caller, after the
-    // cursor and the progress bar were set back. A start while a run is under
-    // way (from a message handled during the run) does nothing.
+    // produced on the way and shows its summary once every output is
+    // written. A PDF that cannot be opened or processed has its line marked
+    // and the run goes on; an output that cannot be written ends the run
+    // without the summary (LastRun tells both, naming files and causes).
+    // Errors of KOMPAS calls end the run and propagate to the caller, after
+    // the cursor and the progress bar were set back. A start while a run is
+    // under way (from a message handled during the run) does nothing.
     void MIStartConvClick();
     // How the last run ended.
     const RunReport& LastRun() const { return lastRun_; }
+    // A run is under way: the window is pumping messages from inside it.
+    bool Running() const { return running_; }
 
     // Files and folders dropped on the list, in the order they came: every
     // path with an accepted extension that the list does not hold yet (letter
     // case ignored) becomes a new line, and a folder adds its files with
-    // accepted extensions, those of its sub-folders too with "Учитывать
-    // вложенные папки" on.
+    // accepted extensions in file-manager order, those of its sub-folders too
+    // with "Учитывать вложенные папки" on. Of a folder's files, those this
+    // program writes from others of them (sheet files, merged and format
+    // files) are left out, and the status says how many.
     void rmFileDrop1FileDroped(const std::vector<std::string>& dropped);
 
     // The list's text changed: the count label shows its number of lines.
@@ -58,8 +71,14 @@ public:
     // Empties the list.
     void ClearList();
 
+    // The main window asks to close. Refused while a run is under way (the
+    // run works on the window's list and documents): the request is kept, and
+    // the core closes the window through BatchWindow::Close once the run has
+    // ended. True when the window may close now.
+    bool FormCloseQuery();
     // The main window closes: lets go of KOMPAS, ending a KOMPAS the program
-    // started when KOMPAS allows it.
+    // started when KOMPAS allows it. During a run it only asks as
+    // FormCloseQuery does.
     void FormClose();
 
     // The path a PDF output requested as requested is written to: moved into
@@ -73,24 +92,30 @@ public:
     // lie in the program's folder. Sheet files replace existing files.
     std::vector<std::string> SheetFileNames(const std::string& pdf, int pageCount) const;
 
-    // The window's PDF documents: the first joins, sorts and writes the
-    // merged document, the second splits one PDF at a time and collects the
-    // pages of one paper format. The second takes pages of the first, so it
-    // is declared after it and is destroyed before it.
-    TvqPDFDocument vqPDFDocument1;
-    TvqPDFDocument vqPDFDocument2;
-
 private:
     // Working data of one batch run.
     struct RunData {
         std::vector<std::string> AcceptedFiles; // lines that passed validation
+        std::vector<size_t> AcceptedLines;      // where each of them stands in the list
         std::vector<std::string> PdfFiles;      // the PDF of every processed entry
-        std::vector<std::string> SplitSources;  // PDFs split into sheet files
-        std::string CurrentPdf;                 // the PDF of the entry under way
+        // The loaded document of each of PdfFiles, held for the join.
+        std::vector<std::shared_ptr<TvqPDFDocument>> Sources;
+        std::vector<std::string> SplitSources; // PDFs split into sheet files
+        std::string CurrentPdf;                // the PDF of the entry under way
         int ConvertedCount = 0;
         int SheetCount = 0;
         bool KompasNeeded = false;
         std::set<std::string> Produced; // conversion targets the run wrote
+        // Passwords the user typed in this run that opened a file, tried
+        // on later files too.
+        std::vector<std::string> TypedPasswords;
+        // For the file being opened: the passwords to try after the first
+        // one, and the last one the user typed.
+        std::vector<std::string> PasswordsToTry;
+        std::optional<std::string> LastTyped;
+        bool SkipAllPasswords = false;
+        // The sheets of the joined document, in its order.
+        std::vector<SheetRow> Sheets;
     };
 
     std::vector<std::string> ListLines() const;
@@ -102,27 +127,50 @@ private:
     // Attaches to KOMPAS and prepares its converter; false, with the status
     // shown, when either fails.
     bool StartKompas();
-    // Converts and splits one accepted entry as the options say; false when
-    // KOMPAS did not convert it, which skips the rest of the entry.
-    bool ProcessEntry(const std::string& entry);
+    // Converts, opens and splits accepted entry k as the options say; false
+    // when the entry was left out (its line is then marked, unless KOMPAS
+    // failed to convert it).
+    bool ProcessEntry(size_t k);
+    // Loads pdf, trying the given passwords, then the empty one, then asking
+    // the window; raises why it cannot (ExPasswordRequired when the user
+    // gave up).
+    std::shared_ptr<TvqPDFDocument> OpenPdf(const std::string& pdf);
+    // The component's password request while file is being loaded.
+    void NextPassword(const std::string& file, std::string& password, bool& go, int tries);
+    // Marks the line of accepted entry k and reports that file was left out, and why.
+    void SkipEntry(size_t k, const std::string& file, const std::string& why);
     // The output stage with joining or distribution on: joins the PDFs,
-    // sorts and distributes them, writes the merged document.
-    void MergePdfFiles();
-    // Splits pdf into one file per sheet.
-    void SplitSheets(const std::string& pdf);
+    // sorts and distributes them, writes the merged document and the sheet
+    // report; false when a file could not be written.
+    bool MergePdfFiles();
+    // Appends the pages of every held source to vqPDFDocument1 and notes them
+    // in the sheet rows; a file whose pages cannot be copied is left out.
+    void JoinSources();
+    // Splits the loaded pdf into one file per sheet.
+    void SplitSheets(TvqPDFDocument& document, const std::string& pdf);
     // Reorders the pages of the merged document in vqPDFDocument1 by paper
-    // format and writes the pages of each format to one file named after
-    // mergedName.
-    void SortPDFbyFormat(const std::string& mergedName);
+    // format and, with distribution on, writes the pages of each format to
+    // one file named after mergedName; false when one could not be written.
+    bool SortPDFbyFormat(const std::string& mergedName);
+    // Writes document as name; false, with the file and the cause shown,
+    // when that fails.
+    bool WriteOutput(TvqPDFDocument& document, const std::string& name);
     // Deletes the files of the run that it produced itself and whose path
     // occurs nowhere in the list text.
     void CleanUp(const std::vector<std::string>& files) const;
 
     BatchWindow& window_;
-    KompasLink kompas_;
+    std::unique_ptr<KompasLink> kompas_;
     std::filesystem::path programFolder_;
     BatchOptions options_;
+    // The window's PDF documents: the first joins, sorts and writes the
+    // merged document, the second splits one PDF at a time and collects the
+    // pages of one paper format. The second takes pages of the first, so it
+    // is declared after it and is destroyed before it.
+    std::unique_ptr<TvqPDFDocument> vqPDFDocument1;
+    std::unique_ptr<TvqPDFDocument> vqPDFDocument2;
     RunData run_;
     RunReport lastRun_;
     bool running_ = false;
+    bool closeRequested_ = false;
 };

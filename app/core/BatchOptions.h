@@ -33,6 +33,9 @@ struct BatchOptions {
     GreyScaleItem greyScale = GreyScaleItem::MIGreyScale0;
     ThinLinesItem thinLines = ThinLinesItem::MIThinLines0;
     ResItem resolution = ResItem::MIRes0;
+    // Passwords tried, in order and before the empty one, on every PDF that
+    // needs one. They are never shown.
+    std::vector<std::string> passwords;
 
     // The converter parameters the radio groups ask for.
     ConvParams ConversionParams() const;

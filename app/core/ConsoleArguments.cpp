@@ -56,9 +56,24 @@ bool ApplyRadio(const std::string& argument, BatchOptions& options, std::string&
 ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments,
                                        BatchOptions& options) {
     ConsoleArguments parsed;
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         std::string error;
-        if (argument == "-h" || argument == "--help") {
+        if (argument == "--") {
+            // The rest are files, whatever they look like; the program's
+            // command line stops taking switches at the same mark.
+            parsed.program.insert(parsed.program.end(), arguments.begin() + long(i), arguments.end());
+            break;
+        }
+        if (argument == "--password") {
+            if (i + 1 < arguments.size()) {
+                options.passwords.push_back(arguments[++i]);
+            } else if (parsed.error.empty()) {
+                parsed.error = "--password needs a value";
+            }
+        } else if (argument.rfind("--password=", 0) == 0) {
+            options.passwords.push_back(argument.substr(11));
+        } else if (argument == "-h" || argument == "--help") {
             parsed.help = true;
         } else if (argument == "--subfolders") {
             options.MISubFolders = true;
@@ -89,10 +104,13 @@ std::vector<std::string> ConsoleHelpLines() {
         "--thin=kompas|on|off - Настройки Компаса, Все линии тонкие, Норм. толщина линий",
         "--resolution=kompas|96|150|300|600 - Настройки Компаса, Разрешение 96 ... 600",
         "--save-params - Сохранить настройки",
+        "--password ПАРОЛЬ - Пароль для зашифрованных PDF (можно несколько; пробуются по "
+        "очереди, затем пустой)",
+        "-- - Дальше только файлы и папки",
         "-h, --help - Эта справка",
-        "Код завершения: 0 - обработаны все строки, 3 - есть строки \"--- \" или ошибки "
-        "конвертации, 1 - ошибка загрузки Компаса, нет конвертера или ошибка обработки, "
-        "2 - не указаны файлы",
+        "Код завершения: 0 - обработаны все строки, 3 - есть строки \"--- \" (файл не найден, "
+        "не открылся или не обработан) или ошибки конвертации, 1 - ошибка загрузки Компаса, "
+        "нет конвертера или не записан общий файл, 2 - не указаны файлы",
     };
     lines.insert(lines.end(), std::begin(kConsoleLines), std::end(kConsoleLines));
     return lines;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
 
 #include "FileNames.h"
 #include "TextHelpers.h"
@@ -49,9 +48,8 @@ std::vector<FolderEntry> ReadFolder(const fs::path& folder) {
         entries.push_back(
             {name, FoldCase(name), it->is_directory(ignored), it->is_symlink(ignored)});
     }
-    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-        return std::tie(a.foldedName, a.name) < std::tie(b.foldedName, b.name);
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return NaturalLess(a.name, b.name); });
     return entries;
 }
 } // namespace

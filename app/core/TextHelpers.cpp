@@ -1,5 +1,7 @@
 #include "TextHelpers.h"
 
+#include <cctype>
+
 namespace {
 // The small letter of a capital of Latin-1 or Cyrillic; any other code point
 // stays as it is.
@@ -41,4 +43,46 @@ std::string ZeroPadded(long long value, int digits) {
     std::string text = std::to_string(value);
     if (text.size() < size_t(digits)) text.insert(0, size_t(digits) - text.size(), '0');
     return text;
+}
+
+namespace {
+bool IsDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// -1, 0 or 1 as a orders before, with or after b in the natural order.
+int NaturalCompare(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            // Leading zeros do not count; then the longer run is the larger
+            // number, and runs of one length compare digit by digit.
+            while (i < a.size() && a[i] == '0')
+                ++i;
+            while (j < b.size() && b[j] == '0')
+                ++j;
+            size_t endA = i, endB = j;
+            while (endA < a.size() && IsDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && IsDigit(b[endB]))
+                ++endB;
+            if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+            if (const int c = a.compare(i, endA - i, b, j, endB - j); c != 0) return c < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+} // namespace
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+    const int folded = NaturalCompare(FoldCase(a), FoldCase(b));
+    return folded != 0 ? folded < 0 : a < b;
 }

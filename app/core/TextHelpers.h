@@ -11,3 +11,8 @@ std::string FoldCase(const std::string& text);
 // value in decimal with leading zeros up to digits digits; longer numbers
 // keep all their digits.
 std::string ZeroPadded(long long value, int digits);
+
+// The order a file manager shows names in: letter case ignored, and runs of
+// digits compared as numbers ("Лист 2" before "Лист 10"). Names equal in
+// that order fall back to their bytes, so the order is total.
+bool NaturalLess(const std::string& a, const std::string& b);

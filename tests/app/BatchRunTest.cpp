@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "AutomationError.h"
+#include "PDFExceptions.h"
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -252,7 +253,7 @@ TEST_F(RunTest, MergingDeletesConvertedPdfsAndKeepsListedOnes) {
     core.MIStartConvClick();
     EXPECT_EQ(window.status, "Объединено файлов: 2; Листов: 3");
     ExpectSizes(At("P/P_merged.pdf"), {kA4, kA3Landscape, kA4Landscape});
-    EXPECT_EQ(Files(), (Strings{"P/P_merged.pdf", "P/x.cdw", "P/y.pdf"}));
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.csv", "P/P_merged.pdf", "P/x.cdw", "P/y.pdf"}));
 }
 
 TEST_F(RunTest, SplittingReplacesConvertedDrawingsBySheets) {
@@ -279,7 +280,7 @@ TEST_F(RunTest, JoiningWithSplittingTakesTheUnsplitPdfs) {
     core.Options().MISplitPDF = core.Options().MIMergePDF = true;
     core.MIStartConvClick();
     EXPECT_EQ(window.status, "Объединено файлов: 1; Листов: 2");
-    EXPECT_EQ(Files(), (Strings{"P/P_merged.pdf", "P/x.cdw", "P/x_p1.pdf", "P/x_p2.pdf"}));
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.csv", "P/P_merged.pdf", "P/x.cdw", "P/x_p1.pdf", "P/x_p2.pdf"}));
     ExpectSizes(At("P/P_merged.pdf"), {kA4, kA3Landscape});
 }
 
@@ -320,8 +321,8 @@ TEST_F(RunTest, DistributionSortsPagesAndWritesOneFilePerFormat) {
     core.Options().MIMergePDF = core.Options().MIOverwrite = true;
     core.MIStartConvClick();
     ExpectSizes(At("P/P_merged.pdf"), {{595, 842}, {842, 595}, {1191, 842}});
-    EXPECT_EQ(Files(),
-              (Strings{"P/P_merged.pdf", "P/P_merged_A3.pdf", "P/P_merged_A4.pdf", "P/s.pdf"}));
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.csv", "P/P_merged.pdf", "P/P_merged_A3.pdf",
+                                "P/P_merged_A4.pdf", "P/s.pdf"}));
 }
 
 TEST_F(RunTest, PagesOfOneFormatLandInOneFileWhateverSortsBetweenThem) {
@@ -330,7 +331,7 @@ TEST_F(RunTest, PagesOfOneFormatLandInOneFileWhateverSortsBetweenThem) {
     List({At("P/mixed.pdf")});
     core.Options().MIDistrByFormat = core.Options().MIMergePDF = true;
     core.MIStartConvClick();
-    EXPECT_EQ(Files(), (Strings{"P/P_merged.pdf", "P/P_merged_0100x0100.pdf",
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.csv", "P/P_merged.pdf", "P/P_merged_0100x0100.pdf",
                                 "P/P_merged_0279x0216.pdf", "P/P_merged_A4.pdf", "P/mixed.pdf"}));
     ExpectSizes(At("P/P_merged_A4.pdf"), {kA5, kA4, kA4Landscape});
     ExpectSizes(At("P/P_merged_0279x0216.pdf"), {kLetter});
@@ -359,27 +360,36 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     EXPECT_EQ(fake.Calls().back(), Convert(b, At("b.pdf"))); // no restore after the error
     EXPECT_TRUE(Exists("a.pdf"));
 
-    // A sheet file that cannot be created stops the split; the next run goes through.
+    // A sheet file that cannot be created leaves its PDF out, marked, and
+    // the run goes on; the next run goes through.
     Pdf("two.pdf", {kA4, kA4});
+    Pdf("one.pdf", {kA4});
     fs::create_directories(ToPath(At("two_p2.pdf")));
-    List({At("two.pdf")});
+    List({At("two.pdf"), At("one.pdf")});
     core.Options().MISplitPDF = true;
-    EXPECT_THROW(core.MIStartConvClick(), EFileOpenError);
+    core.MIStartConvClick();
+    EXPECT_EQ(window.list, "--- " + At("two.pdf") + "\n" + At("one.pdf"));
+    EXPECT_EQ(core.LastRun().problems,
+              Strings{At("two.pdf") + ": cannot write " + At("two_p2.pdf") + ": is a directory"});
+    EXPECT_EQ(window.status, "Разделено листов: 1");
     EXPECT_FALSE(window.waitCursor);
     EXPECT_EQ(window.progressPosition, 0);
     fs::remove(ToPath(At("two_p2.pdf")));
+    List({At("two.pdf")});
     core.MIStartConvClick();
     EXPECT_EQ(window.status, "Разделено листов: 2");
     EXPECT_TRUE(Exists("two_p2.pdf"));
 }
 
-TEST_F(RunTest, MergingWhenEveryConversionFailedFailsWithoutCleanUpOrAutoExit) {
+TEST_F(RunTest, MergingWhenEveryConversionFailedWritesNothing) {
     const std::string a = Drawing("a.cdw");
     fake.failingSources = {a};
     List({a});
     core.Options().MIMergePDF = core.Options().MIAutoExit = true;
-    EXPECT_ANY_THROW(core.MIStartConvClick());
-    EXPECT_FALSE(window.closed);
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Объединено файлов: 0; Листов: 0");
+    EXPECT_EQ(Files(), Strings{"a.cdw"});
+    EXPECT_TRUE(window.closed);
     EXPECT_FALSE(window.waitCursor);
 }
 
@@ -402,4 +412,66 @@ TEST_F(RunTest, StartDuringARunIsIgnored) {
     core.MIStartConvClick();
     EXPECT_EQ(window.Statuses(), (Strings{"Конвертация...", "Сконвертировано файлов: 0"}));
     EXPECT_EQ(window.messagePumps, 2);
+}
+
+TEST_F(RunTest, ClosingDuringARunWaitsForItsEnd) {
+    Pdf("a.pdf", {kA4});
+    Pdf("b.pdf", {kA4});
+    List({At("a.pdf"), At("b.pdf")});
+    core.Options().MIMergePDF = true;
+    std::vector<bool> answers;
+    window.onPump = [this, &answers] {
+        EXPECT_TRUE(core.Running());
+        answers.push_back(core.FormCloseQuery());
+        EXPECT_FALSE(window.closed);
+    };
+    core.MIStartConvClick();
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(core.Running());
+    EXPECT_EQ(window.events.back(), "close");
+    EXPECT_TRUE(core.FormCloseQuery());
+}
+
+TEST_F(CoreTest, PasswordsComeFromTheOptionsThenFromTheWindow) {
+    const CorpusFile* locked = nullptr;
+    const std::vector<CorpusFile> corpus = CorpusFiles();
+    for (const CorpusFile& file : corpus)
+        if (file.file == "libreoffice-writer-password.pdf") locked = &file;
+    ASSERT_NE(locked, nullptr);
+    for (const char* name : {"a.pdf", "b.pdf"})
+        fs::copy_file(locked->path, ToPath(At(name)));
+    window.list = At("a.pdf") + "\n" + At("b.pdf");
+    core.Options().MIMergePDF = true;
+
+    // The user gets it right on the second try; the next file opens with it.
+    std::vector<std::string> asked;
+    window.onPassword = [&](const std::string& file, int attempt, std::string& password) {
+        asked.push_back(file + " " + std::to_string(attempt));
+        password = attempt == 0 ? "wrong" : locked->userPassword;
+        return PasswordAnswer::paPassword;
+    };
+    core.MIStartConvClick();
+    EXPECT_EQ(asked, (Strings{At("a.pdf") + " 0", At("a.pdf") + " 1"}));
+    EXPECT_EQ(window.status, "Объединено файлов: 2; Листов: 2");
+    for (const std::string& text : window.Statuses())
+        EXPECT_EQ(text.find(locked->userPassword), std::string::npos) << text;
+
+    // "Skip all": asked once, both files left out and marked.
+    asked.clear();
+    window.onPassword = [&](const std::string& file, int attempt, std::string&) {
+        asked.push_back(file + " " + std::to_string(attempt));
+        return PasswordAnswer::paSkipAll;
+    };
+    core.MIStartConvClick();
+    EXPECT_EQ(asked, Strings{At("a.pdf") + " 0"});
+    EXPECT_EQ(window.list, "--- " + At("a.pdf") + "\n--- " + At("b.pdf"));
+    EXPECT_EQ(core.LastRun().failedFiles, 2);
+
+    // Given passwords are tried first; the window is not asked.
+    window.list = At("a.pdf");
+    asked.clear();
+    core.Options().passwords = {"first", locked->userPassword};
+    core.MIStartConvClick();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(core.LastRun().failedFiles, 0);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "FixturePdf.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
 
@@ -75,6 +76,39 @@ std::string QpdfVerdict(const fs::path& pdf) {
 // The sheet file of a PDF named stem.pdf with pages pages (up to 99).
 std::string SheetName(const std::string& stem, int sheet, int pages) {
     return stem + "_p" + (pages >= 10 && sheet < 10 ? "0" : "") + std::to_string(sheet) + ".pdf";
+}
+
+// A PDF of one page per size (width, height in points).
+std::string SizedPdf(const Sizes& pages) {
+    FixturePdf pdf;
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(3 + i) + " 0 R ";
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    for (size_t i = 0; i < pages.size(); ++i)
+        pdf.Object(int(3 + i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                                   std::to_string(pages[i].first) + " " + std::to_string(pages[i].second) +
+                                   "] /Resources << >> >>");
+    return pdf.Finish("/Root 1 0 R");
+}
+
+// The rows of a CSV file without its header, split at commas (no field of
+// the tests' reports needs quoting).
+std::vector<Strings> CsvRows(const fs::path& file) {
+    std::vector<Strings> rows;
+    std::istringstream in(ReadFileBytes(file));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        Strings fields;
+        std::istringstream fieldsIn(line);
+        for (std::string field; std::getline(fieldsIn, field, ',');)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
 }
 
 Strings Lines(const std::string& text) {
@@ -178,8 +212,8 @@ TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
     // Run again: a free name; with -o the merged file is replaced.
     EXPECT_EQ(Run({"-m", a.string(), b.string()}).code, 0);
     EXPECT_EQ(Run({"-m", "-o", a.string(), b.string()}).code, 0);
-    EXPECT_EQ(Files(), (Strings{"proj/a.pdf", "proj/b.pdf", "proj/proj_merged.pdf",
-                                "proj/proj_merged_1.pdf"}));
+    EXPECT_EQ(Files(), (Strings{"proj/a.pdf", "proj/b.pdf", "proj/proj_merged.csv", "proj/proj_merged.pdf",
+                                "proj/proj_merged_1.csv", "proj/proj_merged_1.pdf"}));
     // A relative path without folder takes the current folder's name.
     cwd = work / "proj";
     const CliResult relative = Run({"-m", "-o", "a.pdf"});
@@ -340,22 +374,6 @@ TEST_F(CliTest, ExitCodesAndReports) {
     EXPECT_TRUE(fs::exists(work / "drawing.cdw"));
 }
 
-TEST_F(CliTest, AnErrorEndsTheRunWithItsMessage) {
-    int tested = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!file.Has("enc-aes-256")) continue; // not supported: a clean error
-        SCOPED_TRACE(file.file);
-        ++tested;
-        const fs::path source = Copy(file, "locked.pdf");
-        const CliResult result = Run({"-s", source.string()});
-        EXPECT_EQ(result.code, 1);
-        EXPECT_EQ(Lines(result.out), Strings{"Конвертация..."});
-        EXPECT_NE(result.err.find("vellumo-cli: "), std::string::npos);
-        EXPECT_EQ(Files(), Strings{"locked.pdf"});
-    }
-    EXPECT_GT(tested, 0);
-}
-
 TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
     const CliResult result = Run({"--help"});
     EXPECT_EQ(result.code, 0);
@@ -395,4 +413,199 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
     EXPECT_NE(terminal.find("Сконвертировано файлов: 0"), std::string::npos) << terminal;
     const std::string erase = "\r\033[K";
     EXPECT_EQ(terminal.substr(terminal.size() - erase.size()), erase); // the bar is gone at the end
+}
+
+namespace {
+// An RC4-protected corpus file with a user password and a page count.
+std::optional<CorpusFile> ProtectedFile() {
+    for (const CorpusFile& file : CorpusFiles())
+        if (file.peerCheck == "ok" && !file.userPassword.empty() && file.userPassword != "?" &&
+            (file.Has("enc-rc4-128") || file.Has("enc-rc4-40")) && Pages(file) > 0)
+            return file;
+    return std::nullopt;
+}
+} // namespace
+
+TEST_F(CliTest, UnreadableFilesAreMarkedAndTheRunGoesOn) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::optional<CorpusFile> locked = ProtectedFile();
+    ASSERT_GE(files.size(), 2u);
+    ASSERT_TRUE(locked);
+    const int good = Pages(files[0]) + Pages(files[1]);
+    auto lay = [&] {
+        fs::remove_all(work / "job");
+        Copy(files[0], "job/1 good.pdf");
+        Copy(files[1], "job/5 good.pdf");
+        Copy(*locked, "job/2 locked.pdf");
+        WriteFileBytes(work / "job/3 truncated.pdf", ReadFileBytes(files[0].path).substr(0, 400));
+        WriteFileBytes(work / "job/4 notes.pdf", "These are notes, not a PDF.\n");
+    };
+    const std::string job = (work / "job").string();
+    lay();
+    const Strings listed = Files();
+    std::map<std::string, std::string> before;
+    for (const std::string& file : listed)
+        before[file] = ReadFileBytes(work / file);
+
+    CliResult result = Run({"-s", "-m", "-f", job});
+    EXPECT_EQ(result.code, 3) << result.err;
+    EXPECT_EQ(PdfPageSizes(work / "job/job_merged.pdf").size(), size_t(good));
+    for (const char* bad : {"2 locked.pdf", "3 truncated.pdf", "4 notes.pdf"}) {
+        const std::string path = job + "/" + bad;
+        EXPECT_NE(result.err.find("--- " + path + "\n"), std::string::npos) << bad << result.err;
+        EXPECT_NE(result.err.find("vellumo-cli: " + path + ": "), std::string::npos) << bad;
+        EXPECT_NE(result.out.find("Пропущен файл " + path + ": "), std::string::npos) << bad;
+    }
+    EXPECT_NE(result.err.find(job + "/2 locked.pdf: wrong or missing password"), std::string::npos);
+    EXPECT_NE(result.err.find(job + "/3 truncated.pdf: damaged beyond repair"), std::string::npos);
+    EXPECT_EQ(Lines(result.out).back(), "Объединено файлов: 2; Листов: " + std::to_string(good));
+    for (const std::string& file : listed)
+        EXPECT_EQ(ReadFileBytes(work / file), before[file]) << file;
+    // The password never shows.
+    EXPECT_EQ(result.err.find(locked->userPassword), std::string::npos);
+
+    // A second run leaves the first run's outputs alone and joins the same sheets.
+    result = Run({"-m", "-o", job});
+    EXPECT_EQ(result.code, 3) << result.err;
+    EXPECT_NE(result.out.find("Пропущено файлов, записанных программой: "), std::string::npos);
+    EXPECT_EQ(PdfPageSizes(work / "job/job_merged.pdf").size(), size_t(good));
+
+    // With the password the protected file's pages join too, in folder order.
+    lay();
+    result = Run({"-m", "--password", "not it", "--password", locked->userPassword, job});
+    EXPECT_EQ(result.code, 3) << result.err;
+    EXPECT_EQ(result.err.find("locked.pdf"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(locked->userPassword), std::string::npos);
+    EXPECT_EQ(result.out.find(locked->userPassword), std::string::npos);
+    const fs::path merged = work / "job/job_merged.pdf";
+    EXPECT_EQ(QpdfPageCount(merged), good + Pages(*locked));
+    const std::vector<Strings> rows = CsvRows(work / "job/job_merged.csv");
+    ASSERT_EQ(rows.size(), size_t(good + Pages(*locked)));
+    EXPECT_EQ(rows[size_t(Pages(files[0]))][0], job + "/2 locked.pdf");
+    EXPECT_EQ(rows[size_t(Pages(files[0]))][1], "1");
+    // The rendered page of the protected file shows what qpdf decrypts.
+    const std::string decrypted = (logs / "decrypted.pdf").string();
+    RunCommand("qpdf --password=" + ShellQuote(locked->userPassword) + " --decrypt " +
+               ShellQuote(locked->path.string()) + " " + ShellQuote(decrypted));
+    EXPECT_LT(PixelDifference(RenderPage(merged, Pages(files[0]) + 1), RenderPage(decrypted, 1)), 0.01);
+}
+
+TEST_F(CliTest, ReportRowsMatchTheMergedAndFormatFiles) {
+    fs::create_directories(work / "set");
+    WriteFileBytes(work / "set/a.pdf", SizedPdf({{595, 842}, {1191, 842}}));
+    WriteFileBytes(work / "set/b.pdf", SizedPdf({{842, 595}, {283.46, 283.46}}));
+    const CliResult result = Run({"-m", "-f", (work / "set").string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.err.find("A4: 2 листов, 2.00 A4"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("A3: 1 листов, 2.00 A4"), std::string::npos) << result.err;
+    const std::vector<Strings> rows = CsvRows(work / "set/set_merged.csv");
+    const Sizes merged = PdfPageSizes(work / "set/set_merged.pdf");
+    ASSERT_EQ(rows.size(), merged.size());
+    ASSERT_EQ(rows.size(), 4u);
+    std::map<std::string, Sizes> outputs;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(rows[i].size(), 8u);
+        const double width = std::stod(rows[i][3]), height = std::stod(rows[i][4]);
+        EXPECT_NEAR(merged[i].first / 72 * 25.4, width, 0.1);
+        EXPECT_NEAR(merged[i].second / 72 * 25.4, height, 0.1);
+        const Sizes source = PdfPageSizes(rows[i][0]);
+        const auto sourcePage = source.at(size_t(std::stoi(rows[i][1]) - 1));
+        EXPECT_NEAR(sourcePage.first / 72 * 25.4, width, 0.1);
+        if (!outputs.count(rows[i][6])) outputs[rows[i][6]] = PdfPageSizes(rows[i][6]);
+        const auto outputPage = outputs[rows[i][6]].at(size_t(std::stoi(rows[i][7]) - 1));
+        EXPECT_NEAR(outputPage.second / 72 * 25.4, height, 0.1);
+        EXPECT_EQ(rows[i][5], i == 3 ? "2.00" : (i == 0 ? "0.16" : "1.00")) << rows[i][2];
+    }
+    EXPECT_EQ(rows[0][2], "0100x0100");
+    EXPECT_EQ(rows[0][6], (work / "set/set_merged_0100x0100.pdf").string());
+    EXPECT_EQ(rows[3][2], "A3");
+    size_t outputPages = 0;
+    for (const auto& [file, sizes] : outputs)
+        outputPages += sizes.size();
+    EXPECT_EQ(outputPages, rows.size());
+}
+
+TEST_F(CliTest, FolderFilesJoinInFileManagerOrder) {
+    fs::create_directories(work / "Лист");
+    Sizes expected;
+    for (int n = 12; n >= 1; --n)
+        WriteFileBytes(work / ("Лист/Лист " + std::to_string(n) + ".pdf"), SizedPdf({{200.0 + n, 300}}));
+    for (int n = 1; n <= 12; ++n)
+        expected.push_back({200.0 + n, 300});
+    const CliResult result = Run({"-m", (work / "Лист").string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    const Sizes merged = PdfPageSizes(work / "Лист/Лист_merged.pdf");
+    ASSERT_EQ(merged.size(), expected.size());
+    for (size_t i = 0; i < merged.size(); ++i)
+        EXPECT_NEAR(merged[i].first, expected[i].first, 0.01) << i;
+
+    // Files named one by one keep their order, and "--" ends the switches.
+    const fs::path dashed = work / "-m.pdf";
+    WriteFileBytes(dashed, SizedPdf({{300, 300}}));
+    cwd = work.Path();
+    const CliResult files = Run({"-o", "--", "-m.pdf"});
+    EXPECT_EQ(files.code, 0) << files.err;
+    EXPECT_FALSE(fs::exists(work / (work.Path().filename().string() + "_merged.pdf")));
+    EXPECT_EQ(Run({"-m", "-o", "Лист/Лист 10.pdf", "Лист/Лист 2.pdf"}).code, 0);
+    const Sizes given = PdfPageSizes(work / "Лист/Лист_merged.pdf");
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_NEAR(given[0].first, 210, 0.01);
+    EXPECT_NEAR(given[1].first, 202, 0.01);
+}
+
+TEST_F(CliTest, LongNamesAreWritten) {
+    const std::string stem(243, 'n'); // its sheet files' names take 250 bytes
+    const fs::path source = work / (stem + ".pdf");
+    WriteFileBytes(source, SizedPdf({{595, 842}, {842, 595}}));
+    const CliResult result = Run({"-s", source.string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(PdfPageSizes(work / (stem + "_p2.pdf")).size(), 1u);
+    EXPECT_EQ((stem + "_p2.pdf").size(), 250u);
+}
+
+// Writes to a small file system of its own: full, or read-only.
+TEST_F(CliTest, FailedWritesNameTheFileAndTheCauseAndLeaveNothingHalfWritten) {
+    const fs::path mount = work / "disk";
+    fs::create_directories(mount);
+    int code = 0;
+    RunCommand("mount -t tmpfs -o size=96k tmpfs " + ShellQuote(mount.string()) + " 2>&1", &code);
+    if (code != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { RunCommand("umount " + ShellQuote(at.string()) + " 2>&1"); }
+    } unmount{mount};
+
+    Sizes pages(40, {595, 842});
+    const std::string one = SizedPdf(pages);
+    WriteFileBytes(mount / "a.pdf", one);
+    WriteFileBytes(mount / "b.pdf", one);
+    // Fill the disk up to a little more than one page file.
+    RunCommand("dd if=/dev/zero of=" + ShellQuote((mount / "filler").string()) +
+               " bs=1k count=1000 2>/dev/null");
+    fs::resize_file(mount / "filler", fs::file_size(mount / "filler") - 2048);
+
+    const std::string mergedFile = (mount / "disk_merged.pdf").string();
+    CliResult result = Run({"-m", (mount / "a.pdf").string(), (mount / "b.pdf").string()});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("vellumo-cli: " + mergedFile + ": no space left on device"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out.find("Объединено файлов"), std::string::npos) << result.out;
+    Strings left;
+    for (const auto& entry : fs::directory_iterator(mount))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Strings{"a.pdf", "b.pdf", "filler"}));
+
+    // Read-only: the same, with its cause.
+    fs::remove(mount / "filler");
+    RunCommand("mount -o remount,ro " + ShellQuote(mount.string()), &code);
+    ASSERT_EQ(code, 0);
+    result = Run({"-s", "-m", (mount / "a.pdf").string()});
+    EXPECT_EQ(result.code, 3);
+    EXPECT_NE(result.err.find("vellumo-cli: " + (mount / "a.pdf").string() + ": cannot write " +
+                              (mount / "a_p01.pdf").string() + ": read-only file system"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFileBytes(mount / "a.pdf"), one);
 }

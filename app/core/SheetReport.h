@@ -1,0 +1,34 @@
+// The sheet report of a joined run: one row per sheet of the merged document,
+// in its order, saying where the sheet came from, its format and size, and
+// the file and page it was written to.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "RunReport.h"
+
+struct SheetRow {
+    std::string source; // the listed file (or the conversion output) the sheet came from
+    int sourcePage = 0;
+    std::string format; // the format name, or the size key of a size no format matches
+    double widthMm = 0; // as seen, after rotation
+    double heightMm = 0;
+    std::string output;
+    int outputPage = 0;
+
+    // The sheet's area in A4 sheets.
+    double A4Equivalents() const;
+};
+
+// The report as CSV text: a header row, then one row per sheet; fields are
+// comma-separated and quoted when they hold a comma, a quote or a line break;
+// rows end with CR LF.
+std::string SheetReportText(const std::vector<SheetRow>& rows);
+
+// Sheets and A4 equivalents per format, formats in the order they first occur.
+std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows);
+
+// Writes bytes as the file name, under a name of its own until it is complete
+// (EFileOpenError or EFileWriteError, with the cause, when that fails).
+void WriteWholeFile(const std::string& name, const std::string& bytes);
