@@ -24,7 +24,10 @@ TPasswordDialog::TPasswordDialog(const QString& file, QWidget* parent) : QDialog
     layout->addWidget(buttons);
 
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonSkipFile, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonSkipFile, &QPushButton::clicked, this, [this] {
+        choice_ = PasswordChoice::pcSkipFile;
+        reject();
+    });
     connect(ButtonSkipAll, &QPushButton::clicked, this, [this] {
         choice_ = PasswordChoice::pcSkipAll;
         reject();

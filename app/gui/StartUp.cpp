@@ -18,7 +18,7 @@ int RunVellumo(TApplication& app) {
         return 1;
     }
     // The title of the program, kept apart from the window's caption.
-    QApplication::setApplicationName("Vellumo");
+    QApplication::setApplicationName(kApplicationTitle);
     QGuiApplication::setDesktopFileName("vellumo");
     const std::unique_ptr<Automation> automation = SystemAutomation();
     TForm1 form(*automation, QCoreApplication::applicationDirPath().toStdString(),

@@ -366,7 +366,7 @@ void TForm1::ShowError(const QString& message) {
     // wait cursor would look as if the program still worked.
     SetWaitCursor(false);
     SetProgressPosition(0);
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, message,
                     QMessageBox::Ok, this);
     box.setObjectName("ErrorBox");
     box.exec();

@@ -25,6 +25,10 @@ class QProgressBar;
 class QToolBar;
 class QToolButton;
 
+// The application's title: the program's name on the taskbar and the caption
+// of its error reports.
+inline constexpr char kApplicationTitle[] = "Vellumo";
+
 class TForm1 final : public QWidget, public BatchWindow {
     Q_OBJECT
 public:
