@@ -52,9 +52,8 @@ void TaskbarProgress::Show() {
     if (!bus.isConnected() || maximum_ <= 0) return;
     // Docks and task managers that follow the launcher entry of our desktop
     // file draw this share on the program's button.
-    QDBusMessage signal = QDBusMessage::createSignal(
-        "/com/canonical/unity/launcherentry/vellumo", "com.canonical.Unity.LauncherEntry",
-        "Update");
+    QDBusMessage signal = QDBusMessage::createSignal("/com/canonical/unity/launcherentry/vellumo",
+                                                     "com.canonical.Unity.LauncherEntry", "Update");
     const double share = double(position_) / maximum_;
     signal << QString("application://vellumo.desktop")
            << QVariantMap{{"progress", share}, {"progress-visible", position_ > 0}};

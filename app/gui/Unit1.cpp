@@ -24,7 +24,9 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::vector<std::string> Utf8(const QStringList& texts) {
     std::vector<std::string> result;
@@ -39,8 +41,7 @@ TForm1::TForm1(Automation& automation, std::filesystem::path programFolder, QStr
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dwProgressBar1(*this),
-      core_(*this, automation, std::move(programFolder)),
+      dwProgressBar1(*this), core_(*this, automation, std::move(programFolder)),
       arguments_(std::move(arguments)) {
     setObjectName("Form1");
     setWindowTitle("Vellumo v.1.12");
@@ -87,7 +88,8 @@ TForm1::TForm1(Automation& automation, std::filesystem::path programFolder, QStr
     layout->addLayout(statusLine);
 
     CreatePopupMenu();
-    for (QWidget* owner : {static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(AdvSmoothProgressBar1)}) {
+    for (QWidget* owner :
+         {static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(AdvSmoothProgressBar1)}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(owner, &QWidget::customContextMenuRequested, this,
                 [this, owner](const QPoint& at) { PopupMenu1->popup(owner->mapToGlobal(at)); });
@@ -120,12 +122,12 @@ void TForm1::CreateToolBar() {
 
     ToolButton1 = AddToolButton("ToolButton1", QStyle::SP_DialogCloseButton,
                                 "Автозакрытие программы после конвертации (F2)", true);
-    ToolButton5 = AddToolButton("ToolButton5", QStyle::SP_TitleBarShadeButton,
-                                "Поверх всех окон (F3)", true);
+    ToolButton5 =
+        AddToolButton("ToolButton5", QStyle::SP_TitleBarShadeButton, "Поверх всех окон (F3)", true);
     ToolButton7 = AddToolButton("ToolButton7", QStyle::SP_ComputerIcon,
                                 "Использовать Kompas Invisible (F4)", true);
-    ToolButton9 = AddToolButton("ToolButton9", QStyle::SP_DialogResetButton,
-                                "Очистить список (F11)", false);
+    ToolButton9 =
+        AddToolButton("ToolButton9", QStyle::SP_DialogResetButton, "Очистить список (F11)", false);
     ToolBar1->addSeparator();
     ToolButton6 = AddToolButton("ToolButton6", QStyle::SP_DialogSaveButton,
                                 "Перезаписывать существующие файлы PDF (F5)", true);
@@ -138,7 +140,8 @@ void TForm1::CreateToolBar() {
     ToolButton8 = AddToolButton("ToolButton8", QStyle::SP_FileDialogContentsView,
                                 "Распределять листы по форматам в разных файлах (F9)", true);
     ToolBar1->addSeparator();
-    StartConv = AddToolButton("StartConv", QStyle::SP_MediaPlay, "Запустить обработку (F10)", false);
+    StartConv =
+        AddToolButton("StartConv", QStyle::SP_MediaPlay, "Запустить обработку (F10)", false);
 
     // A check button performs the click of its menu item, which sets the
     // button back from the item's new check mark.
@@ -205,10 +208,10 @@ void TForm1::CreatePopupMenu() {
     MIConvParams->setObjectName("MIConvParams");
     const BatchOptions& options = core_.Options();
     const QString kompas = "Настройки Компаса";
-    MIColor = AddRadioGroup(MIConvParams, "MIColor",
-                            {kompas, "Черный", "Установл. для вида", "Установл. для слоя",
-                             "Установл. для объекта"},
-                            int(options.color), &TForm1::ChooseColor);
+    MIColor = AddRadioGroup(
+        MIConvParams, "MIColor",
+        {kompas, "Черный", "Установл. для вида", "Установл. для слоя", "Установл. для объекта"},
+        int(options.color), &TForm1::ChooseColor);
     MIConvParams->addSeparator();
     MIClip = AddRadioGroup(MIConvParams, "MIClip",
                            {kompas, "Обрезать по формату", "Не обрезать по формату"},
@@ -222,10 +225,10 @@ void TForm1::CreatePopupMenu() {
                                 {kompas, "Все линии тонкие", "Норм. толщина линий"},
                                 int(options.thinLines), &TForm1::ChooseThinLines);
     MIConvParams->addSeparator();
-    MIRes = AddRadioGroup(MIConvParams, "MIRes",
-                          {kompas, "Разрешение 96", "Разрешение 150", "Разрешение 300",
-                           "Разрешение 600"},
-                          int(options.resolution), &TForm1::ChooseRes);
+    MIRes = AddRadioGroup(
+        MIConvParams, "MIRes",
+        {kompas, "Разрешение 96", "Разрешение 150", "Разрешение 300", "Разрешение 600"},
+        int(options.resolution), &TForm1::ChooseRes);
     MIConvParams->addSeparator();
     MISaveConvParams =
         AddCheckItem(MIConvParams, "MISaveConvParams", "Сохранить настройки", "",
@@ -265,15 +268,33 @@ void TForm1::ItemClicked(QAction* item) {
     }
 }
 
-void TForm1::MIAutoExitClick() { ItemClicked(MIAutoExit); }
-void TForm1::MIInvisibleClick() { ItemClicked(MIInvisible); }
-void TForm1::MISubFoldersClick() { ItemClicked(MISubFolders); }
-void TForm1::MIOverwriteClick() { ItemClicked(MIOverwrite); }
-void TForm1::MIExeSaveClick() { ItemClicked(MIExeSave); }
-void TForm1::MISplitPDFClick() { ItemClicked(MISplitPDF); }
-void TForm1::MIMergePDFClick() { ItemClicked(MIMergePDF); }
-void TForm1::MIDistrByFormatClick() { ItemClicked(MIDistrByFormat); }
-void TForm1::MISaveConvParamsClick() { ItemClicked(MISaveConvParams); }
+void TForm1::MIAutoExitClick() {
+    ItemClicked(MIAutoExit);
+}
+void TForm1::MIInvisibleClick() {
+    ItemClicked(MIInvisible);
+}
+void TForm1::MISubFoldersClick() {
+    ItemClicked(MISubFolders);
+}
+void TForm1::MIOverwriteClick() {
+    ItemClicked(MIOverwrite);
+}
+void TForm1::MIExeSaveClick() {
+    ItemClicked(MIExeSave);
+}
+void TForm1::MISplitPDFClick() {
+    ItemClicked(MISplitPDF);
+}
+void TForm1::MIMergePDFClick() {
+    ItemClicked(MIMergePDF);
+}
+void TForm1::MIDistrByFormatClick() {
+    ItemClicked(MIDistrByFormat);
+}
+void TForm1::MISaveConvParamsClick() {
+    ItemClicked(MISaveConvParams);
+}
 
 void TForm1::MITopmostClick() {
     ItemClicked(MITopmost);
@@ -291,11 +312,21 @@ void TForm1::ApplyTopmost() {
     Memo1->setAcceptDrops(true);
 }
 
-void TForm1::ChooseColor(int item) { core_.Options().color = ColorItem(item); }
-void TForm1::ChooseClip(int item) { core_.Options().clip = ClipItem(item); }
-void TForm1::ChooseGreyScale(int item) { core_.Options().greyScale = GreyScaleItem(item); }
-void TForm1::ChooseThinLines(int item) { core_.Options().thinLines = ThinLinesItem(item); }
-void TForm1::ChooseRes(int item) { core_.Options().resolution = ResItem(item); }
+void TForm1::ChooseColor(int item) {
+    core_.Options().color = ColorItem(item);
+}
+void TForm1::ChooseClip(int item) {
+    core_.Options().clip = ClipItem(item);
+}
+void TForm1::ChooseGreyScale(int item) {
+    core_.Options().greyScale = GreyScaleItem(item);
+}
+void TForm1::ChooseThinLines(int item) {
+    core_.Options().thinLines = ThinLinesItem(item);
+}
+void TForm1::ChooseRes(int item) {
+    core_.Options().resolution = ResItem(item);
+}
 
 void TForm1::MIHelpClick() {
     QStringList lines;
@@ -306,25 +337,50 @@ void TForm1::MIHelpClick() {
     box.exec();
 }
 
-void TForm1::ToolButton9Click() { core_.ClearList(); }
+void TForm1::ToolButton9Click() {
+    core_.ClearList();
+}
 
 void TForm1::FormKeyDown(const QKeyEvent& event) {
     switch (event.key()) {
-    case Qt::Key_F1: MIHelp->trigger(); break;
-    case Qt::Key_F2: MIAutoExit->trigger(); break;
-    case Qt::Key_F3: MITopmost->trigger(); break;
-    case Qt::Key_F4: MIInvisible->trigger(); break;
-    case Qt::Key_F5: MIOverwrite->trigger(); break;
-    case Qt::Key_F6: MIExeSave->trigger(); break;
-    case Qt::Key_F7: MISplitPDF->trigger(); break;
-    case Qt::Key_F8: MIMergePDF->trigger(); break;
-    case Qt::Key_F9: MIDistrByFormat->trigger(); break;
-    case Qt::Key_F10: MIStartConv->trigger(); break;
-    case Qt::Key_F11: ToolButton9Click(); break;
+    case Qt::Key_F1:
+        MIHelp->trigger();
+        break;
+    case Qt::Key_F2:
+        MIAutoExit->trigger();
+        break;
+    case Qt::Key_F3:
+        MITopmost->trigger();
+        break;
+    case Qt::Key_F4:
+        MIInvisible->trigger();
+        break;
+    case Qt::Key_F5:
+        MIOverwrite->trigger();
+        break;
+    case Qt::Key_F6:
+        MIExeSave->trigger();
+        break;
+    case Qt::Key_F7:
+        MISplitPDF->trigger();
+        break;
+    case Qt::Key_F8:
+        MIMergePDF->trigger();
+        break;
+    case Qt::Key_F9:
+        MIDistrByFormat->trigger();
+        break;
+    case Qt::Key_F10:
+        MIStartConv->trigger();
+        break;
+    case Qt::Key_F11:
+        ToolButton9Click();
+        break;
     case Qt::Key_A:
         if (event.modifiers().testFlag(Qt::ControlModifier)) Memo1->selectAll();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -332,7 +388,9 @@ void TForm1::rmFileDrop1FileDroped(const QStringList& dropped) {
     core_.rmFileDrop1FileDroped(Utf8(dropped));
 }
 
-void TForm1::Memo1Change() { core_.Memo1Change(); }
+void TForm1::Memo1Change() {
+    core_.Memo1Change();
+}
 
 void TForm1::FormActivate() {
     if (activated_) return;
@@ -366,8 +424,7 @@ void TForm1::ShowError(const QString& message) {
     // wait cursor would look as if the program still worked.
     SetWaitCursor(false);
     SetProgressPosition(0);
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle, message,
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, this);
     box.setObjectName("ErrorBox");
     box.exec();
 }
@@ -409,7 +466,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         rmFileDrop1FileDroped(paths);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -425,16 +483,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-std::string TForm1::ListText() const { return Memo1->toPlainText().toStdString(); }
+std::string TForm1::ListText() const {
+    return Memo1->toPlainText().toStdString();
+}
 
-void TForm1::SetListText(const std::string& text) { Memo1->setPlainText(Text(text)); }
+void TForm1::SetListText(const std::string& text) {
+    Memo1->setPlainText(Text(text));
+}
 
 void TForm1::SetStatusText(const std::string& text) {
     Label1->setText(Text(text));
     emit StatusShown(Label1->text());
 }
 
-void TForm1::SetCountText(const std::string& text) { Label2->setText(Text(text)); }
+void TForm1::SetCountText(const std::string& text) {
+    Label2->setText(Text(text));
+}
 
 void TForm1::SetProgressMaximum(int maximum) {
     AdvSmoothProgressBar1->setMaximum(maximum);
@@ -448,9 +512,13 @@ void TForm1::SetProgressPosition(int position) {
     AdvSmoothProgressBar1->setFormat(QString::asprintf("%.0f%%", percent));
 }
 
-void TForm1::SetTaskbarMaximum(int maximum) { dwProgressBar1.SetMaximum(maximum); }
+void TForm1::SetTaskbarMaximum(int maximum) {
+    dwProgressBar1.SetMaximum(maximum);
+}
 
-void TForm1::SetTaskbarPosition(int position) { dwProgressBar1.SetPosition(position); }
+void TForm1::SetTaskbarPosition(int position) {
+    dwProgressBar1.SetPosition(position);
+}
 
 void TForm1::SetWaitCursor(bool wait) {
     if (wait == waitCursor_) return;
@@ -462,6 +530,10 @@ void TForm1::SetWaitCursor(bool wait) {
     }
 }
 
-void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
+void TForm1::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
-void TForm1::Close() { close(); }
+void TForm1::Close() {
+    close();
+}

@@ -133,9 +133,8 @@ private:
     void CreateToolBar();
     void CreatePopupMenu();
     QToolButton* AddToolButton(const char* name, int icon, const QString& hint, bool check);
-    QAction* AddCheckItem(QMenu* menu, const char* name, const QString& caption,
-                          const QString& key, bool BatchOptions::*option, QToolButton* button,
-                          void (TForm1::*click)());
+    QAction* AddCheckItem(QMenu* menu, const char* name, const QString& caption, const QString& key,
+                          bool BatchOptions::*option, QToolButton* button, void (TForm1::*click)());
     std::vector<QAction*> AddRadioGroup(QMenu* menu, const char* name,
                                         const std::vector<QString>& captions, int chosen,
                                         void (TForm1::*choose)(int));

@@ -94,20 +94,24 @@ TEST_F(OptionsTest, WindowAndDefaults) {
     EXPECT_EQ(form.ToolButton9->toolTip(), "Очистить список (F11)");
     EXPECT_EQ(form.StartConv->toolTip(), "Запустить обработку (F10)");
 
-    const auto self = [](QAction* a) -> QObject* { return a->menu() ? static_cast<QObject*>(a->menu()) : a; };
+    const auto self = [](QAction* a) -> QObject* {
+        return a->menu() ? static_cast<QObject*>(a->menu()) : a;
+    };
     EXPECT_EQ(Names(form.PopupMenu1->actions(), self),
-              QStringList({"MIHelp", "MIAutoExit", "MITopmost", "MIInvisible", "MISubFolders",
-                           "-", "MIConvParams", "MIOverwrite", "MIExeSave", "MISplitPDF",
-                           "MIMergePDF", "MIDistrByFormat", "-", "MIStartConv"}));
-    const auto button = [this](QAction* a) -> QObject* { return form.ToolBar1->widgetForAction(a); };
+              QStringList({"MIHelp", "MIAutoExit", "MITopmost", "MIInvisible", "MISubFolders", "-",
+                           "MIConvParams", "MIOverwrite", "MIExeSave", "MISplitPDF", "MIMergePDF",
+                           "MIDistrByFormat", "-", "MIStartConv"}));
+    const auto button = [this](QAction* a) -> QObject* {
+        return form.ToolBar1->widgetForAction(a);
+    };
     EXPECT_EQ(Names(form.ToolBar1->actions(), button),
               QStringList({"ToolButton1", "ToolButton5", "ToolButton7", "ToolButton9", "-",
                            "ToolButton6", "ToolButton2", "ToolButton4", "ToolButton3",
                            "ToolButton8", "-", "StartConv"}));
 
     // Conversion parameters: five exclusive groups on "Настройки Компаса".
-    for (const auto* group : {&form.MIColor, &form.MIClip, &form.MIGreyScale, &form.MIThinLines,
-                              &form.MIRes}) {
+    for (const auto* group :
+         {&form.MIColor, &form.MIClip, &form.MIGreyScale, &form.MIThinLines, &form.MIRes}) {
         ASSERT_FALSE(group->empty());
         EXPECT_EQ(group->front()->text(), "Настройки Компаса");
         EXPECT_TRUE(group->front()->isChecked());
@@ -189,8 +193,7 @@ TEST_F(OptionsTest, CtrlASelectsTheWholeListAlsoWithShift) {
           Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
         form.Memo1->setPlainText("a.pdf\nb.pdf\nc.cdw");
         PressKey(form.Memo1, Qt::Key_A, held);
-        EXPECT_EQ(form.Memo1->textCursor().selectedText(),
-                  QString("a.pdf\u2029b.pdf\u2029c.cdw"));
+        EXPECT_EQ(form.Memo1->textCursor().selectedText(), QString("a.pdf\u2029b.pdf\u2029c.cdw"));
     }
     // Plain A is typed into the list.
     form.Memo1->setPlainText("");

@@ -3,11 +3,11 @@
 // "-e", errors of a run, and the start-up of a second copy.
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -28,8 +28,9 @@ namespace {
 std::vector<CorpusFile> FewPageFiles(size_t count) {
     std::vector<CorpusFile> files;
     for (const CorpusFile& file : CorpusFiles()) {
-        const bool encrypted = std::any_of(file.features.begin(), file.features.end(),
-                                           [](const std::string& f) { return f.rfind("enc-", 0) == 0; });
+        const bool encrypted =
+            std::any_of(file.features.begin(), file.features.end(),
+                        [](const std::string& f) { return f.rfind("enc-", 0) == 0; });
         if (file.peerCheck != "ok" || file.Has("damaged") || encrypted) continue;
         if (file.pages.empty() || file.pages.find_first_not_of("0123456789") != std::string::npos ||
             file.pages.size() > 2)
@@ -89,7 +90,8 @@ TEST_F(RunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     for (const QList<QVariant>& signal : statuses)
         shown << signal.at(0).toString();
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.back().startsWith("Объединено файлов: 3; Листов: ")) << shown.back().toStdString();
+    EXPECT_TRUE(shown.back().startsWith("Объединено файлов: 3; Листов: "))
+        << shown.back().toStdString();
     EXPECT_EQ(form.Label1->text(), shown.back());
     EXPECT_EQ(form.AdvSmoothProgressBar1->value(), 0);
     EXPECT_EQ(form.dwProgressBar1.Maximum(), 3);
@@ -112,7 +114,8 @@ TEST_F(RunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
         const int count = QpdfPageCount(gui[i]);
         pages += count;
         for (int sheet = 1; sheet <= count; ++sheet)
-            sheets += written.count("set/" + std::to_string(i + 1) + "_p" + std::to_string(sheet) + ".pdf");
+            sheets += written.count("set/" + std::to_string(i + 1) + "_p" + std::to_string(sheet) +
+                                    ".pdf");
     }
     EXPECT_EQ(sheets, pages);
     ASSERT_EQ(written.count("set/set_merged.pdf"), 1u);
@@ -167,7 +170,8 @@ TEST_F(RunTest, SecondStartDuringARunIsRefused) {
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
     QSignalSpy statuses(&form, &TForm1::StatusShown);
     // Keys waiting in the queue arrive while the run pumps messages.
-    QApplication::postEvent(form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier));
+    QApplication::postEvent(form.Memo1,
+                            new QKeyEvent(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier));
     PressKey(form.Memo1, Qt::Key_F10);
     QApplication::processEvents();
     ASSERT_EQ(statuses.count(), 2);
@@ -207,7 +211,8 @@ TEST_F(RunTest, PasswordDialogAnswers) {
 }
 
 TEST_F(RunTest, WindowRendersToAPicture) {
-    form.Memo1->setPlainText("D:\\Проект\\Лист 1.cdw\nD:\\Проект\\Лист 2.cdw\nD:\\Проект\\Спецификация.spw");
+    form.Memo1->setPlainText(
+        "D:\\Проект\\Лист 1.cdw\nD:\\Проект\\Лист 2.cdw\nD:\\Проект\\Спецификация.spw");
     form.MIMergePDF->trigger();
     form.MIDistrByFormat->trigger();
     form.SetProgressMaximum(3);
