@@ -3,8 +3,10 @@
 #include <QWidget>
 
 #ifdef _WIN32
-#include <shobjidl.h>
+// clang-format off
 #include <windows.h>
+#include <shobjidl.h>
+// clang-format on
 #elif defined(VELLUMO_DBUS)
 #include <QDBusConnection>
 #include <QDBusMessage>
