@@ -5,9 +5,9 @@
 #include "GuiTestSupport.h"
 
 namespace {
-using DropTest = WindowTest;
+using WindowDropTest = WindowTest;
 
-TEST_F(DropTest, AcceptedFilesAreListedOnceIgnoringLetterCase) {
+TEST_F(WindowDropTest, AcceptedFilesAreListedOnceIgnoringLetterCase) {
     Touch("A/X.PDF");
     Touch("a/b.cdw");
     Touch("a/c.docx");
@@ -17,7 +17,7 @@ TEST_F(DropTest, AcceptedFilesAreListedOnceIgnoringLetterCase) {
     EXPECT_EQ(form.Label2->text(), "2");
 }
 
-TEST_F(DropTest, FolderAddsItsFilesAndSubFoldersOnlyWhenAsked) {
+TEST_F(WindowDropTest, FolderAddsItsFilesAndSubFoldersOnlyWhenAsked) {
     Touch("f/1.pdf");
     Touch("f/2.spw");
     Touch("f/notes.docx");
@@ -32,13 +32,13 @@ TEST_F(DropTest, FolderAddsItsFilesAndSubFoldersOnlyWhenAsked) {
     EXPECT_EQ(form.Label2->text(), "3");
 }
 
-TEST_F(DropTest, FolderNamedLikeAPdfIsListedAndSearched) {
+TEST_F(WindowDropTest, FolderNamedLikeAPdfIsListedAndSearched) {
     Touch("d.pdf/in.kdw");
     DropFiles(form.Memo1->viewport(), {At("d.pdf")});
     EXPECT_EQ(ListLines(), QStringList({At("d.pdf"), At("d.pdf/in.kdw")}));
 }
 
-TEST_F(DropTest, TypedLinesAreCountedAndDropsDoNotRepeatThem) {
+TEST_F(WindowDropTest, TypedLinesAreCountedAndDropsDoNotRepeatThem) {
     Touch("t.frw");
     form.Memo1->setPlainText(At("T.FRW"));
     form.Memo1->appendPlainText("typed.pdf");

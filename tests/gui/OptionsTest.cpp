@@ -53,7 +53,7 @@ QStringList Names(const QList<QAction*>& actions, const std::function<QObject*(Q
     return names;
 }
 
-class OptionsTest : public WindowTest {
+class WindowOptionsTest : public WindowTest {
 protected:
     // Every option as menu item, tool button and core option agree on it.
     void ExpectInStep() {
@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(OptionsTest, WindowAndDefaults) {
+TEST_F(WindowOptionsTest, WindowAndDefaults) {
     EXPECT_EQ(form.windowTitle(), "Vellumo v.1.12");
     EXPECT_EQ(form.size(), QSize(331, 276));
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -123,7 +123,7 @@ TEST_F(OptionsTest, WindowAndDefaults) {
     EXPECT_EQ(form.Core().Options(), BatchOptions());
 }
 
-TEST_F(OptionsTest, EachKeyTogglesItsOptionOnceWhateverModifiersAreHeld) {
+TEST_F(WindowOptionsTest, EachKeyTogglesItsOptionOnceWhateverModifiersAreHeld) {
     for (Qt::KeyboardModifiers held :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
           Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
@@ -139,7 +139,7 @@ TEST_F(OptionsTest, EachKeyTogglesItsOptionOnceWhateverModifiersAreHeld) {
     ExpectInStep();
 }
 
-TEST_F(OptionsTest, KeyActsOnceAndStillReachesTheList) {
+TEST_F(WindowOptionsTest, KeyActsOnceAndStillReachesTheList) {
     // The list ignores F7, so the key goes on to the list's parents too.
     struct Counter : QObject {
         int presses = 0;
@@ -160,7 +160,7 @@ TEST_F(OptionsTest, KeyActsOnceAndStillReachesTheList) {
     EXPECT_TRUE(form.MIMergePDF->isChecked());
 }
 
-TEST_F(OptionsTest, ButtonsAndItemsFollowEachOther) {
+TEST_F(WindowOptionsTest, ButtonsAndItemsFollowEachOther) {
     form.ToolButton4->click();
     EXPECT_TRUE(form.MISplitPDF->isChecked());
     EXPECT_TRUE(form.Core().Options().MISplitPDF);
@@ -187,7 +187,7 @@ TEST_F(OptionsTest, ButtonsAndItemsFollowEachOther) {
     EXPECT_FALSE(form.MIRes[3]->isChecked());
 }
 
-TEST_F(OptionsTest, CtrlASelectsTheWholeListAlsoWithShift) {
+TEST_F(WindowOptionsTest, CtrlASelectsTheWholeListAlsoWithShift) {
     for (Qt::KeyboardModifiers held :
          {Qt::KeyboardModifiers(Qt::ControlModifier),
           Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
@@ -201,7 +201,7 @@ TEST_F(OptionsTest, CtrlASelectsTheWholeListAlsoWithShift) {
     EXPECT_TRUE(form.Memo1->textCursor().selectedText().isEmpty());
 }
 
-TEST_F(OptionsTest, F11AndTheClearButtonEmptyTheList) {
+TEST_F(WindowOptionsTest, F11AndTheClearButtonEmptyTheList) {
     form.Memo1->setPlainText("a.pdf\nb.pdf");
     EXPECT_EQ(form.Label2->text(), "2");
     PressKey(form.Memo1, Qt::Key_F11);
@@ -214,7 +214,7 @@ TEST_F(OptionsTest, F11AndTheClearButtonEmptyTheList) {
     EXPECT_EQ(form.Label2->text(), "0");
 }
 
-TEST_F(OptionsTest, HelpBoxListsTheSwitches) {
+TEST_F(WindowOptionsTest, HelpBoxListsTheSwitches) {
     const BoxSeen seen = AnswerMessageBox([this] { PressKey(form.Memo1, Qt::Key_F1); });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.caption, "Помощь по ключам запуска");
@@ -228,7 +228,7 @@ TEST_F(OptionsTest, HelpBoxListsTheSwitches) {
                          "-o - Перезаписывать существующие файлы PDF");
 }
 
-TEST_F(OptionsTest, StayOnTopTogglesAndDropsStillWork) {
+TEST_F(WindowOptionsTest, StayOnTopTogglesAndDropsStillWork) {
     form.show();
     PressKey(form.Memo1, Qt::Key_F3);
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

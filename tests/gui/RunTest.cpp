@@ -57,7 +57,7 @@ QStringList StatusLines(const std::string& out) {
     return lines;
 }
 
-class RunTest : public WindowTest {
+class WindowRunTest : public WindowTest {
 protected:
     // Copies the corpus files into folder as 1.pdf, 2.pdf, ...
     std::vector<fs::path> CopyCorpus(const std::vector<CorpusFile>& files, const fs::path& folder) {
@@ -71,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(RunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
+TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     const std::vector<CorpusFile> files = FewPageFiles(3);
     ASSERT_EQ(files.size(), 3u);
     // Same folder name, so the merged and format files are named alike.
@@ -126,7 +126,7 @@ TEST_F(RunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     EXPECT_EQ(sorted, pages);
 }
 
-TEST_F(RunTest, CommandLineWithEConvertsAndClosesTheWindow) {
+TEST_F(WindowRunTest, CommandLineWithEConvertsAndClosesTheWindow) {
     const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(2), dir / "p");
     ASSERT_EQ(pdfs.size(), 2u);
     TForm1 started(automation, dir.Path(),
@@ -150,7 +150,7 @@ TEST_F(RunTest, CommandLineWithEConvertsAndClosesTheWindow) {
     EXPECT_FALSE(fs::exists(dir / "p" / "p_merged_1.pdf"));
 }
 
-TEST_F(RunTest, ErrorOfARunIsShownAfterCursorAndBarAreBack) {
+TEST_F(WindowRunTest, ErrorOfARunIsShownAfterCursorAndBarAreBack) {
     WriteFileBytes(dir / "bad.pdf", "this is no PDF at all");
     Touch("missing-not.docx");
     form.Memo1->setPlainText(At("bad.pdf") + "\n" + At("missing-not.docx"));
@@ -165,7 +165,7 @@ TEST_F(RunTest, ErrorOfARunIsShownAfterCursorAndBarAreBack) {
     EXPECT_FALSE(form.Running());
 }
 
-TEST_F(RunTest, SecondStartDuringARunIsRefused) {
+TEST_F(WindowRunTest, SecondStartDuringARunIsRefused) {
     const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(2), dir / "p");
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
     QSignalSpy statuses(&form, &TForm1::StatusShown);
@@ -179,7 +179,7 @@ TEST_F(RunTest, SecondStartDuringARunIsRefused) {
     EXPECT_EQ(statuses.at(1).at(0).toString(), "Сконвертировано файлов: 0");
 }
 
-TEST_F(RunTest, SecondCopyIsRefusedWithAMessage) {
+TEST_F(WindowRunTest, SecondCopyIsRefusedWithAMessage) {
     SingleInstance first("Vellumo");
     ASSERT_TRUE(first.Acquire());
     int code = 0;
@@ -191,7 +191,7 @@ TEST_F(RunTest, SecondCopyIsRefusedWithAMessage) {
     EXPECT_EQ(seen.text, "Программа уже запущена");
 }
 
-TEST_F(RunTest, PasswordDialogAnswers) {
+TEST_F(WindowRunTest, PasswordDialogAnswers) {
     TPasswordDialog dialog("D:\\secret.pdf", &form);
     EXPECT_EQ(dialog.EditPassword->echoMode(), QLineEdit::Password);
     QTimer::singleShot(0, &dialog, [&dialog] {
@@ -210,7 +210,7 @@ TEST_F(RunTest, PasswordDialogAnswers) {
     EXPECT_EQ(dialog.Answer().choice, PasswordChoice::pcSkipFile);
 }
 
-TEST_F(RunTest, WindowRendersToAPicture) {
+TEST_F(WindowRunTest, WindowRendersToAPicture) {
     form.Memo1->setPlainText(
         "D:\\Проект\\Лист 1.cdw\nD:\\Проект\\Лист 2.cdw\nD:\\Проект\\Спецификация.spw");
     form.MIMergePDF->trigger();
