@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Vellumo build driver. Usage: ./build.sh run|test|asan|fuzz [seconds]|bench|deps
+# Vellumo build driver. Usage: ./build.sh run|test|asan|fuzz [seconds]|bench|package|deps
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev qpdf poppler-utils mupdf-tools)
+          clang libclang-rt-14-dev qpdf poppler-utils mupdf-tools
+          qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file)
 
 deps() {
   local missing=()
@@ -48,6 +49,21 @@ main_job() {
    done)
 }
 
+# A Debian package of the installed programs, then a check that the package
+# unpacks into a scratch root and its vellumo-cli starts from there.
+package() {
+  configure_build build
+  (cd build && cpack -G DEB >/dev/null)
+  local deb root
+  deb=$(ls -t build/vellumo_*.deb | head -n 1)
+  root=$(mktemp -d)
+  dpkg -x "$deb" "$root"
+  "$root/usr/bin/vellumo-cli" --help >/dev/null
+  echo "Package: $deb ($(dpkg-deb -f "$deb" Installed-Size) KiB installed)"
+  dpkg -c "$deb" | awk '{print "  " $6}' | grep -v '/$'
+  rm -rf "$root"
+}
+
 fuzz() {
   local seconds=${1:-20}
   CC=clang CXX=clang++ configure_build build-fuzz -DVELLUMO_FUZZ=ON -DVELLUMO_TESTS=OFF -DVELLUMO_BENCH=OFF
@@ -73,7 +89,8 @@ case "$cmd" in
   test) deps; configure_build build; run_tests build ;;
   asan) deps; configure_build build-asan -DVELLUMO_SANITIZE=ON -DVELLUMO_BENCH=OFF; run_tests build-asan ;;
   fuzz) deps; fuzz "${2:-20}" ;;
+  package) deps; package ;;
   bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release
          for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
-  *) echo "usage: $0 run|test|asan|fuzz [seconds]|bench|deps" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|asan|fuzz [seconds]|bench|package|deps" >&2; exit 2 ;;
 esac

@@ -1,0 +1,14 @@
+// The application object of the desktop program. It hands every key pressed
+// in the main window to the window's FormKeyDown before the control with the
+// focus gets it, once per key press, however the key travels on from there.
+#pragma once
+
+#include <QApplication>
+
+class TApplication final : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};

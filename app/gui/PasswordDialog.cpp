@@ -1,0 +1,45 @@
+#include "PasswordDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPasswordDialog::TPasswordDialog(const QString& file, QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Пароль");
+    auto* layout = new QVBoxLayout(this);
+    auto* prompt = new QLabel("Файл защищён паролем:\n" + file, this);
+    prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(prompt);
+    EditPassword = new QLineEdit(this);
+    EditPassword->setEchoMode(QLineEdit::Password);
+    layout->addWidget(EditPassword);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ButtonOk = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    ButtonSkipFile = buttons->addButton("Пропустить файл", QDialogButtonBox::RejectRole);
+    ButtonSkipAll = buttons->addButton("Пропустить все", QDialogButtonBox::DestructiveRole);
+    ButtonOk->setDefault(true);
+    layout->addWidget(buttons);
+
+    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonSkipFile, &QPushButton::clicked, this, [this] {
+        choice_ = PasswordChoice::pcSkipFile;
+        reject();
+    });
+    connect(ButtonSkipAll, &QPushButton::clicked, this, [this] {
+        choice_ = PasswordChoice::pcSkipAll;
+        reject();
+    });
+    EditPassword->setFocus();
+}
+
+PasswordAnswer TPasswordDialog::Answer() const {
+    PasswordAnswer answer;
+    // Escape or the window's close button skip this file only.
+    answer.choice = result() == QDialog::Accepted ? PasswordChoice::pcPassword : choice_;
+    if (answer.choice == PasswordChoice::pcPassword)
+        answer.password = EditPassword->text().toStdString();
+    return answer;
+}

@@ -1,0 +1,59 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
+void DropFiles(QWidget* widget, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the list refuses the drag";
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    ASSERT_TRUE(drop.isAccepted()) << "the list refuses the drop";
+}
+
+BoxSeen AnswerMessageBox(const std::function<void()>& act) {
+    BoxSeen seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&seen, &poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = {box->windowTitle(), box->text(), true};
+        poll.stop();
+        box->done(QMessageBox::Ok);
+    });
+    poll.start(5);
+    act();
+    poll.stop();
+    return seen;
+}
+
+void WindowTest::Touch(const std::string& name) const {
+    const std::filesystem::path path = dir.Path() / ToPath(name);
+    std::filesystem::create_directories(path.parent_path());
+    WriteFileBytes(path, "x");
+}
+
+QStringList WindowTest::ListLines() const {
+    const QString text = form.Memo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split('\n');
+}

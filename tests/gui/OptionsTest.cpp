@@ -1,0 +1,246 @@
+// The option set as the window shows it: menu, tool bar and keys in step,
+// defaults, the help box, stay on top.
+#include <QAction>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "GuiTestSupport.h"
+
+namespace {
+struct CheckOption {
+    QAction* TForm1::*item;
+    QString caption; // as the menu shows it, key included
+    bool BatchOptions::*option;
+    bool byDefault;
+    int key;
+    QToolButton* TForm1::*button;
+    QString hint;
+};
+
+const std::vector<CheckOption>& CheckOptions() {
+    static const std::vector<CheckOption> options = {
+        {&TForm1::MIAutoExit, "Автозакрытие программы\tF2", &BatchOptions::MIAutoExit, false,
+         Qt::Key_F2, &TForm1::ToolButton1, "Автозакрытие программы после конвертации (F2)"},
+        {&TForm1::MITopmost, "Поверх всех окон\tF3", &BatchOptions::MITopmost, true, Qt::Key_F3,
+         &TForm1::ToolButton5, "Поверх всех окон (F3)"},
+        {&TForm1::MIInvisible, "Компас Invisible\tF4", &BatchOptions::MIInvisible, false,
+         Qt::Key_F4, &TForm1::ToolButton7, "Использовать Kompas Invisible (F4)"},
+        {&TForm1::MIOverwrite, "Перезаписывать файлы\tF5", &BatchOptions::MIOverwrite, false,
+         Qt::Key_F5, &TForm1::ToolButton6, "Перезаписывать существующие файлы PDF (F5)"},
+        {&TForm1::MIExeSave, "Сохранять в папку программы\tF6", &BatchOptions::MIExeSave, false,
+         Qt::Key_F6, &TForm1::ToolButton2, "Сохранение PDF в папку c программой (F6)"},
+        {&TForm1::MISplitPDF, "Разбить PDF на листы\tF7", &BatchOptions::MISplitPDF, false,
+         Qt::Key_F7, &TForm1::ToolButton4, "Разбить PDF на листы (F7)"},
+        {&TForm1::MIMergePDF, "Объединять файлы PDF\tF8", &BatchOptions::MIMergePDF, false,
+         Qt::Key_F8, &TForm1::ToolButton3, "Объединять файлы PDF в один (F8)"},
+        {&TForm1::MIDistrByFormat, "Распределять по форматам\tF9", &BatchOptions::MIDistrByFormat,
+         false, Qt::Key_F9, &TForm1::ToolButton8,
+         "Распределять листы по форматам в разных файлах (F9)"},
+    };
+    return options;
+}
+
+QStringList Names(const QList<QAction*>& actions, const std::function<QObject*(QAction*)>& of) {
+    QStringList names;
+    for (QAction* action : actions)
+        names << (action->isSeparator() ? "-" : of(action)->objectName());
+    return names;
+}
+
+class WindowOptionsTest : public WindowTest {
+protected:
+    // Every option as menu item, tool button and core option agree on it.
+    void ExpectInStep() {
+        for (const CheckOption& o : CheckOptions()) {
+            const bool on = (form.*o.item)->isChecked();
+            EXPECT_EQ((form.*o.button)->isChecked(), on) << o.hint.toStdString();
+            EXPECT_EQ(form.Core().Options().*o.option, on) << o.hint.toStdString();
+        }
+    }
+};
+
+TEST_F(WindowOptionsTest, WindowAndDefaults) {
+    EXPECT_EQ(form.windowTitle(), "Vellumo v.1.12");
+    EXPECT_EQ(form.size(), QSize(331, 276));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(form.Label3->text(), "Кол-во файлов: ");
+    EXPECT_EQ(form.Label2->text(), "0");
+    EXPECT_EQ(form.Label1->text(), "Перетащите файлы сюда");
+    EXPECT_EQ(form.AdvSmoothProgressBar1->text(), "0%");
+    EXPECT_FALSE(form.Memo1->isReadOnly());
+    EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(form.ToolBar1->font().bold());
+
+    for (const CheckOption& o : CheckOptions()) {
+        EXPECT_EQ((form.*o.item)->text(), o.caption);
+        EXPECT_EQ((form.*o.item)->isChecked(), o.byDefault) << o.caption.toStdString();
+        EXPECT_TRUE((form.*o.button)->isCheckable());
+        EXPECT_EQ((form.*o.button)->toolTip(), o.hint);
+    }
+    ExpectInStep();
+    EXPECT_EQ(form.MIHelp->text(), "Помощь по ключам запуска\tF1");
+    EXPECT_EQ(form.MISubFolders->text(), "Учитывать вложенные папки");
+    EXPECT_FALSE(form.MISubFolders->isChecked());
+    EXPECT_EQ(form.MIStartConv->text(), "Запуск обработки\tF10");
+    EXPECT_EQ(form.MIConvParams->title(), "Параметры конвертации");
+    EXPECT_EQ(form.ToolButton9->toolTip(), "Очистить список (F11)");
+    EXPECT_EQ(form.StartConv->toolTip(), "Запустить обработку (F10)");
+
+    const auto self = [](QAction* a) -> QObject* {
+        return a->menu() ? static_cast<QObject*>(a->menu()) : a;
+    };
+    EXPECT_EQ(Names(form.PopupMenu1->actions(), self),
+              QStringList({"MIHelp", "MIAutoExit", "MITopmost", "MIInvisible", "MISubFolders", "-",
+                           "MIConvParams", "MIOverwrite", "MIExeSave", "MISplitPDF", "MIMergePDF",
+                           "MIDistrByFormat", "-", "MIStartConv"}));
+    const auto button = [this](QAction* a) -> QObject* {
+        return form.ToolBar1->widgetForAction(a);
+    };
+    EXPECT_EQ(Names(form.ToolBar1->actions(), button),
+              QStringList({"ToolButton1", "ToolButton5", "ToolButton7", "ToolButton9", "-",
+                           "ToolButton6", "ToolButton2", "ToolButton4", "ToolButton3",
+                           "ToolButton8", "-", "StartConv"}));
+
+    // Conversion parameters: five exclusive groups on "Настройки Компаса".
+    for (const auto* group :
+         {&form.MIColor, &form.MIClip, &form.MIGreyScale, &form.MIThinLines, &form.MIRes}) {
+        ASSERT_FALSE(group->empty());
+        EXPECT_EQ(group->front()->text(), "Настройки Компаса");
+        EXPECT_TRUE(group->front()->isChecked());
+        EXPECT_TRUE(group->front()->actionGroup()->isExclusive());
+    }
+    EXPECT_EQ(form.MIColor[2]->text(), "Установл. для вида");
+    EXPECT_EQ(form.MIRes[4]->text(), "Разрешение 600");
+    EXPECT_EQ(form.MISaveConvParams->text(), "Сохранить настройки");
+    EXPECT_EQ(form.Core().Options(), BatchOptions());
+}
+
+TEST_F(WindowOptionsTest, EachKeyTogglesItsOptionOnceWhateverModifiersAreHeld) {
+    for (Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
+        for (const CheckOption& o : CheckOptions()) {
+            const bool before = (form.*o.item)->isChecked();
+            PressKey(form.Memo1, o.key, held);
+            EXPECT_NE((form.*o.item)->isChecked(), before) << o.caption.toStdString();
+            ExpectInStep();
+            PressKey(form.Memo1, o.key, held);
+            EXPECT_EQ((form.*o.item)->isChecked(), before) << o.caption.toStdString();
+        }
+    }
+    ExpectInStep();
+}
+
+TEST_F(WindowOptionsTest, KeyActsOnceAndStillReachesTheList) {
+    // The list ignores F7, so the key goes on to the list's parents too.
+    struct Counter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) ++presses;
+            return false;
+        }
+    } counter;
+    form.Memo1->installEventFilter(&counter);
+    PressKey(form.Memo1, Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_TRUE(form.MISplitPDF->isChecked());
+    EXPECT_TRUE(form.ToolButton4->isChecked());
+    // Keys sent to the window itself or to a tool button act as well.
+    PressKey(&form, Qt::Key_F7);
+    EXPECT_FALSE(form.MISplitPDF->isChecked());
+    PressKey(form.ToolButton3, Qt::Key_F8);
+    EXPECT_TRUE(form.MIMergePDF->isChecked());
+}
+
+TEST_F(WindowOptionsTest, ButtonsAndItemsFollowEachOther) {
+    form.ToolButton4->click();
+    EXPECT_TRUE(form.MISplitPDF->isChecked());
+    EXPECT_TRUE(form.Core().Options().MISplitPDF);
+    form.ToolButton4->click();
+    EXPECT_FALSE(form.MISplitPDF->isChecked());
+    form.MIDistrByFormat->trigger();
+    EXPECT_TRUE(form.ToolButton8->isChecked());
+    EXPECT_TRUE(form.Core().Options().MIDistrByFormat);
+    form.MISubFolders->trigger();
+    EXPECT_TRUE(form.Core().Options().MISubFolders);
+    form.MISaveConvParams->trigger();
+    EXPECT_TRUE(form.Core().Options().MISaveConvParams);
+    ExpectInStep();
+
+    form.MIRes[3]->trigger();
+    form.MIColor[4]->trigger();
+    form.MIClip[2]->trigger();
+    EXPECT_EQ(form.Core().Options().resolution, ResItem::MIRes3);
+    EXPECT_EQ(form.Core().Options().color, ColorItem::MIColor4);
+    EXPECT_EQ(form.Core().Options().clip, ClipItem::MIClip2);
+    EXPECT_FALSE(form.MIRes[0]->isChecked());
+    form.MIRes[0]->trigger();
+    EXPECT_EQ(form.Core().Options().resolution, ResItem::MIRes0);
+    EXPECT_FALSE(form.MIRes[3]->isChecked());
+}
+
+TEST_F(WindowOptionsTest, CtrlASelectsTheWholeListAlsoWithShift) {
+    for (Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        form.Memo1->setPlainText("a.pdf\nb.pdf\nc.cdw");
+        PressKey(form.Memo1, Qt::Key_A, held);
+        EXPECT_EQ(form.Memo1->textCursor().selectedText(), QString("a.pdf\u2029b.pdf\u2029c.cdw"));
+    }
+    // Plain A is typed into the list.
+    form.Memo1->setPlainText("");
+    PressKey(form.Memo1, Qt::Key_A);
+    EXPECT_TRUE(form.Memo1->textCursor().selectedText().isEmpty());
+}
+
+TEST_F(WindowOptionsTest, F11AndTheClearButtonEmptyTheList) {
+    form.Memo1->setPlainText("a.pdf\nb.pdf");
+    EXPECT_EQ(form.Label2->text(), "2");
+    PressKey(form.Memo1, Qt::Key_F11);
+    EXPECT_EQ(form.Memo1->toPlainText(), "");
+    EXPECT_EQ(form.Label2->text(), "0");
+    form.Memo1->setPlainText("a.pdf");
+    form.ToolButton9->click();
+    EXPECT_EQ(form.Memo1->toPlainText(), "");
+    form.ToolButton9->click();
+    EXPECT_EQ(form.Label2->text(), "0");
+}
+
+TEST_F(WindowOptionsTest, HelpBoxListsTheSwitches) {
+    const BoxSeen seen = AnswerMessageBox([this] { PressKey(form.Memo1, Qt::Key_F1); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, "Помощь по ключам запуска");
+    EXPECT_EQ(seen.text, "Ключи запуска через командную строку:\n"
+                         "-e - Автозакрытие программы после конвертации\n"
+                         "-i - Использовать Kompas Invisible\n"
+                         "-n - Сохранение PDF в папку c программой\n"
+                         "-s - Разбить PDF на листы\n"
+                         "-m - Объединять файлы PDF в один\n"
+                         "-f - Распределять листы по форматам в разных файлах\n"
+                         "-o - Перезаписывать существующие файлы PDF");
+}
+
+TEST_F(WindowOptionsTest, StayOnTopTogglesAndDropsStillWork) {
+    form.show();
+    PressKey(form.Memo1, Qt::Key_F3);
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(form.ToolButton5->isChecked());
+    EXPECT_TRUE(form.isVisible());
+    Touch("a.pdf");
+    DropFiles(form.Memo1->viewport(), {At("a.pdf")});
+    PressKey(form.Memo1, Qt::Key_F3);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(form.isVisible());
+    Touch("b.pdf");
+    DropFiles(form.Memo1->viewport(), {At("b.pdf")});
+    EXPECT_EQ(ListLines(), QStringList({At("a.pdf"), At("b.pdf")}));
+}
+} // namespace

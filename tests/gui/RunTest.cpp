@@ -1,0 +1,232 @@
+// Batch runs started from the window: real corpus PDFs split, joined and
+// sorted by format, the same results as vellumo-cli, the command line with
+// "-e", errors of a run, and the start-up of a second copy.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "Application.h"
+#include "GuiTestSupport.h"
+#include "PeerTools.h"
+#include "SingleInstance.h"
+#include "StartUp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Readable unencrypted corpus PDFs of 2 to 6 pages.
+std::vector<CorpusFile> FewPageFiles(size_t count) {
+    std::vector<CorpusFile> files;
+    for (const CorpusFile& file : CorpusFiles()) {
+        const bool encrypted =
+            std::any_of(file.features.begin(), file.features.end(),
+                        [](const std::string& f) { return f.rfind("enc-", 0) == 0; });
+        if (file.peerCheck != "ok" || file.Has("damaged") || encrypted) continue;
+        if (file.pages.empty() || file.pages.find_first_not_of("0123456789") != std::string::npos ||
+            file.pages.size() > 2)
+            continue;
+        const int pages = std::stoi(file.pages);
+        if (pages >= 2 && pages <= 6) files.push_back(file);
+        if (files.size() == count) break;
+    }
+    return files;
+}
+
+// Every PDF below folder, relative to it, with its page count.
+std::map<std::string, int> PdfsIn(const fs::path& folder) {
+    std::map<std::string, int> pdfs;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".pdf")
+            pdfs[fs::relative(entry.path(), folder).string()] = QpdfPageCount(entry.path());
+    return pdfs;
+}
+
+QStringList StatusLines(const std::string& out) {
+    QStringList lines = QString::fromStdString(out).split('\n');
+    lines.removeAll("");
+    return lines;
+}
+
+class WindowRunTest : public WindowTest {
+protected:
+    // Copies the corpus files into folder as 1.pdf, 2.pdf, ...
+    std::vector<fs::path> CopyCorpus(const std::vector<CorpusFile>& files, const fs::path& folder) {
+        fs::create_directories(folder);
+        std::vector<fs::path> copies;
+        for (size_t i = 0; i < files.size(); ++i) {
+            copies.push_back(folder / (std::to_string(i + 1) + ".pdf"));
+            fs::copy_file(files[i].path, copies.back());
+        }
+        return copies;
+    }
+};
+
+TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
+    const std::vector<CorpusFile> files = FewPageFiles(3);
+    ASSERT_EQ(files.size(), 3u);
+    // Same folder name, so the merged and format files are named alike.
+    const std::vector<fs::path> gui = CopyCorpus(files, dir / "gui" / "set");
+    const std::vector<fs::path> cli = CopyCorpus(files, dir / "cli" / "set");
+
+    QSignalSpy statuses(&form, &TForm1::StatusShown);
+    QStringList dropped;
+    for (const fs::path& pdf : gui)
+        dropped << QString::fromStdString(pdf.string());
+    DropFiles(form.Memo1->viewport(), dropped);
+    for (int key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10})
+        PressKey(form.Memo1, key);
+
+    QStringList shown;
+    for (const QList<QVariant>& signal : statuses)
+        shown << signal.at(0).toString();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.back().startsWith("Объединено файлов: 3; Листов: "))
+        << shown.back().toStdString();
+    EXPECT_EQ(form.Label1->text(), shown.back());
+    EXPECT_EQ(form.AdvSmoothProgressBar1->value(), 0);
+    EXPECT_EQ(form.dwProgressBar1.Maximum(), 3);
+    EXPECT_EQ(form.dwProgressBar1.Position(), 3);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    int exitCode = -1;
+    std::string command = ShellQuote(VELLUMO_CLI) + " -s -m -f";
+    for (const fs::path& pdf : cli)
+        command += " " + ShellQuote(pdf.string());
+    const std::string out = RunCommand(command + " 2>/dev/null", &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(shown, StatusLines(out));
+
+    const std::map<std::string, int> written = PdfsIn(dir / "gui");
+    EXPECT_EQ(written, PdfsIn(dir / "cli"));
+    // Sheet files of every source, the merged file and at least one format file.
+    int pages = 0, sheets = 0;
+    for (size_t i = 0; i < gui.size(); ++i) {
+        const int count = QpdfPageCount(gui[i]);
+        pages += count;
+        for (int sheet = 1; sheet <= count; ++sheet)
+            sheets += written.count("set/" + std::to_string(i + 1) + "_p" + std::to_string(sheet) +
+                                    ".pdf");
+    }
+    EXPECT_EQ(sheets, pages);
+    ASSERT_EQ(written.count("set/set_merged.pdf"), 1u);
+    EXPECT_EQ(written.at("set/set_merged.pdf"), pages);
+    int sorted = 0;
+    for (const auto& [name, count] : written)
+        if (name.rfind("set/set_merged_", 0) == 0) sorted += count;
+    EXPECT_EQ(sorted, pages);
+}
+
+TEST_F(WindowRunTest, CommandLineWithEConvertsAndClosesTheWindow) {
+    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(2), dir / "p");
+    ASSERT_EQ(pdfs.size(), 2u);
+    TForm1 started(automation, dir.Path(),
+                   {"-E", "-e", QString::fromStdString(pdfs[0].string()), "-m", "notes.txt",
+                    QString::fromStdString(pdfs[1].string())});
+    started.show();
+    started.activateWindow();
+    // The command line is taken once the window is active, then the run closes it.
+    for (int turn = 0; turn < 1000 && started.isVisible(); ++turn)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(started.isVisible());
+    EXPECT_TRUE(started.MIAutoExit->isChecked());
+    EXPECT_TRUE(started.ToolButton3->isChecked());
+    EXPECT_FALSE(started.MISplitPDF->isChecked());
+    EXPECT_EQ(started.Label2->text(), "2");
+    EXPECT_TRUE(fs::exists(dir / "p" / "p_merged.pdf"));
+    EXPECT_TRUE(started.Label1->text().startsWith("Объединено файлов: 2"));
+
+    // A later activation repeats nothing.
+    started.FormActivate();
+    EXPECT_FALSE(fs::exists(dir / "p" / "p_merged_1.pdf"));
+}
+
+TEST_F(WindowRunTest, ErrorOfARunIsShownAfterCursorAndBarAreBack) {
+    WriteFileBytes(dir / "bad.pdf", "this is no PDF at all");
+    Touch("missing-not.docx");
+    form.Memo1->setPlainText(At("bad.pdf") + "\n" + At("missing-not.docx"));
+    form.MIMergePDF->trigger();
+    const BoxSeen seen = AnswerMessageBox([this] { form.StartConv->click(); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, "Vellumo");
+    EXPECT_FALSE(seen.text.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form.AdvSmoothProgressBar1->value(), 0);
+    EXPECT_EQ(ListLines(), QStringList({At("bad.pdf"), "--- " + At("missing-not.docx")}));
+    EXPECT_FALSE(form.Running());
+}
+
+TEST_F(WindowRunTest, SecondStartDuringARunIsRefused) {
+    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(2), dir / "p");
+    form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
+    QSignalSpy statuses(&form, &TForm1::StatusShown);
+    // Keys waiting in the queue arrive while the run pumps messages.
+    QApplication::postEvent(form.Memo1,
+                            new QKeyEvent(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier));
+    PressKey(form.Memo1, Qt::Key_F10);
+    QApplication::processEvents();
+    ASSERT_EQ(statuses.count(), 2);
+    EXPECT_EQ(statuses.at(0).at(0).toString(), "Конвертация...");
+    EXPECT_EQ(statuses.at(1).at(0).toString(), "Сконвертировано файлов: 0");
+}
+
+TEST_F(WindowRunTest, SecondCopyIsRefusedWithAMessage) {
+    SingleInstance first("Vellumo");
+    ASSERT_TRUE(first.Acquire());
+    int code = 0;
+    const BoxSeen seen = AnswerMessageBox(
+        [&code] { code = RunVellumo(*static_cast<TApplication*>(QApplication::instance())); });
+    EXPECT_EQ(code, 1);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, "Внимание");
+    EXPECT_EQ(seen.text, "Программа уже запущена");
+}
+
+TEST_F(WindowRunTest, PasswordDialogAnswers) {
+    TPasswordDialog dialog("D:\\secret.pdf", &form);
+    EXPECT_EQ(dialog.EditPassword->echoMode(), QLineEdit::Password);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.EditPassword->setText("пароль");
+        dialog.ButtonOk->click();
+    });
+    dialog.exec();
+    EXPECT_EQ(dialog.Answer().choice, PasswordChoice::pcPassword);
+    EXPECT_EQ(dialog.Answer().password, "пароль");
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.ButtonSkipAll->click(); });
+    dialog.exec();
+    EXPECT_EQ(dialog.Answer().choice, PasswordChoice::pcSkipAll);
+    EXPECT_TRUE(dialog.Answer().password.empty());
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.ButtonSkipFile->click(); });
+    dialog.exec();
+    EXPECT_EQ(dialog.Answer().choice, PasswordChoice::pcSkipFile);
+}
+
+TEST_F(WindowRunTest, WindowRendersToAPicture) {
+    form.Memo1->setPlainText(
+        "D:\\Проект\\Лист 1.cdw\nD:\\Проект\\Лист 2.cdw\nD:\\Проект\\Спецификация.spw");
+    form.MIMergePDF->trigger();
+    form.MIDistrByFormat->trigger();
+    form.SetProgressMaximum(3);
+    form.SetProgressPosition(2);
+    form.SetStatusText("Конвертация...");
+    form.show();
+    QApplication::processEvents();
+    const QImage picture = form.grab().toImage();
+    ASSERT_EQ(picture.size(), QSize(331, 276));
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u) << "the window looks blank";
+    EXPECT_TRUE(picture.save(QString(VELLUMO_BINARY_DIR) + "/vellumo-window.png"));
+}
+} // namespace
