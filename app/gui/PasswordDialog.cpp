@@ -25,21 +25,21 @@ TPasswordDialog::TPasswordDialog(const QString& file, QWidget* parent) : QDialog
 
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonSkipFile, &QPushButton::clicked, this, [this] {
-        choice_ = PasswordChoice::pcSkipFile;
+        choice_ = PasswordAnswer::paSkipFile;
         reject();
     });
     connect(ButtonSkipAll, &QPushButton::clicked, this, [this] {
-        choice_ = PasswordChoice::pcSkipAll;
+        choice_ = PasswordAnswer::paSkipAll;
         reject();
     });
     EditPassword->setFocus();
 }
 
 PasswordAnswer TPasswordDialog::Answer() const {
-    PasswordAnswer answer;
     // Escape or the window's close button skip this file only.
-    answer.choice = result() == QDialog::Accepted ? PasswordChoice::pcPassword : choice_;
-    if (answer.choice == PasswordChoice::pcPassword)
-        answer.password = EditPassword->text().toStdString();
-    return answer;
+    return result() == QDialog::Accepted ? PasswordAnswer::paPassword : choice_;
+}
+
+std::string TPasswordDialog::Password() const {
+    return EditPassword->text().toStdString();
 }

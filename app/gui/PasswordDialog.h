@@ -5,19 +5,10 @@
 #include <QDialog>
 #include <string>
 
+#include "BatchWindow.h"
+
 class QLineEdit;
 class QPushButton;
-
-enum class PasswordChoice {
-    pcPassword, // try the password entered
-    pcSkipFile, // leave this file out
-    pcSkipAll   // leave out this and every further protected file of the run
-};
-
-struct PasswordAnswer {
-    PasswordChoice choice = PasswordChoice::pcSkipFile;
-    std::string password; // UTF-8, with pcPassword
-};
 
 class TPasswordDialog final : public QDialog {
     Q_OBJECT
@@ -27,6 +18,8 @@ public:
 
     // The user's answer; closing the dialog skips the file.
     PasswordAnswer Answer() const;
+    // What was typed (UTF-8), when the answer is paPassword.
+    std::string Password() const;
 
     QLineEdit* EditPassword;
     QPushButton* ButtonOk;
@@ -34,5 +27,5 @@ public:
     QPushButton* ButtonSkipAll;
 
 private:
-    PasswordChoice choice_ = PasswordChoice::pcSkipFile;
+    PasswordAnswer choice_ = PasswordAnswer::paSkipFile;
 };

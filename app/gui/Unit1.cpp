@@ -404,19 +404,27 @@ void TForm1::FormActivate() {
 void TForm1::MIStartConvClick() {
     // A start from a key or click handled while a run pumps messages is
     // refused (the core refuses it as well).
-    if (running_) return;
-    running_ = true;
+    if (core_.Running()) return;
     try {
         core_.MIStartConvClick();
+        ShowFormatCounts();
     } catch (const std::exception& error) {
-        running_ = false;
         ShowError(QString::fromUtf8(error.what()));
     } catch (...) {
-        running_ = false;
         ShowError("Unknown error");
     }
-    running_ = false;
-    if (closeAfterRun_) close();
+}
+
+void TForm1::ShowFormatCounts() {
+    // After a run that sorted by format, the sheets of each format follow the
+    // summary, so the print shop's counts are seen without opening the report.
+    const RunReport& run = core_.LastRun();
+    if (run.end != RunEnd::reSummary || run.formats.empty() || !core_.Options().MIDistrByFormat)
+        return;
+    QStringList counts;
+    for (const FormatTotal& total : run.formats)
+        counts << QString::fromStdString(total.format) + ": " + QString::number(total.sheets);
+    Label1->setText(Label1->text() + "  (" + counts.join(", ") + ")");
 }
 
 void TForm1::ShowError(const QString& message) {
@@ -429,13 +437,16 @@ void TForm1::ShowError(const QString& message) {
     box.exec();
 }
 
-PasswordAnswer TForm1::AskPassword(const std::string& file) {
+PasswordAnswer TForm1::AskPassword(const std::string& file, int attempt, std::string& password) {
     const bool wait = waitCursor_;
     SetWaitCursor(false);
     TPasswordDialog dialog(Text(file), this);
+    if (attempt > 0) dialog.setWindowTitle("Пароль неверен");
     dialog.exec();
     SetWaitCursor(wait);
-    return dialog.Answer();
+    const PasswordAnswer answer = dialog.Answer();
+    if (answer == PasswordAnswer::paPassword) password = dialog.Password();
+    return answer;
 }
 
 bool TForm1::event(QEvent* event) {
@@ -472,10 +483,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // A run that pumps messages goes on under this handler; the window
-    // closes when it is through.
-    if (running_) {
-        closeAfterRun_ = true;
+    // A run that pumps messages goes on under this handler; the core closes
+    // the window when it is through.
+    if (!core_.FormCloseQuery()) {
         event->ignore();
         return;
     }

@@ -41,7 +41,7 @@ public:
 
     BatchCore& Core() { return core_; }
     // Whether a batch run is under way.
-    bool Running() const { return running_; }
+    bool Running() const { return core_.Running(); }
 
     // BatchWindow
     std::string ListText() const override;
@@ -55,13 +55,12 @@ public:
     void SetWaitCursor(bool wait) override;
     void ProcessMessages() override;
     void Close() override;
+    // Asks the user for the password of a protected PDF (modal).
+    PasswordAnswer AskPassword(const std::string& file, int attempt, std::string& password) override;
 
     // Sees every key pressed in the window before the control with the focus
     // does; the key goes on to that control afterwards.
     void FormKeyDown(const QKeyEvent& event);
-
-    // Asks the user for the password of a protected PDF (modal).
-    PasswordAnswer AskPassword(const std::string& file);
 
     // Controls, named as the window's designer named them.
     QToolBar* ToolBar1;
@@ -144,6 +143,8 @@ private:
     // Shows the core's option set in the menu and on the tool bar.
     void ShowOptions();
     void ApplyTopmost();
+    // Adds the sheets per format of the last run to the status line.
+    void ShowFormatCounts();
     void ShowError(const QString& message);
 
     void ChooseColor(int item);
@@ -163,8 +164,6 @@ private:
     std::vector<CheckItem> checkItems_;
     QStringList arguments_;
     bool activated_ = false;
-    bool running_ = false;
-    bool closeAfterRun_ = false;
     bool waitCursor_ = false;
 };
 

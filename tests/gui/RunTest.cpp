@@ -12,11 +12,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "Application.h"
 #include "GuiTestSupport.h"
+#include "FakeKompas.h"
+#include "PasswordDialog.h"
 #include "PeerTools.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
@@ -92,7 +95,10 @@ TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.back().startsWith("Объединено файлов: 3; Листов: "))
         << shown.back().toStdString();
-    EXPECT_EQ(form.Label1->text(), shown.back());
+    // The summary, then the sheets per format of the sorting.
+    EXPECT_TRUE(form.Label1->text().startsWith(shown.back() + "  (")) << form.Label1->text().toStdString();
+    EXPECT_TRUE(form.Label1->text().contains(
+        QString::fromStdString(form.Core().LastRun().formats.at(0).format) + ": "));
     EXPECT_EQ(form.AdvSmoothProgressBar1->value(), 0);
     EXPECT_EQ(form.dwProgressBar1.Maximum(), 3);
     EXPECT_EQ(form.dwProgressBar1.Position(), 3);
@@ -151,17 +157,29 @@ TEST_F(WindowRunTest, CommandLineWithEConvertsAndClosesTheWindow) {
 }
 
 TEST_F(WindowRunTest, ErrorOfARunIsShownAfterCursorAndBarAreBack) {
-    WriteFileBytes(dir / "bad.pdf", "this is no PDF at all");
-    Touch("missing-not.docx");
-    form.Memo1->setPlainText(At("bad.pdf") + "\n" + At("missing-not.docx"));
-    form.MIMergePDF->trigger();
-    const BoxSeen seen = AnswerMessageBox([this] { form.StartConv->click(); });
+    // KOMPAS failing in the middle of a conversion ends the run with an error.
+    FakeKompas fake;
+    fake.failingCalls = {"converter[14]"};
+    TForm1 window(fake, dir.Path() / "prog", {});
+    Touch("a.cdw");
+    window.Memo1->setPlainText(At("a.cdw"));
+    const BoxSeen seen = AnswerMessageBox([&window] { window.StartConv->click(); });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.caption, "Vellumo");
     EXPECT_FALSE(seen.text.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(form.AdvSmoothProgressBar1->value(), 0);
-    EXPECT_EQ(ListLines(), QStringList({At("bad.pdf"), "--- " + At("missing-not.docx")}));
+    EXPECT_EQ(window.AdvSmoothProgressBar1->value(), 0);
+    EXPECT_FALSE(window.Running());
+}
+
+TEST_F(WindowRunTest, UnreadableFileIsMarkedAndTheRunGoesOn) {
+    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(1), dir / "p");
+    WriteFileBytes(dir / "p" / "bad.pdf", "this is no PDF at all");
+    form.Memo1->setPlainText(At("p/bad.pdf") + "\n" + QString::fromStdString(pdfs[0].string()));
+    form.MIMergePDF->trigger();
+    form.StartConv->click();
+    EXPECT_EQ(ListLines().at(0), "--- " + At("p/bad.pdf"));
+    EXPECT_EQ(QpdfPageCount(dir / "p" / "p_merged.pdf"), QpdfPageCount(pdfs[0]));
     EXPECT_FALSE(form.Running());
 }
 
@@ -191,23 +209,60 @@ TEST_F(WindowRunTest, SecondCopyIsRefusedWithAMessage) {
     EXPECT_EQ(seen.text, "Программа уже запущена");
 }
 
-TEST_F(WindowRunTest, PasswordDialogAnswers) {
-    TPasswordDialog dialog("D:\\secret.pdf", &form);
-    EXPECT_EQ(dialog.EditPassword->echoMode(), QLineEdit::Password);
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        dialog.EditPassword->setText("пароль");
-        dialog.ButtonOk->click();
+TEST_F(WindowRunTest, ProtectedFileAsksForItsPasswordAndJoins) {
+    const std::vector<CorpusFile> corpus = CorpusFiles();
+    const auto found = std::find_if(corpus.begin(), corpus.end(), [](const CorpusFile& file) {
+        return file.file == "libreoffice-writer-password.pdf";
     });
-    dialog.exec();
-    EXPECT_EQ(dialog.Answer().choice, PasswordChoice::pcPassword);
-    EXPECT_EQ(dialog.Answer().password, "пароль");
-    QTimer::singleShot(0, &dialog, [&dialog] { dialog.ButtonSkipAll->click(); });
-    dialog.exec();
-    EXPECT_EQ(dialog.Answer().choice, PasswordChoice::pcSkipAll);
-    EXPECT_TRUE(dialog.Answer().password.empty());
-    QTimer::singleShot(0, &dialog, [&dialog] { dialog.ButtonSkipFile->click(); });
-    dialog.exec();
-    EXPECT_EQ(dialog.Answer().choice, PasswordChoice::pcSkipFile);
+    ASSERT_NE(found, corpus.end());
+    const std::vector<fs::path> pdfs = CopyCorpus({FewPageFiles(1).at(0), *found}, dir / "p");
+    const int plainPages = QpdfPageCount(pdfs[0]);
+    form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
+    form.MIMergePDF->trigger();
+
+    // The first answer is wrong, the second right: the dialog comes back once.
+    int asked = 0;
+    std::function<void()> answer = [&] {
+        auto* dialog = QApplication::activeModalWidget()
+                           ? qobject_cast<TPasswordDialog*>(QApplication::activeModalWidget())
+                           : nullptr;
+        if (!dialog) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        EXPECT_EQ(dialog->EditPassword->echoMode(), QLineEdit::Password);
+        dialog->EditPassword->setText(asked++ == 0 ? "wrong" : QString::fromStdString(found->userPassword));
+        dialog->ButtonOk->click();
+        if (asked < 2) QTimer::singleShot(10, answer);
+    };
+    QTimer::singleShot(10, answer);
+    form.MIStartConvClick();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(QpdfPageCount(dir / "p" / "p_merged.pdf"), plainPages + 1);
+    EXPECT_FALSE(form.Label1->text().contains(QString::fromStdString(found->userPassword)));
+}
+
+TEST_F(WindowRunTest, SkippingAProtectedFileMarksItsLine) {
+    const std::vector<CorpusFile> corpus = CorpusFiles();
+    const auto found = std::find_if(corpus.begin(), corpus.end(), [](const CorpusFile& file) {
+        return file.file == "libreoffice-writer-password.pdf";
+    });
+    ASSERT_NE(found, corpus.end());
+    const std::vector<fs::path> pdfs = CopyCorpus({FewPageFiles(1).at(0), *found}, dir / "p");
+    form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
+    form.MIMergePDF->trigger();
+    std::function<void()> skip = [&] {
+        auto* dialog = qobject_cast<TPasswordDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, skip);
+            return;
+        }
+        dialog->ButtonSkipAll->click();
+    };
+    QTimer::singleShot(10, skip);
+    form.MIStartConvClick();
+    EXPECT_EQ(QpdfPageCount(dir / "p" / "p_merged.pdf"), QpdfPageCount(pdfs[0]));
+    EXPECT_TRUE(ListLines().at(1).startsWith("--- "));
 }
 
 TEST_F(WindowRunTest, WindowRendersToAPicture) {
