@@ -31,6 +31,7 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
         catalog_->Flush();
     }
     baseDoc_->SetWriteEncryption(std::move(writeSettings_));
+    imports_.Clear();
     // The wrappers point at objects the write releases.
     struct Release {
         TvqPDDocument& document;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,8 @@ public:
     void Rewind();
     // The next byte of the data, -1 at its end or without data.
     int ReadByte() { return data_ ? data_->ReadByte() : -1; }
-    // Writes to the data; without data they raise ExInvalidStream.
+    // Writes to the data; without data they raise ExInvalidStream. The
+    // stream counts as changed from then on (a save encodes it anew).
     int WriteString(std::string_view bytes);
     int WriteBytes(const uint8_t* buffer, int count);
 
@@ -53,6 +55,12 @@ public:
     TvqStream* StoredData() const;
     // Every byte StoredData yields from its start.
     std::string StoredBytes() const;
+    // The stored encoded bytes, decrypted, for a save that carries them over
+    // unchanged under their own /Filter and /DecodeParms; /Length becomes
+    // their count. Nothing when the stream has no /Filter, or when the stored
+    // window does not hold exactly length bytes (the data is then encoded
+    // anew).
+    std::optional<std::string> CarriedBytes(std::optional<int64_t> length);
     // Whether reading Data undoes every filter /Filter names: each filter
     // stream of the chain is one this system decodes (Flate, LZW, ASCIIHex,
     // ASCII85, RunLength), and there is one when /Filter is present. Image
