@@ -291,7 +291,7 @@ std::string TvqPDSerializer::StreamBytes(TvqPDStream& stream, const Frame& frame
     // only decrypted and encrypted again as the two files require. Data
     // without a filter, or changed, is encoded anew.
     std::optional<std::string> carried;
-    if (!stream.Modified()) carried = stream.CarriedBytes(frame.lengthHint);
+    if (!stream.DataChanged()) carried = stream.CarriedBytes(frame.lengthHint);
     std::string bytes = carried ? std::move(*carried) : stream.EncodeForWrite();
     if (encryption_) bytes = stream.EncryptForWrite(bytes, *encryption_, CreationDate());
     if (!carried || encryption_) stream.SetModified(true);

@@ -83,12 +83,14 @@ void TvqPDStream::Rewind() {
 int TvqPDStream::WriteString(std::string_view bytes) {
     TvqStream& data = CheckedData();
     SetModified(true);
+    dataChanged_ = true;
     return data.WriteString(bytes);
 }
 
 int TvqPDStream::WriteBytes(const uint8_t* buffer, int count) {
     TvqStream& data = CheckedData();
     SetModified(true);
+    dataChanged_ = true;
     return data.WriteBytes(buffer, count);
 }
 
@@ -197,6 +199,7 @@ std::string TvqPDStream::EncryptForWrite(std::string_view encoded,
 TvqPDObjectPtr TvqPDStream::Clone() const {
     auto copy = std::make_unique<TvqPDStream>(data_, dictionary_, ObjectNumber(), Generation());
     copy->document_ = document_;
+    copy->dataChanged_ = dataChanged_;
     return copy;
 }
 

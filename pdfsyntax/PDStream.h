@@ -44,9 +44,13 @@ public:
     // The next byte of the data, -1 at its end or without data.
     int ReadByte() { return data_ ? data_->ReadByte() : -1; }
     // Writes to the data; without data they raise ExInvalidStream. The
-    // stream counts as changed from then on (a save encodes it anew).
+    // stream is Modified and its data changed from then on.
     int WriteString(std::string_view bytes);
     int WriteBytes(const uint8_t* buffer, int count);
+    // Whether the data was written to: a save then encodes it anew, where
+    // unchanged encoded data is carried over as stored (a changed dictionary,
+    // which makes the stream Modified, does not change the data).
+    bool DataChanged() const { return dataChanged_; }
 
     // --- writing ---
     // The data as the file stores it, decrypted: the stream below every
@@ -96,4 +100,5 @@ private:
     TvqStreamRef data_;
     std::shared_ptr<TvqPDDictionary> dictionary_;
     TvqPDObjectResolver* document_ = nullptr;
+    bool dataChanged_ = false;
 };
