@@ -51,6 +51,8 @@ public:
     // unchanged encoded data is carried over as stored (a changed dictionary,
     // which makes the stream Modified, does not change the data).
     bool DataChanged() const { return dataChanged_; }
+    // Marks the data as changed by the program.
+    void SetDataChanged() { dataChanged_ = true; }
 
     // --- writing ---
     // The data as the file stores it, decrypted: the stream below every
