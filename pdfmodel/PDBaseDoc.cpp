@@ -74,7 +74,10 @@ bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, int32_t lengthB
 
 } // namespace
 
-TvqPDBaseDoc::TvqPDBaseDoc() : trailer_(std::make_unique<TvqPDDictionary>(this)) {}
+TvqPDBaseDoc::TvqPDBaseDoc() : trailer_(std::make_unique<TvqPDDictionary>(this)) {
+    static uint64_t cores = 0;
+    serial_ = ++cores;
+}
 
 TvqPDBaseDoc::~TvqPDBaseDoc() = default;
 

@@ -69,6 +69,9 @@ public:
     void SetLastObjectNumber(int32_t number);
 
     TvqPDReader* Reader() const { return reader_.get(); }
+    // Tells cores apart over the process's life (an address may be reused
+    // by a later core).
+    uint64_t Serial() const { return serial_; }
     // Settings read from the file's encryption dictionary (nullptr when not
     // encrypted); they carry the file key once the password was accepted.
     const TvqEncryptionSettings* ReadSettings() const { return readSettings_.get(); }
@@ -129,4 +132,5 @@ private:
     std::unique_ptr<TvqPDDictionary> linearization_;
     bool linearizationRead_ = false;
     bool writtenOut_ = false;
+    uint64_t serial_;
 };

@@ -12,6 +12,7 @@
 #include "PDBaseDoc.h"
 #include "PDCatalog.h"
 #include "PDDocInfo.h"
+#include "PDImportMap.h"
 #include "PDPermissions.h"
 #include "PlatformStream.h"
 
@@ -65,6 +66,9 @@ public:
     // document without a form. option has no effect.
     void InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first, int32_t count,
                          int option);
+    // What the imports made of the objects of the source they last took
+    // pages from.
+    TvqPDImportMap& Imports() { return imports_; }
 
     // --- saving (PDDocumentSave.cpp) ---
     // Takes the password and, when the request is enabled, new write
@@ -96,4 +100,5 @@ private:
     bool isEncrypted_ = false;
     // Made by an enabled security request; handed to the core by WriteTo.
     std::unique_ptr<TvqEncryptionSettings> writeSettings_;
+    TvqPDImportMap imports_;
 };

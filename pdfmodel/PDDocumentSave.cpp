@@ -44,6 +44,7 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
             if (TvqPDPageTree* tree = catalog_->PageTree()) tree->ListedPageCount();
         catalog_->Flush();
     }
+    imports_.Clear();
     // The wrappers point at objects the write releases.
     struct Release {
         TvqPDDocument& document;

@@ -1,12 +1,15 @@
 // Copying pages between documents, or within one.
 //
 // A page is copied by a depth-first deep copy of its dictionary and of
-// everything reachable from it, into new objects of the target document.
-// There is deliberately no table from source objects to their copies: an
-// object reached twice is copied twice, and two pages sharing a font each get
-// their own. Back-pointers that would lead the copy round in circles are
-// removed from the source first (/Parent, /P, a page's /B beads) or skipped
-// (/Dest, /DPart, page-tree nodes).
+// everything reachable from it, into new objects of the target document. The
+// target remembers, for the source it last took pages from, which objects it
+// copied (TvqPDImportMap): a font, image or form that many pages use is
+// copied once and shared by their copies, as it was in the source. Within one
+// document nothing but the page dictionary is copied: the copy refers to the
+// objects the page already uses. Back-pointers that would lead the copy round
+// in circles are removed (/Parent, /P, a page's /B beads) or skipped (/Dest,
+// /DPart, page-tree nodes); objects a page moved within its document keeps
+// are stripped of them in place.
 //
 // What hostile or unusual files could still make endless: page dictionaries
 // other than the one being imported are never copied (an action's /D or an
@@ -39,15 +42,37 @@ TvqPDObjectPtr ValueOrReference(const TvqPDDictionary& dictionary) {
     return std::make_unique<TvqPDIndirectRef>(dictionary.ObjectNumber(), dictionary.Generation());
 }
 
+bool IsContainer(const TvqPDBaseObject& object) {
+    return object.IsArray() || object.IsDictionary() || object.IsStream();
+}
+
+// A second object standing for an indirect non-container (a reference to it
+// where a container stores it).
+TvqPDObjectPtr StandIn(const TvqPDBaseObject& object) {
+    auto result = object.Clone();
+    result->SetObjectNumber(object.ObjectNumber());
+    result->SetGeneration(object.Generation());
+    return result;
+}
+
 class TvqPageCopier {
 public:
-    // page is the source page dictionary being imported (nil when one object
-    // is copied on its own).
-    TvqPageCopier(TvqPDBaseDoc& target, const TvqPDBaseObject* page) : target_(target), page_(page) {}
+    // page: the source page dictionary being imported (nil when one object is
+    // copied on its own). copies: what earlier imports from the same source
+    // made (nil: nothing is remembered). reuse: source and target are one
+    // document, whose indirect objects the copy refers to instead of copying.
+    TvqPageCopier(TvqPDBaseDoc& target, const TvqPDBaseObject* page,
+                  TvqPDImportMap::Copies* copies, bool reuse)
+        : target_(target), page_(page), copies_(copies), reuse_(reuse && copies) {}
 
     TvqPDObjectPtr Copy(TvqPDBaseObject* object) {
         if (!object) return nullptr;
         if (++copied_ > vqLimits::kMaxCopiedObjects) throw ExCopyTooLarge();
+        if (object != page_ && object->IsIndirect() && copies_) {
+            if (reuse_) return Reuse(*object);
+            if (auto known = copies_->find(object); known != copies_->end())
+                if (auto copy = Known(*object, known->second)) return copy;
+        }
         switch (object->Kind()) {
         case okBoolean:
             return Scalar(*object, std::make_unique<TvqPDBoolean>(object->As<TvqPDBoolean>()->Value()));
@@ -75,16 +100,20 @@ public:
     }
 
 private:
+    // What an earlier import made of the source: a reference to a
+    // container's copy, a stand-in for a non-container's; nil when the copy
+    // is gone from the target.
+    TvqPDObjectPtr Known(const TvqPDBaseObject& source, int32_t number) {
+        if (IsContainer(source)) return std::make_unique<TvqPDIndirectRef>(number, 0);
+        const TvqPDBaseObject* copy = target_.ObjectByNumber(number);
+        return copy ? StandIn(*copy) : nullptr;
+    }
+
     // The copy of a non-container: itself when direct; registered and
-    // returned as the object itself when indirect.
+    // returned as a stand-in when indirect.
     TvqPDObjectPtr Scalar(const TvqPDBaseObject& source, TvqPDObjectPtr copy) {
         if (!source.IsIndirect()) return copy;
-        TvqPDBaseObject* registered = Register(std::move(copy));
-        // The table owns it; hand back a second object standing for it.
-        auto result = registered->Clone();
-        result->SetObjectNumber(registered->ObjectNumber());
-        result->SetGeneration(0);
-        return result;
+        return StandIn(*Register(std::move(copy), source));
     }
 
     template <class CopyFn> TvqPDObjectPtr Nested(TvqPDBaseObject& source, CopyFn copy) {
@@ -102,14 +131,17 @@ private:
         return result;
     }
 
-    // Gives an indirect copy its number, registers it and marks its source as
-    // being copied (so a way back to it ends in a reference to the copy).
-    TvqPDBaseObject* Register(TvqPDObjectPtr copy, const TvqPDBaseObject* source = nullptr) {
+    // Gives an indirect copy its number, registers it and remembers it as
+    // the copy of its source (so a way back to it, now or in a later import
+    // from the same source, ends in a reference to the copy).
+    TvqPDBaseObject* Register(TvqPDObjectPtr copy, const TvqPDBaseObject& source) {
         copy->SetObjectNumber(target_.NewObjectNumber());
         copy->SetGeneration(0);
         TvqPDBaseObject* registered = copy.get();
         target_.AddObject(std::move(copy));
-        if (source) inProgress_[source] = registered->ObjectNumber();
+        const int32_t number = registered->ObjectNumber();
+        if (inProgress_.count(&source)) inProgress_[&source] = number;
+        if (copies_ && &source != page_) (*copies_)[&source] = number;
         return registered;
     }
 
@@ -124,27 +156,32 @@ private:
     // its copy is an indirect non-container, a reference to that copy.
     static TvqPDObjectPtr Stored(const TvqPDBaseObject* raw, TvqPDObjectPtr copy) {
         if (copy && raw && raw->IsReference() && !copy->IsReference() && copy->IsIndirect())
-            return std::make_unique<TvqPDIndirectRef>(copy->ObjectNumber(), 0);
+            return std::make_unique<TvqPDIndirectRef>(copy->ObjectNumber(), copy->Generation());
         return copy;
+    }
+
+    // A page dictionary other than the one imported, or a page-tree node.
+    bool IsOtherPage(TvqPDDictionary& dictionary) const {
+        if (dictionary.IsDictionaryOfType("Pages")) return true;
+        return &dictionary != page_ && dictionary.IsIndirect() && dictionary.IsDictionaryOfType("Page");
     }
 
     TvqPDObjectPtr CopyArray(TvqPDArray& source) {
         auto owned = std::make_unique<TvqPDArray>(&target_);
         TvqPDArray* array = owned.get();
-        if (source.IsIndirect()) Register(std::move(owned), &source);
+        if (source.IsIndirect()) Register(std::move(owned), source);
         for (int i = 0; i < source.Count(); ++i)
             if (auto copy = Stored(source.RawItem(i), Copy(source.Item(i)))) array->Add(std::move(copy));
         return Handle(std::move(owned), array);
     }
 
     TvqPDObjectPtr CopyDictionary(TvqPDDictionary& source) {
-        if (source.IsDictionaryOfType("Pages")) return nullptr;
-        if (&source != page_ && source.IsIndirect() && source.IsDictionaryOfType("Page")) return nullptr;
+        if (IsOtherPage(source)) return nullptr;
         TakeParentResources(source);
         if (source.Count() == 0) return nullptr;
         auto owned = std::make_unique<TvqPDDictionary>(&target_);
         TvqPDDictionary* dictionary = owned.get();
-        if (source.IsIndirect()) Register(std::move(owned), &source);
+        if (source.IsIndirect()) Register(std::move(owned), source);
         if (source.IsDictionaryOfType("Page")) source.RemoveEntry("B");
         source.RemoveEntry("P");
         source.RemoveEntry("Parent");
@@ -182,12 +219,70 @@ private:
             dictionary = std::make_shared<TvqPDDictionary>(&target_);
         }
         auto stream = std::make_unique<TvqPDStream>(TvqStreamRef::Share(source.Data()), std::move(dictionary));
-        TvqPDBaseObject* registered = Register(std::move(stream));
+        TvqPDBaseObject* registered = Register(std::move(stream), source);
         return std::make_unique<TvqPDIndirectRef>(registered->ObjectNumber(), 0);
+    }
+
+    // --- within one document ---
+
+    // The object itself, rid in place of what a copy would leave out: a
+    // reference to a container, a stand-in for a non-container; nil for what
+    // a copy leaves out altogether. Each object is seen to once per map.
+    TvqPDObjectPtr Reuse(TvqPDBaseObject& object) {
+        auto [found, first] = copies_->try_emplace(&object, object.ObjectNumber());
+        if (first) {
+            auto* dictionary = object.As<TvqPDDictionary>();
+            const bool dropped = object.IsReference() || object.IsCommand() || object.IsError() ||
+                                 object.IsEOF() || (dictionary && IsOtherPage(*dictionary));
+            if (dropped)
+                found->second = 0;
+            else
+                Strip(object);
+        }
+        if (found->second == 0) return nullptr;
+        if (IsContainer(object))
+            return std::make_unique<TvqPDIndirectRef>(object.ObjectNumber(), object.Generation());
+        return StandIn(object);
+    }
+
+    void Strip(TvqPDBaseObject& object) {
+        if (depth_ >= vqLimits::kMaxCopyDepth) throw ExCopyTooLarge();
+        ++depth_;
+        if (auto* stream = object.As<TvqPDStream>()) {
+            if (stream->Dictionary()) Strip(*stream->Dictionary());
+        } else if (auto* dictionary = object.As<TvqPDDictionary>()) {
+            for (const char* key : {"P", "Parent", "Dest", "DPart"})
+                dictionary->RemoveEntry(key);
+            for (int i = 0; i < dictionary->Count();)
+                if (Keeps(dictionary->RawValueAt(i), [&] { return dictionary->ValueAt(i); }))
+                    ++i;
+                else
+                    dictionary->RemoveEntry(std::string(dictionary->KeyAt(i)));
+        } else if (auto* array = object.As<TvqPDArray>()) {
+            for (int i = 0; i < array->Count(); ++i)
+                if (!Keeps(array->RawItem(i), [&] { return array->Item(i); }))
+                    array->Replace(i, std::make_unique<TvqPDNull>());
+        }
+        --depth_;
+    }
+
+    // Whether a stored value stays where it is: a direct value does (its own
+    // elements are stripped), a reference when its target stays or cannot be
+    // resolved (it is written as null).
+    template <class ResolveFn> bool Keeps(TvqPDBaseObject* raw, ResolveFn resolve) {
+        if (!raw) return true;
+        if (!raw->IsReference()) {
+            if (raw->IsArray() || raw->IsDictionary()) Strip(*raw);
+            return true;
+        }
+        TvqPDBaseObject* target = resolve();
+        return !target || Reuse(*target) != nullptr;
     }
 
     TvqPDBaseDoc& target_;
     const TvqPDBaseObject* page_;
+    TvqPDImportMap::Copies* copies_;
+    bool reuse_;
     // Indirect source containers whose copies are being made, with the copy's
     // number (0 while a stream's number is not taken yet).
     std::unordered_map<const TvqPDBaseObject*, int32_t> inProgress_;
@@ -206,7 +301,17 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
     // inherited crop box it would show more than the page did.
     source.MakeInheritedOwn();
 
-    TvqPDObjectPtr copy = TvqPageCopier(target, sourceDict).Copy(sourceDict);
+    TvqPDBaseDoc& sourceCore = *source.Document()->BaseDoc();
+    TvqPDImportMap& imports = Document()->Imports();
+    TvqPDObjectPtr copy;
+    try {
+        copy = TvqPageCopier(target, sourceDict, &imports.For(sourceCore, target), &sourceCore == &target)
+                   .Copy(sourceDict);
+    } catch (...) {
+        // Copies left half made must not serve later pages.
+        imports.Clear();
+        throw;
+    }
     if (copy && copy->IsDictionary()) {
         // A page stored directly in /Kids: its copy becomes an object of its own.
         copy->SetObjectNumber(target.NewObjectNumber());
@@ -221,7 +326,7 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
 }
 
 TvqPDObjectPtr TvqPDPage::CopyObject(TvqPDBaseObject* object) {
-    return TvqPageCopier(*Document()->BaseDoc(), nullptr).Copy(object);
+    return TvqPageCopier(*Document()->BaseDoc(), nullptr, nullptr, false).Copy(object);
 }
 
 void TvqPDDocument::AppendPageFrom(TvqPDDocument& source, int32_t first, int32_t count, int option) {

@@ -16,6 +16,11 @@ void TvqArray::Insert(TvqPDObjectPtr object, int index) {
     items_.insert(items_.begin() + index, std::move(object));
 }
 
+void TvqArray::Replace(int index, TvqPDObjectPtr object) {
+    if (!object) throw ExInvalidObject();
+    if (index >= 0 && index < Count()) items_[static_cast<size_t>(index)] = std::move(object);
+}
+
 TvqPDArray::TvqPDArray(TvqPDObjectResolver* document)
     : storage_(std::make_shared<TvqArray>(document)) {}
 
@@ -43,6 +48,11 @@ void TvqPDArray::Add(TvqPDObjectPtr object) {
 
 void TvqPDArray::Insert(TvqPDObjectPtr object, int index) {
     storage_->Insert(std::move(object), index);
+    SetModified(true);
+}
+
+void TvqPDArray::Replace(int index, TvqPDObjectPtr object) {
+    storage_->Replace(index, std::move(object));
     SetModified(true);
 }
 

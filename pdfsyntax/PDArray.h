@@ -27,6 +27,8 @@ public:
     void Add(TvqPDObjectPtr object);
     // Inserts before index, clamped to 0..Count.
     void Insert(TvqPDObjectPtr object, int index);
+    // Puts the object in place of element index (0..Count-1).
+    void Replace(int index, TvqPDObjectPtr object);
 
 private:
     TvqPDObjectResolver* document_;
@@ -57,6 +59,9 @@ public:
     void Add(TvqPDObjectPtr object);
     // Inserts the object before index (clamped to 0..Count); sets Modified.
     void Insert(TvqPDObjectPtr object, int index);
+    // Puts the object in place of element index; outside 0..Count-1 nothing
+    // happens. Sets Modified.
+    void Replace(int index, TvqPDObjectPtr object);
 
     // Appends every reference among the elements, descending into nested
     // arrays and dictionaries, in element order.

@@ -49,7 +49,6 @@ TvqPDSerializer::TvqPDSerializer(TvqStream& output, bool incremental, TvqPDXRef&
     const TvqEncryptionSettings* settings = link_->WriteSettings();
     const bool encrypted = link_->IsEncrypted();
     if (settings && (encrypted || settings->Enabled)) encryption_ = settings;
-    mayCopy_ = !encrypted && !settings;
 }
 
 int64_t TvqPDSerializer::Write(TvqPDBaseObject& object) {
@@ -293,19 +292,14 @@ void TvqPDSerializer::AppendReference(std::string& text, const TvqPDIndirectRef&
 }
 
 std::string TvqPDSerializer::StreamBytes(TvqPDStream& stream, const Frame& frame) {
-    const TvqPDBaseObject* filter =
-        frame.dictionary ? frame.dictionary->LookupRaw("Filter") : nullptr;
-    if (mayCopy_ && !stream.Modified() && filter && !filter->IsNull()) {
-        // Encoded data nobody changed is copied as stored, when its size is
-        // the one /Length gives (otherwise the stored window holds more than
-        // the data, and the data is decoded and encoded again).
-        std::string stored = stream.StoredBytes();
-        if (frame.lengthHint && *frame.lengthHint == static_cast<int64_t>(stored.size()))
-            return stored;
-    }
-    std::string bytes = stream.EncodeForWrite();
+    // Encoded data nobody changed goes out as stored, whatever its filter:
+    // only decrypted and encrypted again as the two files require. Data
+    // without a filter, or changed, is encoded anew.
+    std::optional<std::string> carried;
+    if (!stream.DataChanged()) carried = stream.CarriedBytes(frame.lengthHint);
+    std::string bytes = carried ? std::move(*carried) : stream.EncodeForWrite();
     if (encryption_) bytes = stream.EncryptForWrite(bytes, *encryption_, CreationDate());
-    stream.SetModified(true);
+    if (!carried || encryption_) stream.SetModified(true);
     return bytes;
 }
 

@@ -112,7 +112,5 @@ private:
     TvqPDDocumentLink* link_;
     // The settings strings and streams are encrypted with, or nullptr.
     const TvqEncryptionSettings* encryption_ = nullptr;
-    // Stored bytes may be copied: neither the file nor the output is encrypted.
-    bool mayCopy_ = true;
     std::optional<std::string> creationDate_;
 };

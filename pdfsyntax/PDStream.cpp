@@ -81,11 +81,17 @@ void TvqPDStream::Rewind() {
 }
 
 int TvqPDStream::WriteString(std::string_view bytes) {
-    return CheckedData().WriteString(bytes);
+    TvqStream& data = CheckedData();
+    SetModified(true);
+    dataChanged_ = true;
+    return data.WriteString(bytes);
 }
 
 int TvqPDStream::WriteBytes(const uint8_t* buffer, int count) {
-    return CheckedData().WriteBytes(buffer, count);
+    TvqStream& data = CheckedData();
+    SetModified(true);
+    dataChanged_ = true;
+    return data.WriteBytes(buffer, count);
 }
 
 TvqStream* TvqPDStream::StoredData() const {
@@ -103,6 +109,30 @@ std::string TvqPDStream::StoredBytes() const {
         throw ExInvalidStream();
     }
     return ReadToEnd(*stored);
+}
+
+std::optional<std::string> TvqPDStream::CarriedBytes(std::optional<int64_t> length) {
+    const TvqPDBaseObject* filter = dictionary_ ? dictionary_->LookupRaw("Filter") : nullptr;
+    if (!filter || filter->IsNull() || !length) return std::nullopt;
+    TvqStream* stored = StoredData();
+    if (!stored) return std::nullopt;
+    // The window over the file holds what /Length counts; decryption (with
+    // AES) yields fewer bytes than that.
+    auto* crypt = stored->StreamKind() == skCrypt ? dynamic_cast<TvqFilterStream*>(stored) : nullptr;
+    TvqStream& window = crypt ? *crypt->Source() : *stored;
+    std::string bytes = StoredBytes();
+    if (crypt) {
+        try {
+            window.Rewind();
+        } catch (...) {
+            throw ExInvalidStream();
+        }
+        if (static_cast<int64_t>(ReadToEnd(window).size()) != *length) return std::nullopt;
+    } else if (static_cast<int64_t>(bytes.size()) != *length) {
+        return std::nullopt;
+    }
+    SetLength(bytes.size());
+    return bytes;
 }
 
 bool TvqPDStream::DecodesFilters() const {
@@ -169,6 +199,7 @@ std::string TvqPDStream::EncryptForWrite(std::string_view encoded,
 TvqPDObjectPtr TvqPDStream::Clone() const {
     auto copy = std::make_unique<TvqPDStream>(data_, dictionary_, ObjectNumber(), Generation());
     copy->document_ = document_;
+    copy->dataChanged_ = dataChanged_;
     return copy;
 }
 

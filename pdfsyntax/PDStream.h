@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,9 +43,16 @@ public:
     void Rewind();
     // The next byte of the data, -1 at its end or without data.
     int ReadByte() { return data_ ? data_->ReadByte() : -1; }
-    // Writes to the data; without data they raise ExInvalidStream.
+    // Writes to the data; without data they raise ExInvalidStream. The
+    // stream is Modified and its data changed from then on.
     int WriteString(std::string_view bytes);
     int WriteBytes(const uint8_t* buffer, int count);
+    // Whether the data was written to: a save then encodes it anew, where
+    // unchanged encoded data is carried over as stored (a changed dictionary,
+    // which makes the stream Modified, does not change the data).
+    bool DataChanged() const { return dataChanged_; }
+    // Marks the data as changed by the program.
+    void SetDataChanged() { dataChanged_ = true; }
 
     // --- writing ---
     // The data as the file stores it, decrypted: the stream below every
@@ -53,6 +61,12 @@ public:
     TvqStream* StoredData() const;
     // Every byte StoredData yields from its start.
     std::string StoredBytes() const;
+    // The stored encoded bytes, decrypted, for a save that carries them over
+    // unchanged under their own /Filter and /DecodeParms; /Length becomes
+    // their count. Nothing when the stream has no /Filter, or when the stored
+    // window does not hold exactly length bytes (the data is then encoded
+    // anew).
+    std::optional<std::string> CarriedBytes(std::optional<int64_t> length);
     // Whether reading Data undoes every filter /Filter names: each filter
     // stream of the chain is one this system decodes (Flate, LZW, ASCIIHex,
     // ASCII85, RunLength), and there is one when /Filter is present. Image
@@ -88,4 +102,5 @@ private:
     TvqStreamRef data_;
     std::shared_ptr<TvqPDDictionary> dictionary_;
     TvqPDObjectResolver* document_ = nullptr;
+    bool dataChanged_ = false;
 };

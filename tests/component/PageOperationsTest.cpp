@@ -282,3 +282,41 @@ TEST(PageOperations, JoiningAndSplittingCorpusFilesGivesSoundFiles) {
                               RenderPage(chosen[1].path, std::atoi(chosen[1].pages.c_str()))),
               0.01);
 }
+
+TEST(PageOperations, JoiningDrawingsWritesEachSharedFontOnce) {
+    // Multi-sheet drawings whose sheets share their embedded fonts: the join
+    // holds each file's fonts once, and every sheet looks like its source.
+    std::vector<CorpusFile> drawings;
+    for (const CorpusFile& file : CorpusFiles())
+        if (file.file == "eng-mixed-sheets.pdf" || file.file == "eng-mixed-sheets.objstm.pdf" ||
+            file.file == "eng-a4-3sheets.pdf" || file.file == "eng-mixed-sheets.r3-owner.pdf")
+            drawings.push_back(file);
+    ASSERT_EQ(drawings.size(), 4u);
+    std::vector<std::string> files;
+    int fonts = 0;
+    for (const CorpusFile& drawing : drawings) {
+        files.push_back(drawing.path.string());
+        const int own = QpdfFontFileCount(drawing.path);
+        ASSERT_GT(own, 0) << drawing.file;
+        fonts += own;
+    }
+    TempDir dir;
+    const std::string out = (dir / "joined.pdf").string();
+    {
+        TvqCustomPDFDocument document;
+        document.JoinFiles(files);
+        document.WriteToFile(out, false, false);
+    }
+    ExpectClean(out);
+    EXPECT_EQ(QpdfFontFileCount(out), fonts);
+    int page = 0;
+    for (const CorpusFile& drawing : drawings) {
+        for (int n = 1; n <= std::atoi(drawing.pages.c_str()); ++n) {
+            SCOPED_TRACE(drawing.file + " page " + std::to_string(n));
+            const std::string rendered = RenderPage(out, ++page);
+            ASSERT_FALSE(rendered.empty());
+            EXPECT_LT(PixelDifference(rendered, RenderPage(drawing.path, n)), 0.001);
+        }
+    }
+    EXPECT_EQ(QpdfPageCount(out), page);
+}

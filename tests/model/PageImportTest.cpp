@@ -79,16 +79,38 @@ TEST(PageImport, AppendedPageCarriesContentResourcesBoxAndRotation) {
     EXPECT_EQ(OpenBytes(bytes)->PageCount(), 1);
 }
 
-TEST(PageImport, SharedFontIsCopiedOncePerPage) {
-    auto source = OpenPages({"/Resources << /Font << /F1 5 0 R >> >>", "/Resources << /Font << /F1 5 0 R >> >>"},
-                            {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+TEST(PageImport, ObjectsPagesShareAreCopiedOnce) {
+    const std::vector<std::string> pages{"/Resources << /Font << /F1 5 0 R >> >>",
+                                         "/Resources << /Font << /F1 5 0 R >> >>"};
+    const std::vector<std::string> font{"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"};
+    auto source = OpenPages(pages, font);
     auto target = EmptyDocument();
-    target->InsertPagesFrom(0, *source, 1, 2, 2);
-    ASSERT_EQ(target->PageCount(), 2);
-    auto fontRef = [&](int n) {
-        return Resolved(*Resolved(PageDict(*target, n), "Resources"), "Font")->LookupRaw("F1")->ObjectNumber();
+    auto fontRef = [](TvqPDDocument& document, int n) {
+        return Resolved(*Resolved(PageDict(document, n), "Resources"), "Font")->LookupRaw("F1")->ObjectNumber();
     };
-    EXPECT_NE(fontRef(1), fontRef(2));
+    // In one call and in a later one from the same source: one copy.
+    target->InsertPagesFrom(0, *source, 1, 2, 2);
+    target->AppendPageFrom(*source, 2, 1, 2);
+    ASSERT_EQ(target->PageCount(), 3);
+    EXPECT_EQ(fontRef(*target, 1), fontRef(*target, 2));
+    EXPECT_EQ(fontRef(*target, 1), fontRef(*target, 3));
+    EXPECT_NE(PageDict(*target, 2).ObjectNumber(), PageDict(*target, 3).ObjectNumber());
+    // Another source has its own font.
+    auto other = OpenPages(pages, font);
+    target->AppendPageFrom(*other, 1, 1, 2);
+    EXPECT_NE(fontRef(*target, 4), fontRef(*target, 1));
+    const std::string bytes = Written(*target);
+    ExpectQpdfClean(bytes);
+    size_t fonts = 0;
+    for (size_t at = bytes.find("/Courier"); at != std::string::npos; at = bytes.find("/Courier", at + 1))
+        ++fonts;
+    EXPECT_EQ(fonts, 2U);
+
+    // A page copied within its document refers to the objects it used.
+    source->AppendPageFrom(*source, 2, 1, 2);
+    ASSERT_EQ(source->PageCount(), 3);
+    EXPECT_EQ(fontRef(*source, 3), 5);
+    EXPECT_NE(PageDict(*source, 3).ObjectNumber(), PageDict(*source, 2).ObjectNumber());
 }
 
 TEST(PageImport, InheritedAttributesBecomeThePagesOwn) {
@@ -161,20 +183,28 @@ TEST(PageImport, CyclesThroughTheCopiedPageOrOtherObjectsEnd) {
 }
 
 TEST(PageImport, HostileObjectGraphsEndWithAnError) {
-    // A chain of 5000 arrays, and 40 levels of objects naming the next twice
-    // (2^40 ways through them).
-    std::vector<std::string> chain, fan;
+    // A chain of 5000 arrays ends with an error, in another document and
+    // within one.
+    std::vector<std::string> chain;
     for (int i = 0; i < 5000; ++i)
         chain.push_back("[" + std::to_string(i + 5) + " 0 R]");
     chain.push_back("1");
+    auto source = OpenPages({"/Foo 4 0 R"}, chain);
+    auto target = EmptyDocument();
+    EXPECT_THROW(target->AppendPageFrom(*source, 1, 1, 2), ExCopyTooLarge);
+    EXPECT_THROW(source->AppendPageFrom(*source, 1, 1, 2), ExCopyTooLarge);
+
+    // 40 levels of objects naming the next twice (2^40 ways through them)
+    // take one copy per object.
+    std::vector<std::string> fan;
     for (int i = 0; i < 40; ++i)
         fan.push_back("[" + std::to_string(i + 5) + " 0 R " + std::to_string(i + 5) + " 0 R]");
     fan.push_back("1");
-    for (const auto* extra : {&chain, &fan}) {
-        auto source = OpenPages({"/Foo 4 0 R"}, *extra);
-        auto target = EmptyDocument();
-        EXPECT_THROW(target->AppendPageFrom(*source, 1, 1, 2), ExCopyTooLarge);
-    }
+    auto wide = OpenPages({"/Foo 4 0 R"}, fan);
+    auto copy = EmptyDocument();
+    const int32_t before = copy->LastObjectNumber();
+    copy->AppendPageFrom(*wide, 1, 1, 2);
+    EXPECT_EQ(copy->LastObjectNumber() - before, 1 + 40 + 1);  // the page, the arrays, the 1
 }
 
 TEST(PageImport, NeedAppearancesIsPassedOnToADocumentWithoutAForm) {

@@ -140,8 +140,10 @@ TEST(StreamWrite, BytesChosenPerStream) {
         FakeDocument document(StreamFile(c.dictionary, c.data));
         auto* stream = document.ObjectByNumber(1)->As<TvqPDStream>();
         ASSERT_NE(stream, nullptr);
-        // A stream counts as changed when its dictionary is.
-        if (c.modify) stream->Dictionary()->SetModified(true);
+        // Only changed data is encoded anew; a changed dictionary alone is
+        // not enough.
+        stream->Dictionary()->SetModified(true);
+        if (c.modify) stream->SetDataChanged();
         MemoryOutput output(&document);
         const Written written = Split(output.Write(*stream));
         std::string dictionary = c.written;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -29,6 +31,20 @@ int QpdfPageCount(const std::filesystem::path& file, const std::string& password
                                        &exitCode);
     if (exitCode != 0 && exitCode != 3) return -1;
     return std::atoi(out.c_str());
+}
+
+int QpdfFontFileCount(const std::filesystem::path& file, const std::string& password) {
+    int exitCode = 0;
+    const std::string json = RunCommand("qpdf --json=2 --json-key=qpdf " + PasswordOption(password) +
+                                            ShellQuote(file.string()) + " 2>/dev/null",
+                                        &exitCode);
+    if (exitCode != 0 && exitCode != 3) return -1;
+    // Entries read like "/FontFile2": "12 0 R".
+    static const std::regex entry(R"re("/FontFile[23]?": "(\d+) \d+ R")re");
+    std::set<std::string> programs;
+    for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
+        programs.insert((*it)[1].str());
+    return static_cast<int>(programs.size());
 }
 
 std::string RenderPage(const std::filesystem::path& file, int page, const std::string& password) {

@@ -16,6 +16,11 @@ QpdfCheck CheckWithQpdf(const std::filesystem::path& file, const std::string& pa
 // qpdf's page count, -1 when qpdf cannot open the file.
 int QpdfPageCount(const std::filesystem::path& file, const std::string& password = {});
 
+// How many embedded font programs (distinct /FontFile, /FontFile2 and
+// /FontFile3 streams) qpdf finds among the file's objects; -1 when qpdf
+// cannot read it.
+int QpdfFontFileCount(const std::filesystem::path& file, const std::string& password = {});
+
 // A page rendered by pdftoppm at 30 dpi as grey-scale PGM bytes; empty when
 // it failed.
 std::string RenderPage(const std::filesystem::path& file, int page,
