@@ -29,11 +29,9 @@ TvqObjectStream::TvqObjectStream(TvqPDXRef& table, int32_t number) : number_(num
 }
 
 void TvqObjectStream::Parse(TvqPDXRef& table) {
-    // An object stream stored inside an object stream is not usable.
-    const int64_t slot = static_cast<int64_t>(number_) + table.LowestNumber();
-    if (number_ < 0 || slot >= table.EntryCount() ||
-        table.EntryAt(static_cast<int32_t>(slot)).EntryType != TvqPDXRefEntry::kInUse)
-        return;
+    // An object stream stored inside an object stream is no stream (objects
+    // of object streams are parsed without streams), so it stays empty.
+    if (number_ < 0) return;
     auto object = table.Fetch(number_);
     auto* stream = object->As<TvqPDStream>();
     if (!stream) return;
