@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "Leafwright.h"
 #include "PDArray.h"
@@ -118,31 +119,42 @@ int64_t TvqPDXRef::StartXref() {
 bool TvqPDXRef::Load() {
     PlatformStream& platform = *fileStream_->Platform();
     maxEntries_ = std::min<int64_t>(vqLimits::kMaxObjectNumber + 1, platform.Size() + 1024);
+    // A file whose newest section cannot be read, or gives no trailer, is
+    // rebuilt from its object headers; only when that finds nothing does the
+    // reading error stand.
+    std::exception_ptr failure;
     try {
-        int64_t offset = StartXref();
-        // Some writers put bytes before "%PDF-" and count every offset from
-        // the header. When startxref leads to no section but does so counted
-        // from the header, all offsets of the file are read that way.
-        const size_t header = ReadAt(platform, 0, 1024).find("%PDF-");
-        if (header != std::string::npos && header > 0 && !LooksLikeSection(offset)) {
-            shift_ = static_cast<int64_t>(header);
-            if (!LooksLikeSection(offset)) shift_ = 0;
-        }
-        while (ReadSection(offset)) {
-        }
+        ReadSections();
     } catch (const ExStartXrefNotFound&) {
-        if (!Rebuild()) throw;
-        return true;
+        failure = std::current_exception();
     } catch (const ExImproperCrossRefTableOrStream&) {
-        if (!Rebuild()) throw;
-        return true;
+        failure = std::current_exception();
     } catch (const ExInvalidStream&) {
-        if (!Rebuild()) throw;
-        return true;
+        failure = std::current_exception();
     }
-    // What the older sections would have listed is looked for in the file.
-    if (!success_) Repair();
-    return success_;
+    if (trailer_ && !failure) {
+        // What the older sections would have listed is looked for in the file.
+        if (!success_) Repair();
+        return success_;
+    }
+    if (Rebuild()) return true;
+    if (failure) std::rethrow_exception(failure);
+    throw ExImproperCrossRefTableOrStream();
+}
+
+void TvqPDXRef::ReadSections() {
+    PlatformStream& platform = *fileStream_->Platform();
+    int64_t offset = StartXref();
+    // Some writers put bytes before "%PDF-" and count every offset from the
+    // header. When startxref leads to no section but does so counted from the
+    // header, all offsets of the file are read that way.
+    const size_t header = ReadAt(platform, 0, 1024).find("%PDF-");
+    if (header != std::string::npos && header > 0 && !LooksLikeSection(offset)) {
+        shift_ = static_cast<int64_t>(header);
+        if (!LooksLikeSection(offset)) shift_ = 0;
+    }
+    while (ReadSection(offset)) {
+    }
 }
 
 // --- repair ---

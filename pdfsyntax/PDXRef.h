@@ -87,6 +87,8 @@ private:
     // Numbers this section's table listed as free; its /XRefStm may fill them.
     using FreeInSection = std::set<int32_t>;
 
+    // Walks the sections from startxref along /Prev.
+    void ReadSections();
     bool ReadSection(int64_t& offset, const FreeInSection* fillable = nullptr);
     bool ReadTable(TvqPDParser& parser, int64_t& offset);
     bool ReadXRefStream(TvqPDStream& stream, int64_t& offset, const FreeInSection* fillable);
