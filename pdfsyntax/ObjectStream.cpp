@@ -14,23 +14,29 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; }
 
-// Whether the data holds only blanks from one position up to another.
-bool BlankBetween(const std::string& data, int64_t from, int64_t to) {
-    for (int64_t i = from; i < to && i < static_cast<int64_t>(data.size()); ++i)
-        if (!IsBlank(data[static_cast<size_t>(i)])) return false;
-    return true;
+// The position after the blanks and comments that start at a position (a
+// comment, as anywhere in a file, counts as a blank).
+size_t SkipBlanks(const std::string& data, size_t i) {
+    while (i < data.size()) {
+        if (data[i] == '%') {
+            while (i < data.size() && data[i] != '\n' && data[i] != '\r') ++i;
+        } else if (IsBlank(data[i])) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return i;
 }
 
-// Where the first object can begin: after the header's pairs of numbers and
-// the blanks that follow them.
-int64_t HeaderEnd(const std::string& data, size_t pairs) {
+// Where the header's pairs of numbers end (a comment may stand between them).
+size_t HeaderEnd(const std::string& data, size_t pairs) {
     size_t i = 0;
     for (size_t number = 0; number < 2 * pairs; ++number) {
-        while (i < data.size() && IsBlank(data[i])) ++i;
+        i = SkipBlanks(data, i);
         while (i < data.size() && data[i] >= '0' && data[i] <= '9') ++i;
     }
-    while (i < data.size() && IsBlank(data[i])) ++i;
-    return static_cast<int64_t>(i);
+    return i;
 }
 
 const TvqPDInteger* IntegerOf(TvqPDBaseObject* object) {
@@ -80,11 +86,12 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
         }
     }
     if (numbers.empty()) return;
-    const int64_t headerEnd = HeaderEnd(decoded, numbers.size());
-    // A /First that points into the header, or past text that is no
-    // padding, is wrong: the objects then begin where the header ends.
+    const size_t headerEnd = HeaderEnd(decoded, numbers.size());
+    const auto objectsAt = static_cast<int64_t>(SkipBlanks(decoded, headerEnd));
+    // A /First that points into the header, or past text that is neither
+    // blank nor comment, is wrong: the objects then begin after the header.
     int64_t start = first->Value();
-    if (start < headerEnd || !BlankBetween(decoded, headerEnd, start)) start = headerEnd;
+    if (start < static_cast<int64_t>(headerEnd) || start > objectsAt) start = objectsAt;
     // Each object is parsed on its own, so one that cannot be read (or
     // offsets out of order) leaves the others readable.
     for (size_t i = 0; i < offsets.size(); ++i) {

@@ -155,15 +155,20 @@ std::string ObjectStreamFile(const std::string& offsetsHeader, const std::string
 } // namespace
 
 TEST(XRef, CrossReferenceStreamsAndObjectStreams) {
-    FakeDocument document(ObjectStreamFile("10 0 11 4 "));
-    ASSERT_TRUE(document.Loaded());
-    EXPECT_TRUE(document.XRef().HasXRefStream());
-    EXPECT_EQ(IntegerObject(document, 10), 100);
-    auto* text = document.ObjectByNumber(11);
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->IsString());
-    EXPECT_EQ(text->ObjectNumber(), 11);
-    EXPECT_NE(document.XRef().Trailer()->LookupRaw("Root"), nullptr);
+    // Comments in the header or before /First are blanks like any other.
+    for (const std::string header : {"10 0 11 4 ", "10 0 11 4\n%10\n", "10 0 % ten\r11 4\n"}) {
+        SCOPED_TRACE(header);
+        FakeDocument document(ObjectStreamFile(header));
+        ASSERT_TRUE(document.Loaded());
+        EXPECT_TRUE(document.XRef().HasXRefStream());
+        EXPECT_EQ(IntegerObject(document, 10), 100);
+        auto* text = document.ObjectByNumber(11);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->IsString());
+        EXPECT_EQ(text->ObjectNumber(), 11);
+        EXPECT_NE(document.XRef().Trailer()->LookupRaw("Root"), nullptr);
+        EXPECT_FALSE(document.XRef().Repaired());
+    }
 }
 
 TEST(XRef, BrokenObjectStreamsYieldTheObjectsTheyCan) {
