@@ -164,9 +164,12 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
     }
     if (!root) throw ExBadRootObj();
     catalog_ = root;
-    // A damaged file whose catalog names a page tree the file no longer holds
-    // opens without pages (and says so), as other readers open it.
-    if (!hasPageTree(root) && !(damaged && root->LookupRaw("Pages"))) throw ExNoPageTreeObj();
+    // A damaged file whose catalog names a page tree object the file no
+    // longer holds opens without pages (and says so), as other readers open
+    // it; a /Pages that is no reference at all still names no page tree.
+    const TvqPDBaseObject* pages = root->LookupRaw("Pages");
+    const bool pagesLost = damaged && pages && pages->As<TvqPDIndirectRef>();
+    if (!hasPageTree(root) && !pagesLost) throw ExNoPageTreeObj();
     catalogChecked_ = true;
     return root;
 }
