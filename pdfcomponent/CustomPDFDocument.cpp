@@ -108,11 +108,29 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
         Encryption.UserPermissions.Bits() | model_->Permissions().Requested().Bits());
     isLoaded_ = true;
     fileSize_ = source_->Size();
-    if (OnWarning)
-        for (const std::string& warning : model_->BaseDoc()->Warnings())
-            OnWarning(*this, warning);
+    CheckLoadedDocument();
     if (OnEndRead) OnEndRead(*this);
     return true;
+}
+
+void TvqCustomPDFDocument::CheckLoadedDocument() {
+    for (const std::string& warning : model_->BaseDoc()->Warnings()) Warn(warning);
+    if (model_->Repaired()) {
+        repaired_ = true;
+        Warn("File repaired: its cross-reference data was damaged and has been rebuilt");
+    }
+    const int32_t claimed = model_->PageCount();
+    const int32_t found = PageCount();
+    if (found == 0)
+        Warn("No pages found");
+    else if (found < claimed)
+        Warn("Page tree claims " + std::to_string(claimed) + " pages, " + std::to_string(found) +
+             " found");
+}
+
+void TvqCustomPDFDocument::Warn(const std::string& text) {
+    warnings_.push_back(text);
+    if (OnWarning) OnWarning(*this, text);
 }
 
 void TvqCustomPDFDocument::CloseDocument() {
@@ -128,6 +146,8 @@ void TvqCustomPDFDocument::CloseDocument() {
     password_.clear();
     passwordTries_ = 0;
     continue_ = true;
+    repaired_ = false;
+    warnings_.clear();
 }
 
 TvqPDPermissions TvqCustomPDFDocument::SecurityRequest() const {

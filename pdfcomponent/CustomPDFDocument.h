@@ -110,6 +110,15 @@ public:
     TvqBookmarkMergeEvent OnBookmarkMerge;
 
     bool IsLoaded() const { return isLoaded_; }
+    // A document read since the last close was damaged and repaired: its
+    // cross-reference data was rebuilt from the objects the file holds.
+    bool Repaired() const { return repaired_; }
+    // What was found wrong in the documents read since the last close (the
+    // loaded one, and every file a join read, named by file), in the order
+    // found; OnWarning is raised with each as it is found. A repaired file,
+    // and a document with fewer pages than its page tree claims, or none,
+    // always leave a warning here.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
     bool IsEncrypted() const { return isEncrypted_; }
     // Loaded and the model reports owner access.
     bool IsOwner() const;
@@ -174,6 +183,9 @@ private:
     // OnPassword while the password is refused. A component that does not end
     // up loaded is closed.
     bool Load(PlatformStreamPtr stream, std::string password);
+    // Records what the freshly loaded document lost or needed repaired.
+    void CheckLoadedDocument();
+    void Warn(const std::string& text);
     // The security record made from Encryption.
     TvqPDPermissions SecurityRequest() const;
     // What every write does: the model writes itself to the stream.
@@ -201,6 +213,8 @@ private:
     std::string password_;
     int32_t passwordTries_ = 0;
     bool continue_ = true;
+    bool repaired_ = false;
+    std::vector<std::string> warnings_;
     // The components of joined files, held until the next write or close:
     // copied pages read their data from them.
     std::vector<std::unique_ptr<TvqCustomPDFDocument>> heldSources_;

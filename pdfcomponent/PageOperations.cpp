@@ -266,6 +266,9 @@ void TvqCustomPDFDocument::JoinFiles(const std::vector<std::string>& files) {
         TvqCustomPDFDocument& source = *heldSources_.back();
         source.OnPassword = OnPassword;
         if (source.OpenFile(files[i], "")) {
+            repaired_ = repaired_ || source.Repaired();
+            for (const std::string& warning : source.Warnings())
+                Warn(withoutFolder(files[i]) + ": " + warning);
             const int32_t before = model_->PageCount();
             model_->InsertPagesFrom(0, source.Model(), 1, source.PageCount(), kImportOption);
             if (MergeOptions.Has(moIncludeOutlines))

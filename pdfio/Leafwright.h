@@ -49,6 +49,7 @@ VQ_EXCEPTION(ExCompression, "Compression error");
 VQ_EXCEPTION(ExNotSupported, "Operation not supported by this stream");
 VQ_EXCEPTION(ExInvalidKeyLen, "RC4: Invalid key length");
 VQ_EXCEPTION(ExCopyTooLarge, "Page too complex to copy");
+VQ_EXCEPTION(ExStreamTooLarge, "Decoded stream too large");
 
 #undef VQ_EXCEPTION
 

@@ -177,12 +177,45 @@ std::pair<std::string, std::string> TvqPDBaseDoc::FileID() {
 
 TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
     if (catalogChecked_) return catalog_;
+    auto hasPageTree = [](TvqPDDictionary* catalog) {
+        return catalog && DictionaryOf(catalog->Lookup("Pages"));
+    };
     TvqPDDictionary* root = DictionaryOf(trailer_->Lookup("Root"));
+    const bool damaged = !hasPageTree(root) && RepairFile();
+    if (damaged) {
+        // The trailer's catalog, or its page tree, sits elsewhere than the
+        // cross-reference data says; failing that, the file's last catalog
+        // with a page tree stands in for it.
+        root = DictionaryOf(trailer_->Lookup("Root"));
+        if (!hasPageTree(root)) {
+            const int32_t found = reader_->XRef()->FoundCatalog();
+            if (found >= 0) {
+                trailer_->SetEntry("Root", std::make_unique<TvqPDIndirectRef>(found, 0));
+                root = DictionaryOf(trailer_->Lookup("Root"));
+            }
+        }
+    }
     if (!root) throw ExBadRootObj();
     catalog_ = root;
-    if (!DictionaryOf(root->Lookup("Pages"))) throw ExNoPageTreeObj();
+    // A damaged file whose catalog names a page tree object the file no
+    // longer holds opens without pages (and says so), as other readers open
+    // it; a /Pages that is no reference at all still names no page tree.
+    const TvqPDBaseObject* pages = root->LookupRaw("Pages");
+    const bool pagesLost = damaged && pages && pages->As<TvqPDIndirectRef>();
+    if (!hasPageTree(root) && !pagesLost) throw ExNoPageTreeObj();
     catalogChecked_ = true;
     return root;
+}
+
+bool TvqPDBaseDoc::RepairFile() {
+    if (!reader_ || !reader_->XRef() || !reader_->XRef()->Repair()) return false;
+    // Numbers the table could not deliver may be in the file after all.
+    missing_.clear();
+    return true;
+}
+
+bool TvqPDBaseDoc::Repaired() const {
+    return reader_ && reader_->XRef() && reader_->XRef()->Repaired();
 }
 
 TvqPDDictionary* TvqPDBaseDoc::InfoDictionary() {

@@ -42,6 +42,9 @@ public:
     // The catalog; ExBadRootObj when the trailer's /Root is no dictionary,
     // ExNoPageTreeObj when the catalog's /Pages is no dictionary.
     TvqPDDictionary* RootDictionary();
+    // Whether the file was damaged and what was read of it came, in part,
+    // from a scan of the file instead of its cross-reference data.
+    bool Repaired() const;
     TvqPDDictionary* EncryptDictionary() const { return encrypt_; }
     // The information dictionary; a file without one gets a new one with this
     // program's /Producer, referenced from the trailer.
@@ -105,6 +108,9 @@ public:
 
 private:
     bool ReadEncryptionSettings();
+    // Makes the reader look for objects where the file defines them; false
+    // when the file holds no object header.
+    bool RepairFile();
     // The object already in the table, without loading it.
     TvqPDBaseObject* Loaded(int32_t number) const;
     TvqPDCollection& Table();

@@ -45,6 +45,8 @@ public:
     TvqPDPermissions Permissions() const { return permissions_; }
     void SetPermissions(const TvqPDPermissions& permissions) { permissions_ = permissions; }
     bool IsEncrypted() const { return isEncrypted_; }
+    // The file was damaged and was read, in part, from a scan of its objects.
+    bool Repaired() const { return baseDoc_ && baseDoc_->Repaired(); }
     bool IsOwner() const { return baseDoc_ && baseDoc_->IsOwner(); }
 
     int32_t LastObjectNumber() const { return baseDoc_ ? baseDoc_->LastObjectNumber() : 0; }

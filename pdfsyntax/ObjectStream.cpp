@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Leafwright.h"
 #include "PDDictionary.h"
 #include "PDError.h"
 #include "PDInteger.h"
@@ -11,11 +12,31 @@
 
 namespace {
 
-// Reads what is left of a counting window so the next window starts after it.
-void ReadOff(TvqStream& window) {
-    uint8_t sink[4096];
-    while (window.ReadBytes(sink, sizeof sink) > 0) {
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; }
+
+// The position after the blanks and comments that start at a position (a
+// comment, as anywhere in a file, counts as a blank).
+size_t SkipBlanks(const std::string& data, size_t i) {
+    while (i < data.size()) {
+        if (data[i] == '%') {
+            while (i < data.size() && data[i] != '\n' && data[i] != '\r') ++i;
+        } else if (IsBlank(data[i])) {
+            ++i;
+        } else {
+            break;
+        }
     }
+    return i;
+}
+
+// Where the header's pairs of numbers end (a comment may stand between them).
+size_t HeaderEnd(const std::string& data, size_t pairs) {
+    size_t i = 0;
+    for (size_t number = 0; number < 2 * pairs; ++number) {
+        i = SkipBlanks(data, i);
+        while (i < data.size() && data[i] >= '0' && data[i] <= '9') ++i;
+    }
+    return i;
 }
 
 const TvqPDInteger* IntegerOf(TvqPDBaseObject* object) {
@@ -29,48 +50,53 @@ TvqObjectStream::TvqObjectStream(TvqPDXRef& table, int32_t number) : number_(num
 }
 
 void TvqObjectStream::Parse(TvqPDXRef& table) {
-    // An object stream stored inside an object stream is not usable.
-    const int64_t slot = static_cast<int64_t>(number_) + table.LowestNumber();
-    if (number_ < 0 || slot >= table.EntryCount() ||
-        table.EntryAt(static_cast<int32_t>(slot)).EntryType != TvqPDXRefEntry::kInUse)
-        return;
+    // An object stream stored inside an object stream is no stream (objects
+    // of object streams are parsed without streams), so it stays empty.
+    if (number_ < 0) return;
     auto object = table.Fetch(number_);
     auto* stream = object->As<TvqPDStream>();
     if (!stream) return;
     const auto* n = IntegerOf(stream->Dictionary()->Lookup("N"));
     const auto* first = IntegerOf(stream->Dictionary()->Lookup("First"));
     if (!n || n->Value() <= 0 || !first || first->Value() < 0) return;
-    stream->Rewind();
-    TvqStreamRef data = TvqStreamRef::Share(stream->Data());
+    std::string decoded;
+    try {
+        decoded = stream->DecodedBytes();
+    } catch (ELeafwright& error) {
+        error.SetPlace(number_, -1);
+        throw;
+    }
+    auto data = MakeStream<TvqMemoryStream>(std::make_shared<PlatformMemoryStream>(decoded), 0, 0,
+                                            false);
     TvqPDDocumentLink* document = table.Document();
 
+    // The header: up to /N pairs of object number and offset. A wrong /N
+    // only shortens the list to the pairs that are there.
     std::vector<int32_t> numbers, offsets;
     {
-        auto header = MakeStream<TvqEmbededStream>(data, true, first->Value());
-        TvqPDParser parser(document, false, header);
+        TvqPDParser parser(document, false, data->SubStream(0, 0, false));
         for (int32_t i = 0; i < n->Value(); ++i) {
             const auto* objectNumber = parser.Current().As<TvqPDInteger>();
             const auto* offset = parser.Next().As<TvqPDInteger>();
-            if (!objectNumber || !offset || objectNumber->Value() < 0 || offset->Value() < 0 ||
-                (!offsets.empty() && offset->Value() < offsets.back()))
-                return;
+            if (!objectNumber || !offset || objectNumber->Value() < 0 || offset->Value() < 0) break;
             numbers.push_back(objectNumber->Value());
             offsets.push_back(offset->Value());
             parser.Shift();
             parser.Shift();
         }
-        ReadOff(*header);
     }
-    if (offsets.front() > first->Value()) {
-        auto skip = MakeStream<TvqEmbededStream>(data, true, offsets.front() - first->Value());
-        ReadOff(*skip);
-    }
+    if (numbers.empty()) return;
+    const size_t headerEnd = HeaderEnd(decoded, numbers.size());
+    const auto objectsAt = static_cast<int64_t>(SkipBlanks(decoded, headerEnd));
+    // A /First that points into the header, or past text that is neither
+    // blank nor comment, is wrong: the objects then begin after the header.
+    int64_t start = first->Value();
+    if (start < static_cast<int64_t>(headerEnd) || start > objectsAt) start = objectsAt;
+    // Each object is parsed on its own, so one that cannot be read (or
+    // offsets out of order) leaves the others readable.
     for (size_t i = 0; i < offsets.size(); ++i) {
-        const bool last = i + 1 == offsets.size();
-        auto window = MakeStream<TvqEmbededStream>(data, !last, last ? 0 : offsets[i + 1] - offsets[i]);
-        TvqPDParser parser(document, false, window);
+        TvqPDParser parser(document, false, data->SubStream(start + offsets[i], 0, false));
         objects_.push_back(parser.GetObject("", 0, 0));
-        if (!last) ReadOff(*window);
     }
     numbers_ = std::move(numbers);
 }

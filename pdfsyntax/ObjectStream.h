@@ -22,6 +22,8 @@ public:
     TvqPDObjectPtr ObjectAt(int32_t index, int32_t number) const;
     int32_t StreamNumber() const { return number_; }
     int32_t Count() const { return static_cast<int32_t>(objects_.size()); }
+    // The object number the header gives the index-th object.
+    int32_t NumberAt(int32_t index) const { return numbers_.at(static_cast<size_t>(index)); }
 
 private:
     void Parse(TvqPDXRef& table);

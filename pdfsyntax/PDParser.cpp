@@ -1,5 +1,7 @@
 #include "PDParser.h"
 
+#include <algorithm>
+
 #include "PDArray.h"
 #include "PDCommand.h"
 #include "PDDictionary.h"
@@ -121,23 +123,69 @@ TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> diction
     const int64_t dataStart = lexer_.Position();
     const auto lengthObject = dictionary->LookupCopy("Length");
     const auto* lengthValue = lengthObject->As<TvqPDInteger>();
-    if (!lengthValue) return nullptr;
     TvqBaseStream* source = lexer_.Stream()->InnermostSource();
     if (!source) return nullptr;
-    int64_t length = lengthValue->Value();
-    lexer_.Seek(dataStart + length);
-    Shift();
-    Shift();
-    if (IsCommand(*current_, "endstream")) {
+    int64_t length = lengthValue ? lengthValue->Value() : -1;
+    bool lengthHolds = false;
+    if (length >= 0) {
+        lexer_.Seek(dataStart + length);
         Shift();
-    } else {
-        // /Length does not lead to "endstream": give the window some slack and
-        // let the filters find the end of the data.
-        length += 5000;
+        Shift();
+        lengthHolds = IsCommand(*current_, "endstream");
     }
+    if (!lengthHolds) {
+        // /Length is missing, negative, or does not lead to "endstream": the
+        // data ends where the keyword stands (or, without one, where the
+        // object ends), and /Length becomes what the data really holds.
+        const int64_t found = DataLengthBeforeEnd(*source, dataStart);
+        if (found < 0 && !lengthValue) return nullptr;
+        if (found < 0) {
+            // No end in the rest of the file: give the window some slack and
+            // let the filters find the end of the data.
+            length = std::max<int64_t>(length, 0) + 5000;
+        } else {
+            length = found;
+            dictionary->SetEntry("Length", std::make_unique<TvqPDInteger>(static_cast<int32_t>(length)));
+            lexer_.Seek(dataStart + length);
+            Shift();
+            Shift();
+            lengthHolds = IsCommand(*current_, "endstream");
+        }
+    }
+    if (lengthHolds) Shift();
     TvqStreamRef window = source->SubStream(dataStart, length, true);
     if (Encrypted()) window = document_->DecryptStream(std::move(window), number, generation);
     return TvqPDFilterManager::BuildStreamObject(std::move(dictionary), std::move(window));
+}
+
+int64_t TvqPDParser::DataLengthBeforeEnd(TvqBaseStream& source, int64_t dataStart) {
+    // Read in blocks that overlap by a keyword's length, so a keyword across
+    // two blocks is found; the first "endstream" or "endobj" ends the data.
+    constexpr size_t kBlock = 64 * 1024;
+    constexpr size_t kOverlap = 9;
+    TvqStreamRef rest = source.SubStream(dataStart, 0, false);
+    rest->Rewind();
+    std::string bytes;
+    int64_t base = 0; // position of bytes[0] after dataStart
+    for (;;) {
+        const size_t kept = bytes.size();
+        bytes.resize(kept + kBlock);
+        const int n = rest->ReadBytes(reinterpret_cast<uint8_t*>(bytes.data() + kept),
+                                      static_cast<int>(kBlock));
+        bytes.resize(kept + static_cast<size_t>(std::max(n, 0)));
+        size_t at = std::min(bytes.find("endstream"), bytes.find("endobj"));
+        if (at != std::string::npos) {
+            // The line end before the keyword belongs to the keyword.
+            if (at > 0 && bytes[at - 1] == '\n') --at;
+            if (at > 0 && bytes[at - 1] == '\r') --at;
+            return base + static_cast<int64_t>(at);
+        }
+        if (n <= 0) return -1;
+        if (bytes.size() > kOverlap) {
+            base += static_cast<int64_t>(bytes.size() - kOverlap);
+            bytes.erase(0, bytes.size() - kOverlap);
+        }
+    }
 }
 
 TvqPDObjectPtr TvqPDParser::ParseDecryptedString(int generation, int number) {

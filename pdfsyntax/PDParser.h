@@ -47,6 +47,10 @@ private:
     TvqPDObjectPtr ParseStream(std::unique_ptr<TvqPDDictionary> dictionary, int generation,
                                int number);
     TvqPDObjectPtr ParseDecryptedString(int generation, int number);
+    // How many bytes of stream data stand before the first "endstream" (or
+    // "endobj") after dataStart, the line end before the keyword not
+    // counted; -1 when the file holds neither.
+    static int64_t DataLengthBeforeEnd(TvqBaseStream& source, int64_t dataStart);
     bool Encrypted() const;
 
     TvqPDDocumentLink* document_;

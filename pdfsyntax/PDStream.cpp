@@ -1,10 +1,12 @@
 #include "PDStream.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "Encrypt.h"
 #include "FlateDecode.h"
 #include "Leafwright.h"
+#include "Limits.h"
 #include "PDDictionary.h"
 #include "PDInteger.h"
 #include "PDName.h"
@@ -13,10 +15,12 @@ namespace {
 
 // Every byte the stream yields from where it stands, read in blocks that
 // grow with the data (most streams are small).
-std::string ReadToEnd(TvqStream& stream) {
+// Stops after limit bytes; more to come then is for the caller to judge.
+std::string ReadToEnd(TvqStream& stream, int64_t limit = INT64_MAX) {
     constexpr size_t kLargestBlock = 1 << 20;
     std::string bytes;
-    for (size_t block = 4096;; block = std::min(2 * block, kLargestBlock)) {
+    for (size_t block = 4096; static_cast<int64_t>(bytes.size()) <= limit;
+         block = std::min(2 * block, kLargestBlock)) {
         const size_t used = bytes.size();
         bytes.resize(used + block);
         const int n = stream.ReadBytes(reinterpret_cast<uint8_t*>(bytes.data() + used),
@@ -24,7 +28,10 @@ std::string ReadToEnd(TvqStream& stream) {
         bytes.resize(used + static_cast<size_t>(std::max(n, 0)));
         if (n < static_cast<int>(block)) return bytes;
     }
+    return bytes;
 }
+
+int64_t decodeLimit = vqLimits::kDefaultMaxStreamBytes;
 
 std::string Deflated(std::string_view bytes) {
     auto platform = std::make_shared<PlatformMemoryStream>();
@@ -167,8 +174,7 @@ std::string TvqPDStream::EncodeForWrite() {
     if (!DecodesFilters()) {
         result = StoredBytes();
     } else {
-        if (data_) Rewind();
-        std::string decoded = data_ ? ReadToEnd(*data_) : std::string();
+        std::string decoded = DecodedBytes();
         if (dictionary.IsDictionaryOfType("Metadata")) {
             if (dictionary.LookupRaw("Filter")) {
                 dictionary.RemoveEntry("Filter");
@@ -184,6 +190,21 @@ std::string TvqPDStream::EncodeForWrite() {
     SetLength(result.size());
     return result;
 }
+
+std::string TvqPDStream::DecodedBytes() {
+    if (!data_) return {};
+    Rewind();
+    // The decoder itself ends at kMaxDecodedBytes; data that long was cut.
+    const int64_t limit = std::min(decodeLimit, vqLimits::kMaxDecodedBytes - 1);
+    std::string decoded = ReadToEnd(*data_, limit);
+    if (static_cast<int64_t>(decoded.size()) > limit)
+        throw Located(ExStreamTooLarge(), IsIndirect() ? ObjectNumber() : ParentNumber(), -1);
+    return decoded;
+}
+
+int64_t TvqPDStream::DecodeLimit() { return decodeLimit; }
+
+void TvqPDStream::SetDecodeLimit(int64_t bytes) { decodeLimit = bytes; }
 
 std::string TvqPDStream::EncryptForWrite(std::string_view encoded,
                                          const TvqEncryptionSettings& settings,

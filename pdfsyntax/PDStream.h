@@ -89,6 +89,15 @@ public:
     std::string EncryptForWrite(std::string_view encoded, const TvqEncryptionSettings& settings,
                                 std::string_view creationDate);
 
+    // The decoded bytes from the start of the data; ExStreamTooLarge, naming
+    // the object, when they pass DecodeLimit (a decompression bomb, or data
+    // the decoder had to cut short).
+    std::string DecodedBytes();
+    // The largest decoded size DecodedBytes accepts, for every stream of the
+    // process; vqLimits::kDefaultMaxStreamBytes at start.
+    static int64_t DecodeLimit();
+    static void SetDecodeLimit(int64_t bytes);
+
     // Same number and generation, one more share of the data, the same
     // dictionary object.
     TvqPDObjectPtr Clone() const override;

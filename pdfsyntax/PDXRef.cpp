@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "Leafwright.h"
 #include "PDArray.h"
 #include "PDCommand.h"
 #include "PDDictionary.h"
 #include "PDError.h"
+#include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDParser.h"
 #include "PDDocumentLink.h"
@@ -117,6 +119,31 @@ int64_t TvqPDXRef::StartXref() {
 bool TvqPDXRef::Load() {
     PlatformStream& platform = *fileStream_->Platform();
     maxEntries_ = std::min<int64_t>(vqLimits::kMaxObjectNumber + 1, platform.Size() + 1024);
+    // A file whose newest section cannot be read, or gives no trailer, is
+    // rebuilt from its object headers; only when that finds nothing does the
+    // reading error stand.
+    std::exception_ptr failure;
+    try {
+        ReadSections();
+    } catch (const ExStartXrefNotFound&) {
+        failure = std::current_exception();
+    } catch (const ExImproperCrossRefTableOrStream&) {
+        failure = std::current_exception();
+    } catch (const ExInvalidStream&) {
+        failure = std::current_exception();
+    }
+    if (trailer_ && !failure) {
+        // What the older sections would have listed is looked for in the file.
+        if (!success_) Repair();
+        return success_;
+    }
+    if (Rebuild()) return true;
+    if (failure) std::rethrow_exception(failure);
+    throw ExImproperCrossRefTableOrStream();
+}
+
+void TvqPDXRef::ReadSections() {
+    PlatformStream& platform = *fileStream_->Platform();
     int64_t offset = StartXref();
     // Some writers put bytes before "%PDF-" and count every offset from the
     // header. When startxref leads to no section but does so counted from the
@@ -128,7 +155,108 @@ bool TvqPDXRef::Load() {
     }
     while (ReadSection(offset)) {
     }
-    return success_;
+}
+
+// --- repair ---
+
+bool TvqPDXRef::Rebuild() {
+    entries_.clear();
+    lowestNumber_ = 0;
+    highestNumber_ = 0;
+    classicSubsections_ = 0;
+    success_ = true;
+    trailer_.reset();
+    // The offsets the scan finds are the file's own.
+    shift_ = 0;
+    if (!Repair()) return false;
+    trailer_ = ScannedTrailer();
+    if (!trailer_) return false;
+    trailer_->SetDocument(document_);
+    repaired_ = true;
+    return true;
+}
+
+bool TvqPDXRef::Repair() {
+    if (scan_) return !scanned_.empty();
+    damaged_ = true;
+    scan_ = std::make_unique<TvqPDXRefScan>(*fileStream_->Platform());
+    for (const auto& [number, header] : scan_->Objects())
+        scanned_[number] = TvqPDXRefEntry{TvqPDXRefEntry::kInUse,
+                                          static_cast<int32_t>(header.offset - shift_),
+                                          header.generation};
+    highestNumber_ = std::max(highestNumber_, scan_->HighestNumber());
+    return !scanned_.empty();
+}
+
+void TvqPDXRef::ScanObjectStreams() {
+    if (objectStreamsScanned_ || !scan_) return;
+    objectStreamsScanned_ = true;
+    for (const int32_t streamNumber : scan_->ObjectStreams()) {
+        const int64_t streamAt = scan_->Objects().at(streamNumber).offset;
+        const TvqObjectStream& objects = ObjectStreamNumbered(streamNumber);
+        for (int32_t i = 0; i < objects.Count(); ++i) {
+            const int32_t number = objects.NumberAt(i);
+            if (number > vqLimits::kMaxObjectNumber) continue;
+            // A header later in the file than the object stream defines the
+            // object again.
+            const auto direct = scan_->Objects().find(number);
+            if (direct != scan_->Objects().end() && direct->second.offset > streamAt) continue;
+            scanned_[number] = TvqPDXRefEntry{TvqPDXRefEntry::kCompressed, streamNumber, i};
+            highestNumber_ = std::max(highestNumber_, number);
+        }
+    }
+}
+
+std::unique_ptr<TvqPDDictionary> TvqPDXRef::ScannedTrailer() {
+    auto withRoot = [](TvqPDBaseObject* object) -> std::unique_ptr<TvqPDDictionary> {
+        auto* dictionary = object ? object->As<TvqPDDictionary>() : nullptr;
+        if (!dictionary || !dictionary->LookupRaw("Root")) return nullptr;
+        return std::unique_ptr<TvqPDDictionary>(
+            static_cast<TvqPDDictionary*>(dictionary->Clone().release()));
+    };
+    // The newest trailer of the file, else the newest cross-reference stream.
+    const auto& trailers = scan_->Trailers();
+    for (auto at = trailers.rbegin(); at != trailers.rend(); ++at) {
+        auto object = ParserAt(*at - shift_, false)->GetObject("", 0, 0);
+        if (auto trailer = withRoot(object.get())) return trailer;
+    }
+    const auto& xrefStreams = scan_->XRefStreams();
+    for (auto number = xrefStreams.rbegin(); number != xrefStreams.rend(); ++number) {
+        auto object = Fetch(*number);
+        auto* stream = object->As<TvqPDStream>();
+        if (auto trailer = withRoot(stream ? stream->Dictionary() : nullptr)) return trailer;
+    }
+    // No trailer at all: the catalog and the information dictionary the file
+    // holds stand in for it.
+    const int32_t catalog = FoundCatalog();
+    if (catalog < 0) return nullptr;
+    auto trailer = std::make_unique<TvqPDDictionary>(document_);
+    trailer->AddEntry("Size", std::make_unique<TvqPDInteger>(highestNumber_ + 1));
+    trailer->AddEntry("Root", std::make_unique<TvqPDIndirectRef>(
+                                  catalog, scan_->Objects().at(catalog).generation));
+    const auto& infos = scan_->InfoDictionaries();
+    for (auto number = infos.rbegin(); number != infos.rend(); ++number) {
+        auto object = Fetch(*number);
+        if (!object->IsDictionary()) continue;
+        trailer->AddEntry("Info", std::make_unique<TvqPDIndirectRef>(*number, object->Generation()));
+        break;
+    }
+    return trailer;
+}
+
+int32_t TvqPDXRef::FoundCatalog() {
+    if (!Repair()) return -1;
+    const auto& catalogs = scan_->Catalogs();
+    for (auto number = catalogs.rbegin(); number != catalogs.rend(); ++number) {
+        auto object = Fetch(*number);
+        auto* catalog = object->As<TvqPDDictionary>();
+        TvqPDBaseObject* pages = catalog ? catalog->Lookup("Pages") : nullptr;
+        if (catalog && catalog->IsDictionaryOfType("Catalog") && pages && pages->IsDictionary()) {
+            repaired_ = true;
+            return *number;
+        }
+    }
+    return -1;
 }
 
 bool TvqPDXRef::LooksLikeSection(int64_t offset) {
@@ -170,7 +298,7 @@ bool TvqPDXRef::ReadSection(int64_t& offset, const FreeInSection* fillable) {
             result = ReadXRefStream(*stream, offset, fillable);
         }
     }
-    if (!trailer_) throw ExImproperCrossRefTableOrStream();
+    if (!trailer_) throw Located(ExImproperCrossRefTableOrStream(), -1, offset + shift_);
     trailer_->SetDocument(document_);
     return result;
 }
@@ -318,12 +446,36 @@ bool TvqPDXRef::ReadStreamEntries(TvqStream& data, const int32_t widths[3], int6
 
 TvqPDObjectPtr TvqPDXRef::Fetch(int32_t number) {
     if (!fileStream_) throw ExInvalidStream();
+    if (number < 0) return std::make_unique<TvqPDError>();
     const int64_t slot = static_cast<int64_t>(number) + lowestNumber_;
-    if (number < 0 || slot >= EntryCount()) return std::make_unique<TvqPDError>();
-    const TvqPDXRefEntry entry = entries_[static_cast<size_t>(slot)];
+    bool misplaced = false;
+    TvqPDObjectPtr object = slot < EntryCount()
+                                ? FetchEntry(number, entries_[static_cast<size_t>(slot)], misplaced)
+                                : std::make_unique<TvqPDError>();
+    // An entry that points elsewhere tells that the table does not describe
+    // the file; from then on the file's own headers answer for what the
+    // table cannot deliver.
+    if (object->IsError() && (misplaced || damaged_) && Repair()) {
+        auto found = scanned_.find(number);
+        if (found == scanned_.end()) {
+            ScanObjectStreams();
+            found = scanned_.find(number);
+        }
+        if (found != scanned_.end()) {
+            bool ignored = false;
+            const TvqPDXRefEntry entry = found->second;
+            object = FetchEntry(number, entry, ignored);
+            if (!object->IsError()) repaired_ = true;
+        }
+    }
+    return object;
+}
+
+TvqPDObjectPtr TvqPDXRef::FetchEntry(int32_t number, const TvqPDXRefEntry& entry, bool& misplaced) {
     TvqPDObjectPtr object;
     if (entry.EntryType == TvqPDXRefEntry::kInUse) {
         if (entry.Offset < 0) return std::make_unique<TvqPDError>();
+        misplaced = true;
         auto parser = ParserAt(entry.Offset, true);
         if (parser->Current().IsCommand()) parser->Shift();
         const auto* n = parser->Current().As<TvqPDInteger>();
@@ -333,6 +485,7 @@ TvqPDObjectPtr TvqPDXRef::Fetch(int32_t number) {
         if (!g || g->Value() != entry.EntryGeneration()) return std::make_unique<TvqPDError>();
         parser->Shift();
         if (!parser->Current().IsCommandEqual("obj")) return std::make_unique<TvqPDError>();
+        misplaced = false;
         parser->Shift();
         const bool encrypted = document_ && document_->IsEncrypted();
         object = parser->GetObject(encrypted ? "Crpt" : "", entry.EntryGeneration(), number);

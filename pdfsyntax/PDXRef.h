@@ -13,12 +13,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Limits.h"
 #include "ObjectStream.h"
 #include "PDBaseObject.h"
 #include "PDXRefEntry.h"
+#include "PDXRefScan.h"
 
 class TvqPDDictionary;
 class TvqPDParser;
@@ -36,7 +38,10 @@ public:
 
     // --- reading ---
     // Reads every section; false when an older section was malformed (what
-    // was read before it stays in effect). Raises for an unreadable structure.
+    // was read before it stays in effect, and the file is scanned for the
+    // rest). A file whose newest section cannot be read is rebuilt from a
+    // scan of its object headers; it raises only when the scan finds neither
+    // a trailer nor a catalog.
     bool Load();
     // Offset of the newest section (found once, then cached).
     int64_t StartXref();
@@ -44,6 +49,18 @@ public:
     TvqPDObjectPtr Fetch(int32_t number);
     TvqPDDictionary* Trailer() const { return trailer_.get(); }
     bool HasXRefStream() const { return xrefStream_; }
+
+    // --- repair ---
+    // Scans the file once for its object headers, so that from then on an
+    // object the table cannot deliver (undefined, or its offset holds
+    // something else) is taken from where the file defines it. False when
+    // the file holds no object header at all.
+    bool Repair();
+    // Whether anything (an object or the trailer) came from the scan.
+    bool Repaired() const { return repaired_; }
+    // The last object of the file that is a catalog with a /Pages
+    // dictionary, found by the scan; -1 when there is none.
+    int32_t FoundCatalog();
 
     // --- shared and writing ---
     void EnsureSize(int32_t count);
@@ -70,6 +87,8 @@ private:
     // Numbers this section's table listed as free; its /XRefStm may fill them.
     using FreeInSection = std::set<int32_t>;
 
+    // Walks the sections from startxref along /Prev.
+    void ReadSections();
     bool ReadSection(int64_t& offset, const FreeInSection* fillable = nullptr);
     bool ReadTable(TvqPDParser& parser, int64_t& offset);
     bool ReadXRefStream(TvqPDStream& stream, int64_t& offset, const FreeInSection* fillable);
@@ -82,6 +101,16 @@ private:
     bool LooksLikeSection(int64_t offset);
     // The parser for the object at an offset of the file.
     std::unique_ptr<TvqPDParser> ParserAt(int64_t offset, bool allowStreams);
+    // The object an entry describes, or the error object; misplaced tells
+    // that an in-use entry's offset holds no header of this object.
+    TvqPDObjectPtr FetchEntry(int32_t number, const TvqPDXRefEntry& entry, bool& misplaced);
+    // Table and trailer from the scan alone, for a file whose own
+    // cross-reference data cannot be read; false when nothing usable is found.
+    bool Rebuild();
+    std::unique_ptr<TvqPDDictionary> ScannedTrailer();
+    // Adds the objects of the scanned object streams (once, on first need:
+    // an encrypted file can only read them once its key is known).
+    void ScanObjectStreams();
     const TvqObjectStream& ObjectStreamNumbered(int32_t number);
     bool Fail();
 
@@ -106,4 +135,12 @@ private:
     std::list<std::unique_ptr<TvqObjectStream>> objectStreams_;
     // Object streams being built: one that needs itself comes out empty.
     std::set<int32_t> objectStreamsBuilding_;
+    // The scan of a damaged file and the entries it gives, by object number.
+    std::unique_ptr<TvqPDXRefScan> scan_;
+    std::unordered_map<int32_t, TvqPDXRefEntry> scanned_;
+    bool objectStreamsScanned_ = false;
+    // The table is known not to describe the file: every object it cannot
+    // deliver is looked for in the scan.
+    bool damaged_ = false;
+    bool repaired_ = false;
 };

@@ -104,3 +104,12 @@ std::vector<std::pair<double, double>> PdfPageSizes(const std::filesystem::path&
         sizes.emplace_back(page.width, page.height);
     return sizes;
 }
+
+int MutoolPageCount(const std::filesystem::path& file) {
+    int exitCode = 0;
+    const std::string out =
+        RunCommand("mutool info " + ShellQuote(file.string()) + " 2>/dev/null", &exitCode);
+    const size_t at = out.find("\nPages: ");
+    if (exitCode != 0 || at == std::string::npos) return -1;
+    return std::atoi(out.c_str() + at + 8);
+}

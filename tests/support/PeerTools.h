@@ -41,3 +41,6 @@ std::vector<PeerPage> PdfinfoPages(const std::filesystem::path& file,
                                    const std::string& password = {});
 // The same pages as (width, height) pairs.
 std::vector<std::pair<double, double>> PdfPageSizes(const std::filesystem::path& file);
+
+// mutool's page count, -1 when mutool cannot open the file.
+int MutoolPageCount(const std::filesystem::path& file);

@@ -175,7 +175,8 @@ TEST_F(VqpdfTest, InfoCountsOnlyThePagesTheTreeHolds) {
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
     WriteFileBytes(source, pdf.Finish("/Root 1 0 R"));
     const ToolRun run = Vqpdf({"info", source.string()});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "vqpdf: warning: Page tree claims 2000000000 pages, 1 found\n");
     EXPECT_EQ(run.out, "pages: 1\n"
                        "version: 1.4\n"
                        "encrypted: no\n"
@@ -473,7 +474,15 @@ TEST_F(VqpdfTest, DamagedInputEndsInAnErrorNeverACrash) {
         for (const auto& arguments : commands) {
             SCOPED_TRACE(arguments[0] + " " + name);
             const ToolRun run = Vqpdf(arguments);
-            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << " " << run.err;
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3)
+                << run.exitCode << " " << run.err;
+            if (run.exitCode == 3) {
+                // Done, with the damage told line by line.
+                EXPECT_EQ(run.err.back(), '\n');
+                std::istringstream lines(run.err);
+                for (std::string line; std::getline(lines, line);)
+                    EXPECT_EQ(line.rfind("vqpdf: warning: ", 0), 0u) << run.err;
+            }
             if (run.exitCode == 1) {
                 // One line: the error's message.
                 EXPECT_FALSE(run.err.empty());
@@ -482,4 +491,18 @@ TEST_F(VqpdfTest, DamagedInputEndsInAnErrorNeverACrash) {
             fs::remove(output);
         }
     }
+}
+
+TEST(Vqpdf, VqpdfSaysWhenAJoinLosesPages) {
+    TempDir dir;
+    const auto bad = (CorpusDir() / "opf-page-count-wrong.pdf").string();
+    const auto good = (CorpusDir() / "libreoffice-writer.pdf").string();
+    int exitCode = 0;
+    RunCommand(ShellQuote(VELLUMO_VQPDF) + " join " + ShellQuote((dir / "j.pdf").string()) +
+                   " " + ShellQuote(bad) + " " + ShellQuote(good) + " 2>" +
+                   ShellQuote((dir / "err").string()),
+               &exitCode);
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_NE(ReadFileBytes(dir / "err").find("vqpdf: warning: opf-page-count-wrong.pdf: "), std::string::npos);
+    EXPECT_EQ(QpdfPageCount(dir / "j.pdf"), 2);
 }

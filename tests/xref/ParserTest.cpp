@@ -73,9 +73,10 @@ TEST(Parser, DeepNestingIsAnErrorNotACrash) {
     EXPECT_TRUE(ParseOne(dicts)->IsError());
 }
 
-TEST(Parser, StreamsWithoutADocumentNeedADirectLength) {
+TEST(Parser, StreamsWithoutALengthEndAtEndstream) {
     EXPECT_TRUE(ParseOne("<< /Length 3 >>\nstream\nabc\nendstream\nendobj")->IsStream());
-    EXPECT_TRUE(ParseOne("<< >>\nstream\nabc\nendstream")->IsError());
+    EXPECT_TRUE(ParseOne("<< >>\nstream\nabc\nendstream")->IsStream());
+    EXPECT_TRUE(ParseOne("<< >>\nstream\nabc with no end")->IsError());
     EXPECT_TRUE(ParseOne("<< /Length 3 >>\nstream\nabc\nendstream", false)->IsDictionary());
 }
 
@@ -100,16 +101,25 @@ TEST(Parser, StreamDataWindow) {
     pdf.Object(4, "<< /Length 4 >>\nstream \r\nabcd\nendstream");        // blanks before the line end
     pdf.Object(5, "<< /Length 4 >>\nstream\r\nabcd\nendstream");         // CR LF line end
     pdf.Object(6, "<< /Length /X >>\nstream\nabcd\nendstream");
+    pdf.Object(7, "<< /Length 5000 >>\nstream\r\nlong\r\nendstream");    // too long
+    pdf.Object(8, "<< /Length -5 >>\nstream\nnegative\nendstream");
+    pdf.Object(9, "<< /Length 4 >>\nstream\nno keyword at all\nendobj");
     FakeDocument document(pdf.Finish(""));
     EXPECT_EQ(StreamData(document, 1), "hello");
-    // /Length 3 does not reach "endstream": the window is 5000 bytes longer and
-    // runs on into the rest of the file.
-    const std::string longer = StreamData(document, 3);
-    EXPECT_EQ(longer.substr(0, 16), "hello\nendstream\n");
-    EXPECT_GT(longer.size(), 100u);
     EXPECT_EQ(StreamData(document, 4), "abcd");
     EXPECT_EQ(StreamData(document, 5), "abcd");
-    EXPECT_EQ(document.ObjectByNumber(6), nullptr);
+    // Where /Length does not lead to "endstream", the data ends at the keyword
+    // (or at "endobj") and /Length becomes the size it really has.
+    const std::pair<int, std::string> repaired[] = {
+        {3, "hello"}, {6, "abcd"}, {7, "long"}, {8, "negative"}, {9, "no keyword at all"}};
+    for (const auto& [number, data] : repaired) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(StreamData(document, number), data);
+        auto* stream = document.ObjectByNumber(number)->As<TvqPDStream>();
+        const auto* length = stream->Dictionary()->LookupRaw("Length")->As<TvqPDInteger>();
+        ASSERT_NE(length, nullptr);
+        EXPECT_EQ(length->Value(), static_cast<int32_t>(data.size()));
+    }
 }
 
 TEST(Parser, LoneCrAfterStreamSwallowsALeadingLineFeedOfTheData) {

@@ -99,7 +99,7 @@ TEST(XRef, LooseTableLayoutsReadTheSame) {
     EXPECT_EQ(IntegerObject(document, 2), 20);
 }
 
-TEST(XRef, OffsetsMustLandOnTheHeader) {
+TEST(XRef, OffsetsThatMissTheHeaderAreFoundByScanning) {
     FixturePdf pdf;
     pdf.Object(1, "10");
     pdf.Object(2, "20");
@@ -113,10 +113,14 @@ TEST(XRef, OffsetsMustLandOnTheHeader) {
         bytes.replace(at, 18, line);
     };
     patch(1, pdf.OffsetOf(1) - 1);  // the line end before the header: still fine
-    patch(2, pdf.OffsetOf(2) + 2);  // inside the header: "0 obj" is read as object 0
+    patch(2, pdf.OffsetOf(2) + 2);  // inside the header: "0 obj" is no header of 2
     FakeDocument document(bytes);
     EXPECT_EQ(IntegerObject(document, 1), 10);
-    EXPECT_EQ(document.ObjectByNumber(2), nullptr);
+    EXPECT_FALSE(document.XRef().Repaired());
+    // The file's own header of object 2 is found, and the table counts as
+    // repaired.
+    EXPECT_EQ(IntegerObject(document, 2), 20);
+    EXPECT_TRUE(document.XRef().Repaired());
     EXPECT_EQ(document.ObjectByNumber(7), nullptr);
     EXPECT_EQ(document.ObjectByNumber(-1), nullptr);
 }
@@ -151,30 +155,66 @@ std::string ObjectStreamFile(const std::string& offsetsHeader, const std::string
 } // namespace
 
 TEST(XRef, CrossReferenceStreamsAndObjectStreams) {
-    FakeDocument document(ObjectStreamFile("10 0 11 4 "));
-    ASSERT_TRUE(document.Loaded());
-    EXPECT_TRUE(document.XRef().HasXRefStream());
-    EXPECT_EQ(IntegerObject(document, 10), 100);
-    auto* text = document.ObjectByNumber(11);
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->IsString());
-    EXPECT_EQ(text->ObjectNumber(), 11);
-    EXPECT_NE(document.XRef().Trailer()->LookupRaw("Root"), nullptr);
+    // Comments in the header or before /First are blanks like any other.
+    for (const std::string header : {"10 0 11 4 ", "10 0 11 4\n%10\n", "10 0 % ten\r11 4\n"}) {
+        SCOPED_TRACE(header);
+        FakeDocument document(ObjectStreamFile(header));
+        ASSERT_TRUE(document.Loaded());
+        EXPECT_TRUE(document.XRef().HasXRefStream());
+        EXPECT_EQ(IntegerObject(document, 10), 100);
+        auto* text = document.ObjectByNumber(11);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->IsString());
+        EXPECT_EQ(text->ObjectNumber(), 11);
+        EXPECT_NE(document.XRef().Trailer()->LookupRaw("Root"), nullptr);
+        EXPECT_FALSE(document.XRef().Repaired());
+    }
 }
 
-TEST(XRef, DecreasingObjectStreamOffsetsMakeItUnavailable) {
-    FakeDocument document(ObjectStreamFile("10 4 11 0 "));
-    EXPECT_EQ(document.ObjectByNumber(10), nullptr);
-    EXPECT_EQ(document.ObjectByNumber(11), nullptr);
+TEST(XRef, BrokenObjectStreamsYieldTheObjectsTheyCan) {
+    // Offsets out of order; /N larger than the header; /First pointing into
+    // the header or past the first object: each object that can be found
+    // still reads.
+    struct Case {
+        std::string header;
+        std::string dictionary; // replaces "/N 2 /First <header length>"
+        int64_t first10;        // expected value of object 10, -999 for none
+    };
+    const Case cases[] = {
+        {"10 4 11 0 ", "", -999}, // swapped: 10 reads "(a string)", no integer
+        {"10 0 11 4 ", "/N 7", 100},
+        {"10 0 11 4 ", "/First 2", 100},
+        {"10 0 11 4 ", "/First 13", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header + c.dictionary);
+        std::string bytes = ObjectStreamFile(c.header);
+        if (!c.dictionary.empty()) {
+            const std::string key = c.dictionary.substr(0, c.dictionary.find(' '));
+            const size_t at = bytes.find(key + " ");
+            const size_t end = bytes.find_first_of(" >", at + key.size() + 1);
+            // Same length, so the offsets of the file stay right.
+            std::string value = c.dictionary.substr(key.size() + 1);
+            value.resize(end - (at + key.size() + 1), ' ');
+            bytes.replace(at + key.size() + 1, value.size(), value);
+        }
+        FakeDocument document(bytes);
+        EXPECT_EQ(IntegerObject(document, 10), c.first10);
+        auto* text = document.ObjectByNumber(11);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->IsString(), c.header[3] == '0');
+    }
 }
 
 TEST(XRef, MissingTypeFieldMeansInUse) {
     // With /W [0 2 1] every entry is type 1, so the compressed entries turn
-    // into offsets that lead nowhere.
+    // into offsets that lead nowhere; the object stream the file holds still
+    // gives the object.
     FakeDocument document(ObjectStreamFile("10 0 11 4 ", "[0 2 1]"));
     EXPECT_EQ(document.XRef().EntryAt(4).EntryType, TvqPDXRefEntry::kInUse);
     EXPECT_EQ(document.XRef().EntryAt(10).EntryType, TvqPDXRefEntry::kInUse);
-    EXPECT_EQ(document.ObjectByNumber(10), nullptr);
+    EXPECT_EQ(IntegerObject(document, 10), 100);
+    EXPECT_TRUE(document.XRef().Repaired());
 }
 
 TEST(XRef, HybridFileFillsNumbersTheTableListsAsFree) {

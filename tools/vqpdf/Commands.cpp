@@ -70,7 +70,7 @@ std::string OneDecimal(double value) {
     return std::string(text, end);
 }
 
-std::string Info(const Arguments& arguments) {
+std::string Info(const Arguments& arguments, std::vector<std::string>& warnings) {
     TvqToolPDFDocument document;
     Open(document, arguments.operands[0], arguments.Value("--password"));
     const int32_t pages = document.PageCount();
@@ -83,6 +83,7 @@ std::string Info(const Arguments& arguments) {
                 OneDecimal(height) + " mm, rotate " + std::to_string(document.PageRotation(page)) +
                 "\n";
     }
+    warnings = document.Warnings();
     return text;
 }
 
@@ -97,7 +98,7 @@ vqCrypt::TvqPDFEncryptionLevel EncryptionLevel(const std::string& name) {
     return found->second;
 }
 
-std::string Rewrite(const Arguments& arguments) {
+std::string Rewrite(const Arguments& arguments, std::vector<std::string>& warnings) {
     const bool encrypt = arguments.Has("--encrypt");
     if (!encrypt && (arguments.Has("--user") || arguments.Has("--owner")))
         throw EUsageError("--user and --owner need --encrypt");
@@ -112,25 +113,28 @@ std::string Rewrite(const Arguments& arguments) {
         document.Encryption.UserPermissions = TvqUserPermissions::All();
     }
     document.WriteToFile(arguments.operands[1], false, false);
+    warnings = document.Warnings();
     return {};
 }
 
-std::string Extract(const Arguments& arguments) {
+std::string Extract(const Arguments& arguments, std::vector<std::string>& warnings) {
     TvqPDFDocument document;
     Open(document, arguments.operands[0], arguments.Value("--password"));
     document.WritePagesToFile(arguments.operands[2], arguments.operands[1]);
+    warnings = document.Warnings();
     return {};
 }
 
-std::string Remove(const Arguments& arguments) {
+std::string Remove(const Arguments& arguments, std::vector<std::string>& warnings) {
     TvqPDFDocument document;
     Open(document, arguments.operands[0], arguments.Value("--password"));
     document.RemovePages(arguments.operands[1]);
     document.WriteToFile(arguments.operands[2], false, false);
+    warnings = document.Warnings();
     return {};
 }
 
-std::string Join(const Arguments& arguments) {
+std::string Join(const Arguments& arguments, std::vector<std::string>& warnings) {
     TvqPDFDocument document;
     if (arguments.Has("--bookmarks")) {
         // Each input's outline goes under one entry named after the file. A
@@ -149,6 +153,7 @@ std::string Join(const Arguments& arguments) {
     document.JoinFiles({arguments.operands.begin() + 1, arguments.operands.end()});
     KeepOwnProtection(document);
     document.WriteToFile(arguments.operands[0], false, false);
+    warnings = document.Warnings();
     return {};
 }
 
@@ -159,7 +164,7 @@ struct Command {
     size_t maxOperands;
     std::set<std::string> valueOptions;
     std::set<std::string> flagOptions;
-    std::string (*run)(const Arguments&);
+    std::string (*run)(const Arguments&, std::vector<std::string>&);
 };
 
 const Command kCommands[] = {
@@ -195,11 +200,11 @@ Arguments Parse(const Command& command, const std::vector<std::string>& words) {
 
 } // namespace
 
-std::string RunVqpdf(const std::vector<std::string>& arguments) {
+std::string RunVqpdf(const std::vector<std::string>& arguments, std::vector<std::string>& warnings) {
     if (arguments.empty()) throw EUsageError("no command");
     for (const Command& command : kCommands) {
         if (arguments[0] == command.name)
-            return command.run(Parse(command, {arguments.begin() + 1, arguments.end()}));
+            return command.run(Parse(command, {arguments.begin() + 1, arguments.end()}), warnings);
     }
     throw EUsageError("unknown command " + arguments[0]);
 }

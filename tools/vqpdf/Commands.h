@@ -16,6 +16,8 @@ public:
 extern const char* const kVqpdfUsage;
 
 // Runs the command that the arguments (without the program name) give and
-// returns what it prints. Raises EUsageError for a malformed command line;
-// errors of the component and the document model pass through unchanged.
-std::string RunVqpdf(const std::vector<std::string>& arguments);
+// returns what it prints; warnings receives what the component found wrong
+// in the files it read (a repaired file, lost pages). Raises EUsageError for
+// a malformed command line; errors of the component and the document model
+// pass through unchanged.
+std::string RunVqpdf(const std::vector<std::string>& arguments, std::vector<std::string>& warnings);
