@@ -5,10 +5,12 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "PlatformStream.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+int Run(const std::vector<std::string>& arguments) {
     try {
-        std::cout << RunVqpdf(std::vector<std::string>(argv + 1, argv + argc));
+        std::cout << RunVqpdf(arguments);
         return 0;
     } catch (const EUsageError& error) {
         std::cerr << "vqpdf: " << error.what() << "\n\n" << kVqpdfUsage;
@@ -21,3 +23,19 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 }
+} // namespace
+
+#ifdef _WIN32
+// The command line arrives as UTF-16, so names outside the code page survive;
+// the library takes them as UTF-8.
+int wmain(int argc, wchar_t* argv[]) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(TextOfPath(argv[i]));
+    return Run(arguments);
+}
+#else
+int main(int argc, char* argv[]) {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
