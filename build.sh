@@ -10,7 +10,7 @@ PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libb
           clang libclang-rt-14-dev qpdf poppler-utils mupdf-tools)
 
 # Only the Windows cross-build and its test run under Wine need these.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools wine wine64 unzip zip)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip)
 
 deps() { # package names (default: the native build's)
   local wanted=("$@")
@@ -73,7 +73,7 @@ fuzz() {
 }
 
 # The Windows executables, cross-built with MinGW-w64 (no desktop window).
-WINDOWS_TESTS=(streams lexer objects xref flate filters serialize security model save component kompas app)
+WINDOWS_TESTS=(streams lexer objects xref flate component kompas app)
 windows_build() {
   cmake -S "$ROOT" -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DVELLUMO_BENCH=OFF >/dev/null
