@@ -20,3 +20,6 @@ set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Run the test executables through Wine where CMake asks for an emulator.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# -O2 as in the native build: GCC 12 at -O3 warns falsely (-Wrestrict) inside
+# the standard library's string concatenation.
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")

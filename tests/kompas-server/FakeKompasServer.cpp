@@ -162,8 +162,8 @@ public:
     }
     RESERVED(14) RESERVED(15) RESERVED(16) RESERVED(17) RESERVED(18) RESERVED(19) RESERVED(20)
     RESERVED(21) RESERVED(22)
-    HRESULT STDMETHODCALLTYPE Converter(VARIANT library, IFakeConverter** out) override {
-        Log("application[23](variant " + Argument(library) + ")");
+    HRESULT STDMETHODCALLTYPE Converter(VARIANT path, IFakeConverter** out) override {
+        Log("application[23](variant " + Argument(path) + ")");
         *out = new FakeConverter;
         return S_OK;
     }
@@ -311,6 +311,8 @@ int Serve(bool embedded) {
 
 int wmain(int argc, wchar_t** argv) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
     bool embedded = false, run = false;
     int code = 0;
     for (int i = 1; i < argc; ++i) {
@@ -320,7 +322,7 @@ int wmain(int argc, wchar_t** argv) {
         else if (argument == L"/run") run = true;
         else if (argument.find(L"Embedding") != std::wstring::npos) embedded = true;
         else if (argument == L"/regserver" && i + 1 < argc)
-            return Register(argv[0], argv[i + 1], i + 2 < argc && std::wstring(argv[i + 2]) == L"/keep-running");
+            return Register(self, argv[i + 1], i + 2 < argc && std::wstring(argv[i + 2]) == L"/keep-running");
         else if (argument == L"/wait-running") code = WaitRunning();
         else if (argument == L"/stop") {
             if (HANDLE stop = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStopEvent)) {
@@ -330,7 +332,7 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     if (run || embedded) {
-        if (gLog.empty()) gLog = std::filesystem::path(argv[0]).replace_filename(L"calls.log");
+        if (gLog.empty()) gLog = std::filesystem::path(self).replace_filename(L"calls.log");
         code = Serve(embedded);
     }
     CoUninitialize();
