@@ -74,14 +74,14 @@ fuzz() {
 
 # The Windows executables, cross-built with MinGW-w64 (no desktop window).
 WINDOWS_TESTS=(streams lexer objects xref flate component kompas app)
-windows_build() {
+windows_build() { # targets...
   cmake -S "$ROOT" -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DVELLUMO_BENCH=OFF >/dev/null
-  cmake --build build-win -j "$JOBS" --target vellumo-cli vqpdf "${WINDOWS_TESTS[@]/#/test_}"
+  cmake --build build-win -j "$JOBS" --target "$@"
 }
 
 package_windows() {
-  windows_build
+  windows_build vellumo-cli vqpdf
   local stage=build-win/package/vellumo-windows
   rm -rf build-win/package
   mkdir -p "$stage"
@@ -111,6 +111,7 @@ peer_suites() { # area
 }
 
 test_windows() {
+  windows_build FakeKompasServer "${WINDOWS_TESTS[@]/#/test_}"
   package_windows
   wine_start
   local failed=0 area filter

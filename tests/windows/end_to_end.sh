@@ -45,7 +45,10 @@ echo "corpus folder: $(ls "$scratch/windows/Чертежи Ø×" | wc -l) files,
 # --- vqpdf.exe joins files with such names.
 (cd "$scratch/windows/Чертежи Ø×" &&
  wine "$VQPDF" join "Сборка ×.pdf" "лист ×.pdf" eng-a1.pdf >/dev/null) || fail "vqpdf.exe join"
-[ "$(pages "$scratch/windows/Чертежи Ø×/Сборка ×.pdf")" = 4 ] || fail "vqpdf.exe join: pages"
+joined=$scratch/windows/Чертежи\ Ø×
+[ "$(pages "$joined/Сборка ×.pdf")" = $(( $(pages "$joined/лист ×.pdf") + $(pages "$joined/eng-a1.pdf") )) ] ||
+  fail "vqpdf.exe join: pages"
+qpdf --check "$joined/Сборка ×.pdf" >/dev/null 2>&1 || fail "qpdf --check on the joined file"
 
 # --- The KOMPAS link against the stand-in COM server.
 SERVER=$BUILD/tests/kompas-server/FakeKompasServer.exe
@@ -64,9 +67,13 @@ scenario() {
   local got=$?
   [ "$got" = "$code" ] || fail "$name: exit code $got, expected $code"
   grep -qF "$status" "$scratch/status.txt" || fail "$name: no status \"$status\""
-  if ! diff <(sed "s|@WORK@|$winwork|g" "$HERE/expected/$name.log") <(tr -d '\r' <"$log" 2>/dev/null); then
+  if ! diff "$HERE/expected/$name.log" <(calls); then
     fail "$name: the COM calls differ from the expected ones"
   fi
+}
+calls() { # the call log with the work folder written @WORK@
+  local line
+  while IFS= read -r line; do echo "${line//"$winwork"/@WORK@}"; done < <(tr -d '\r' <"$log" 2>/dev/null)
 }
 started_server() { # waits until the server a client started is announced
   wine "$SERVER" /wait-running || fail "the server did not come up"
