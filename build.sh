@@ -96,9 +96,9 @@ package_windows() {
 # whole run, so each program start costs tenths of a second.
 wine_start() {
   export WINEPREFIX="$ROOT/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
-  wineserver -p
+  wineserver -p 2>/dev/null || true # (refuses when one already serves the prefix)
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 }
 
 # Suites of an area that call the Linux peer tools (qpdf, pdfinfo, pdftoppm,
@@ -107,7 +107,7 @@ wine_start() {
 peer_suites() { # area
   grep -lE 'CheckWithQpdf|QpdfPageCount|RenderPage|PdfinfoPages|PdfPageSizes|RunCommand|RequireQpdf|InspectWithQpdf|VELLUMO_CLI|VELLUMO_VQPDF' \
        "tests/$1"/*.cpp 2>/dev/null |
-    xargs -r grep -ohE '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' | sed -E 's/.*\( *//' | sort -u
+    xargs -r grep -ohE '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' | sed -E 's/.*\( *//' | sort -u || true
 }
 
 test_windows() {
