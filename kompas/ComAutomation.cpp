@@ -2,8 +2,9 @@
 
 #include "ComAutomation.h"
 
-#include <oleauto.h>
+// windows.h first: the other system headers build on its types.
 #include <windows.h>
+#include <oleauto.h>
 
 #include <charconv>
 

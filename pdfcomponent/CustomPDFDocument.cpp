@@ -44,10 +44,10 @@ void TvqCustomPDFDocument::Progress(TvqOperation operation, int32_t current, int
 
 bool TvqCustomPDFDocument::OpenFile(const std::string& name, const std::string& password) {
     std::error_code error;
-    if (!fs::is_regular_file(name, error)) throw EFileNotFound();
+    if (!fs::is_regular_file(PathOfText(name), error)) throw EFileNotFound();
     CloseDocument();
     // Held until CloseDocument; while it is held, nobody may write the file.
-    PlatformStreamPtr file = PlatformFileStream::OpenRead(name);
+    PlatformStreamPtr file = PlatformFileStream::OpenRead(PathOfText(name));
     if (!Load(std::move(file), password)) return false;
     fileName_ = workFileName_ = name;
     return true;
@@ -182,8 +182,8 @@ void TvqCustomPDFDocument::Save(PlatformStreamPtr stream, bool incremental) {
 void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental, bool reload) {
     std::error_code error;
     // A link is replaced by a new file where it leads, not by a file of its own.
-    const fs::path target =
-        fs::is_symlink(name, error) ? fs::weakly_canonical(name, error) : fs::path(name);
+    const fs::path path = PathOfText(name);
+    const fs::path target = fs::is_symlink(path, error) ? fs::weakly_canonical(path, error) : path;
     // A file a loaded document is read from lazily must not be replaced.
     if (PlatformFileStream::IsHeldForReading(target))
         throw EFileOpenError(name, std::make_error_code(std::errc::device_or_resource_busy));

@@ -252,7 +252,7 @@ void TvqCustomPDFDocument::JoinFiles(const std::vector<std::string>& files) {
     }
     const auto total = static_cast<int32_t>(files.size());
     auto withoutFolder = [](const std::string& name) {
-        return std::filesystem::path(name).filename().string();
+        return TextOfPath(PathOfText(name).filename());
     };
     Status("Merging File: " + withoutFolder(files.front()));
     Progress(opMerge, 1, total);

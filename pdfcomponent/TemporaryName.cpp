@@ -5,6 +5,8 @@
 #include <atomic>
 #include <string>
 
+#include "PlatformStream.h"
+
 namespace fs = std::filesystem;
 
 fs::path TemporaryBeside(const fs::path& target) {
@@ -13,7 +15,7 @@ fs::path TemporaryBeside(const fs::path& target) {
     std::error_code error;
     for (;;) {
         fs::path candidate =
-            target.parent_path() / (stem + "-" + std::to_string(counter++) + ".tmp");
+            target.parent_path() / PathOfText(stem + "-" + std::to_string(counter++) + ".tmp");
         if (!fs::exists(candidate, error)) return candidate;
     }
 }

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +15,48 @@
 #include <mutex>
 
 namespace {
+
+// The few file calls the stream makes. On Windows the path goes to the wide
+// (UTF-16) calls, so any file name opens whatever the code page.
+#ifdef _WIN32
+int OpenFile(const std::filesystem::path& path, bool create) {
+    return create ? ::_wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                             _S_IREAD | _S_IWRITE)
+                  : ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+void CloseFile(int fd) { ::_close(fd); }
+// Regular file size, -1 for anything else.
+int64_t RegularFileSize(int fd) {
+    struct _stati64 st {};
+    return ::_fstati64(fd, &st) == 0 && (st.st_mode & _S_IFREG) ? st.st_size : -1;
+}
+// Each stream belongs to one thread at a time, so seeking and then reading is
+// as good as a positioned read.
+int64_t ReadAt(int fd, void* buffer, int64_t count, int64_t offset) {
+    if (::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    return ::_read(fd, buffer, static_cast<unsigned>(std::min<int64_t>(count, 1 << 30)));
+}
+int64_t WriteAt(int fd, const void* buffer, int64_t count, int64_t offset) {
+    if (::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    return ::_write(fd, buffer, static_cast<unsigned>(std::min<int64_t>(count, 1 << 30)));
+}
+#else
+int OpenFile(const std::filesystem::path& path, bool create) {
+    return create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                  : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+void CloseFile(int fd) { ::close(fd); }
+int64_t RegularFileSize(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+int64_t ReadAt(int fd, void* buffer, int64_t count, int64_t offset) {
+    return ::pread(fd, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+}
+int64_t WriteAt(int fd, const void* buffer, int64_t count, int64_t offset) {
+    return ::pwrite(fd, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+}
+#endif
 
 int64_t SeekTarget(int64_t offset, SeekOrigin origin, int64_t position, int64_t size) {
     switch (origin) {
@@ -52,10 +98,19 @@ private:
 std::string RegistryKey(const std::filesystem::path& path) {
     std::error_code ec;
     auto canonical = std::filesystem::weakly_canonical(path, ec);
-    return (ec ? std::filesystem::absolute(path) : canonical).string();
+    return TextOfPath(ec ? std::filesystem::absolute(path) : canonical);
 }
 
 } // namespace
+
+std::filesystem::path PathOfText(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string TextOfPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // --- memory ---
 
@@ -91,31 +146,31 @@ PlatformFileStream::PlatformFileStream(int fd, std::filesystem::path path, bool 
 
 PlatformFileStream::~PlatformFileStream() {
     if (reading_) ReadRegistry::Instance().Remove(RegistryKey(path_));
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CloseFile(fd_);
 }
 
 std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenFile(path, false);
     if (fd < 0) {
         const int error = errno;
-        throw EPlatformStream("Cannot open " + path.string() + ": " + std::strerror(error), error);
+        throw EPlatformStream("Cannot open " + TextOfPath(path) + ": " + std::strerror(error), error);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw EPlatformStream("Cannot open " + path.string() + ": not a regular file");
+    const int64_t size = RegularFileSize(fd);
+    if (size < 0) {
+        CloseFile(fd);
+        throw EPlatformStream("Cannot open " + TextOfPath(path) + ": not a regular file");
     }
     std::shared_ptr<PlatformFileStream> stream(new PlatformFileStream(fd, path, true));
-    if (st.st_size <= kSnapshotLimit) {
-        auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(st.st_size) + 1);
-        const int64_t n = stream->Read(bytes.get(), st.st_size);
+    if (size <= kSnapshotLimit) {
+        auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size) + 1);
+        const int64_t n = stream->Read(bytes.get(), size);
         stream->position_ = 0;
         stream->snapshot_ = std::move(bytes);
         stream->snapshotSize_ = n;
         // The bytes are all here: the descriptor goes back at once, so a join
         // of thousands of files never runs out of descriptors. The registry
         // still holds the file against writes of ours.
-        ::close(stream->fd_);
+        CloseFile(stream->fd_);
         stream->fd_ = -1;
     }
     return stream;
@@ -123,11 +178,11 @@ std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::file
 
 std::shared_ptr<PlatformFileStream> PlatformFileStream::Create(const std::filesystem::path& path) {
     if (IsHeldForReading(path))
-        throw EPlatformStream("Cannot create " + path.string() + ": the file is open for reading");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        throw EPlatformStream("Cannot create " + TextOfPath(path) + ": the file is open for reading");
+    const int fd = OpenFile(path, true);
     if (fd < 0) {
         const int error = errno;
-        throw EPlatformStream("Cannot create " + path.string() + ": " + std::strerror(error), error);
+        throw EPlatformStream("Cannot create " + TextOfPath(path) + ": " + std::strerror(error), error);
     }
     return std::shared_ptr<PlatformFileStream>(new PlatformFileStream(fd, path, false));
 }
@@ -147,8 +202,7 @@ int64_t PlatformFileStream::Read(void* buffer, int64_t count) {
     int64_t total = 0;
     auto* out = static_cast<char*>(buffer);
     while (total < count) {
-        const ssize_t n = ::pread(fd_, out + total, static_cast<size_t>(count - total),
-                                  static_cast<off_t>(position_ + total));
+        const int64_t n = ReadAt(fd_, out + total, count - total, position_ + total);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         total += n;
@@ -162,8 +216,7 @@ int64_t PlatformFileStream::Write(const void* buffer, int64_t count) {
     int64_t total = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (total < count) {
-        const ssize_t n = ::pwrite(fd_, in + total, static_cast<size_t>(count - total),
-                                   static_cast<off_t>(position_ + total));
+        const int64_t n = WriteAt(fd_, in + total, count - total, position_ + total);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // A write of nothing without an error is a full device too.
@@ -186,6 +239,5 @@ int64_t PlatformFileStream::Seek(int64_t offset, SeekOrigin origin) {
 
 int64_t PlatformFileStream::Size() const {
     if (snapshot_) return snapshotSize_;
-    struct stat st {};
-    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    return std::max<int64_t>(0, RegularFileSize(fd_));
 }

@@ -16,6 +16,12 @@
 
 enum class SeekOrigin { soBeginning, soCurrent, soEnd };
 
+// File names travel through the library as UTF-8 text on every system. A
+// narrow string given to a path directly would be read in the Windows code
+// page, which cannot hold every name, so names go through these two.
+std::filesystem::path PathOfText(const std::string& utf8);
+std::string TextOfPath(const std::filesystem::path& path);
+
 // Raised when the operating system refuses to open or create a file; Error
 // is the system's error number, 0 when the refusal is ours.
 class EPlatformStream : public std::runtime_error {

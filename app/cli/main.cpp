@@ -7,7 +7,12 @@
 // unprocessable files) or conversions failed (or no line could be processed
 // at all); 1 KOMPAS could not be loaded, it gave no converter, an output could
 // not be written, or an error ended the run; 2 no file to process (usage).
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <exception>
@@ -18,6 +23,7 @@
 #include "BatchCore.h"
 #include "ConsoleArguments.h"
 #include "ConsoleWindow.h"
+#include "PlatformStream.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +31,26 @@ namespace {
 constexpr char kProgram[] = "vellumo-cli";
 
 // The folder of the running executable, where "-n" writes.
-fs::path ProgramFolder(const char* argv0) {
+fs::path ProgramFolder() {
+#ifdef _WIN32
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (n < self.size()) return fs::path(self.substr(0, n)).parent_path();
+        self.resize(self.size() * 2);
+    }
+#else
     std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error) return self.parent_path();
-    return fs::absolute(argv0, error).parent_path();
+    return fs::read_symlink("/proc/self/exe", error).parent_path();
+#endif
+}
+
+bool StderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
 }
 
 void Usage(std::ostream& out) {
@@ -52,13 +73,11 @@ int ExitCode(const RunReport& run) {
     }
     return run.markedLines > 0 ? 3 : 2;
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    ConsoleWindow window(std::cout, std::cerr, isatty(fileno(stderr)) != 0);
+int Run(const std::vector<std::string>& arguments) {
+    ConsoleWindow window(std::cout, std::cerr, StderrIsTerminal());
     const std::unique_ptr<Automation> automation = SystemAutomation();
-    BatchCore core(window, *automation, ProgramFolder(argv[0]));
+    BatchCore core(window, *automation, ProgramFolder());
 
     const ConsoleArguments parsed = ParseConsoleArguments(arguments, core.Options());
     if (parsed.help) {
@@ -94,3 +113,20 @@ int main(int argc, char** argv) {
     core.FormClose();
     return code;
 }
+} // namespace
+
+#ifdef _WIN32
+// The command line arrives as UTF-16, so names outside the code page survive;
+// the core takes them as UTF-8, and so does the console.
+int wmain(int argc, wchar_t** argv) {
+    SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(TextOfPath(argv[i]));
+    return Run(arguments);
+}
+#else
+int main(int argc, char** argv) {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "PlatformStream.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -26,12 +27,11 @@ size_t ExtensionStart(const std::string& path) {
 } // namespace
 
 std::filesystem::path ToPath(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    return PathOfText(text);
 }
 
 std::string TextOf(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return TextOfPath(path);
 }
 
 std::string FileNamePart(const std::string& path) {

@@ -18,8 +18,10 @@ protected:
     void SetUp() override {
         for (const char* file : kTree)
             Touch(file);
+#ifndef _WIN32 // (folder links need privileges on Windows)
         // A link back up the tree: the search must not follow it.
         fs::create_directory_symlink(ToPath(At("root/Sub")), ToPath(At("root/Sub/Deep/loop")));
+#endif
     }
     std::vector<std::string> Paths(const std::vector<std::string>& names) const {
         std::vector<std::string> paths;

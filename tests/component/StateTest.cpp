@@ -198,6 +198,7 @@ TEST(ComponentState, ReserializeSettlesEditsInMemoryAndLetsTheFileGo) {
     EXPECT_EQ(FilePageWidths(a), std::vector<int>({102, 103, 101}));
 }
 
+#ifndef _WIN32 // the desktop's opener of Linux
 TEST(ComponentState, OpenAfterSaveHandsThePathToTheDesktopAsOneArgument) {
     TempDir dir;
     const std::filesystem::path record = dir / "record.txt";
@@ -225,6 +226,7 @@ TEST(ComponentState, OpenAfterSaveHandsThePathToTheDesktopAsOneArgument) {
     EXPECT_EQ(ReadFileBytes(record), "1\n" + out + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
+#endif
 
 TEST(ComponentPassword, WithoutAHandlerTheComponentIsNotLoaded) {
     const CorpusFile file = PasswordProtectedCorpusFile();

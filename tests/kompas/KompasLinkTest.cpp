@@ -132,6 +132,7 @@ TEST_F(KompasLinkTest, StartedByUsOutlivesLaterAttaching) {
     EXPECT_TRUE(link.KompasStartedByUs());
 }
 
+#ifndef _WIN32 // on Windows the system's automation is COM, and KOMPAS may be registered
 TEST_F(KompasLinkTest, NoAutomationCannotConnect) {
     std::unique_ptr<Automation> none = SystemAutomation();
     KompasLink plain(*none, nullptr);
@@ -140,6 +141,7 @@ TEST_F(KompasLinkTest, NoAutomationCannotConnect) {
     EXPECT_FALSE(plain.PrepareConverter({}));
     plain.Shutdown(false);
 }
+#endif
 
 TEST_F(KompasLinkTest, PrepareObtainsConverterAndSavesParameters) {
     Prepare();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include "Leafwright.h"
 #include "Stream.h"
@@ -142,6 +144,7 @@ TEST(FileStream, RealFileRoundTripAndWriteGuard) {
     EXPECT_THROW(PlatformFileStream::OpenRead(dir / "missing.pdf"), EPlatformStream);
 }
 
+#ifndef _WIN32 // the descriptor limit is a POSIX one
 TEST(FileStream, FilesHeldForReadingNeedNoDescriptors) {
     // A join holds every source open; with a low descriptor limit, far more
     // files than descriptors must still open and read.
@@ -168,6 +171,7 @@ TEST(FileStream, FilesHeldForReadingNeedNoDescriptors) {
     EXPECT_EQ(ReadAll(*in), Digits(5000).substr(10, 20));
     EXPECT_TRUE(PlatformFileStream::IsHeldForReading(path));
 }
+#endif
 
 TEST(EOFStream, PassesSourceBytesOnlyThroughReadByteAndCopy) {
     auto eof = MakeStream<TvqEOFStream>(MemoryStreamOf("xyz"));

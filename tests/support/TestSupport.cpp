@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -80,13 +82,22 @@ void WriteFileBytes(const fs::path& path, const std::string& bytes) {
 
 std::string RunCommand(const std::string& command, int* exitCode) {
     std::string output;
+#ifdef _WIN32
+    FILE* pipe = ::_popen(command.c_str(), "rb");
+#else
     FILE* pipe = ::popen(command.c_str(), "r");
+#endif
     if (!pipe) throw std::runtime_error("cannot run " + command);
     std::array<char, 65536> buffer;
     size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+#ifdef _WIN32
+    const int status = ::_pclose(pipe);
+    if (exitCode) *exitCode = status;
+#else
     const int status = ::pclose(pipe);
     if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return output;
 }
 
@@ -107,9 +118,20 @@ std::string ReadAll(TvqStream& stream) {
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // A fresh name that nobody else holds: create_directory fails on an
+    // existing folder.
+    static unsigned counter = 0;
+    for (;;) {
+        path_ = fs::temp_directory_path() /
+                ("vellumo-test-" + std::to_string(std::rand()) + "-" + std::to_string(counter++));
+        if (fs::create_directory(path_)) return;
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "vellumo-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -147,7 +147,7 @@ std::string Join(const Arguments& arguments, std::vector<std::string>& warnings)
         document.OnBookmarkMerge = [](TvqCustomPDFDocument&, const std::string& fileName,
                                       std::string& title, TvqPDFGoToAction&,
                                       TvqPDFBookmarkAttribute&) {
-            title = std::filesystem::path(fileName).filename().string();
+            title = TextOfPath(PathOfText(fileName).filename());
         };
     }
     document.JoinFiles({arguments.operands.begin() + 1, arguments.operands.end()});

@@ -10,11 +10,13 @@
 
 #include "Commands.h"
 #include "Leafwright.h"
+#include "PlatformStream.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+int Run(const std::vector<std::string>& arguments) {
     try {
         std::vector<std::string> warnings;
-        std::cout << RunVqpdf(std::vector<std::string>(argv + 1, argv + argc), warnings);
+        std::cout << RunVqpdf(arguments, warnings);
         for (const std::string& warning : warnings) std::cerr << "vqpdf: warning: " << warning << '\n';
         return warnings.empty() ? 0 : 3;
     } catch (const EUsageError& error) {
@@ -34,3 +36,19 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 }
+} // namespace
+
+#ifdef _WIN32
+// The command line arrives as UTF-16, so names outside the code page survive;
+// the library takes them as UTF-8.
+int wmain(int argc, wchar_t* argv[]) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(TextOfPath(argv[i]));
+    return Run(arguments);
+}
+#else
+int main(int argc, char* argv[]) {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
