@@ -111,6 +111,9 @@ public:
 
     bool IsLoaded() const { return isLoaded_; }
     bool IsEncrypted() const { return isEncrypted_; }
+    // The version in the loaded file's header, "1.7" or "2.0"; empty unless
+    // loaded.
+    std::string HeaderVersion() const;
     // Loaded and the model reports owner access.
     bool IsOwner() const;
     const std::string& FileName() const { return fileName_; }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "PDBaseObject.h"
+#include "Stream.h"
 
 class TvqPDDictionary;
 class TvqPDObjectResolver;

@@ -19,6 +19,7 @@
 #include "ObjectStream.h"
 #include "PDBaseObject.h"
 #include "PDXRefEntry.h"
+#include "Stream.h"
 
 class TvqPDDictionary;
 class TvqPDParser;
