@@ -7,15 +7,19 @@
 #include "EncryptionSettings.h"
 
 namespace vqCrypt {
-// The component's levels. The document model has a three-value type of the
-// same name; the component hands el40bit over as 0, el128bit as 1 and
-// elAES128bit as 2.
+// The component's levels. The byte layer has a type of the same name outside
+// this namespace (EncryptionSettings.h); the two are converted by number.
 enum TvqPDFEncryptionLevel : uint8_t {
     el40bit = 0,
     el128bit = 1,
     elAES128bit = 2,
 };
 }  // namespace vqCrypt
+
+static_assert(int{vqCrypt::el40bit} == int{elRC4_40Bit} &&
+                  int{vqCrypt::el128bit} == int{elRC4_128Bit} &&
+                  int{vqCrypt::elAES128bit} == int{elAES_128Bit},
+              "the component's encryption levels convert to the byte layer's by number");
 
 class TvqPDFEncryptionSettings {
 public:
