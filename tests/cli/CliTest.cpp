@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "CorpusFilters.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
 
@@ -191,10 +192,10 @@ TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
 
 TEST_F(CliTest, DistributionWritesEachFormatsPagesToOneFile) {
     int tested = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!Usable(file) || !file.Has("mixed-sizes") || file.Has("rotate-nonstandard") ||
-            Pages(file) > 12)
-            continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return Usable(file) && file.Has("mixed-sizes") && !file.Has("rotate-nonstandard") &&
+                    Pages(file) <= 12;
+         })) {
         std::map<std::string, int> expected; // format -> pages
         bool onlyDrawingFormats = true;
         for (const std::string& feature : file.features)
@@ -342,8 +343,9 @@ TEST_F(CliTest, ExitCodesAndReports) {
 
 TEST_F(CliTest, AnErrorEndsTheRunWithItsMessage) {
     int tested = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!file.Has("enc-aes-256")) continue; // not supported: a clean error
+    // Not supported: a clean error.
+    for (const CorpusFile& file :
+         CorpusFilesWhere([](const CorpusFile& file) { return file.Has("enc-aes-256"); })) {
         SCOPED_TRACE(file.file);
         ++tested;
         const fs::path source = Copy(file, "locked.pdf");

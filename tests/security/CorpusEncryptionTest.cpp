@@ -1,6 +1,7 @@
 // The encrypted files of the corpus: passwords and file keys against qpdf.
 #include <gtest/gtest.h>
 
+#include "CorpusFilters.h"
 #include "CryptStream.h"
 #include "Leafwright.h"
 #include "SecurityTestSupport.h"
@@ -21,10 +22,6 @@ std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
             bytes.push_back(char(c));
     }
     return bytes;
-}
-
-bool Supported(const CorpusFile& file) {
-    return file.Has("enc-rc4-40") || file.Has("enc-rc4-128") || file.Has("enc-aes-128");
 }
 
 struct Opened {
@@ -48,8 +45,8 @@ Opened Open(const TvqEncryptionSettings& read, const std::string& password) {
 TEST(CorpusEncryption, PasswordsOpenWithQpdfsKey) {
     RequireQpdf();
     int files = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!Supported(file) || file.userPassword == "?") continue;
+    for (const CorpusFile& file : CorpusFilesWhere(
+             [](const CorpusFile& file) { return Supported(file) && file.userPassword != "?"; })) {
         ++files;
         SCOPED_TRACE(file.file);
         const std::string user = PasswordBytes(file, file.userPassword);
@@ -76,8 +73,9 @@ TEST(CorpusEncryption, PasswordsOpenWithQpdfsKey) {
 
 TEST(CorpusEncryption, LatinOnePasswordIsBytes) {
     RequireQpdf();
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!Supported(file) || file.notes.find("Latin-1") == std::string::npos) continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return Supported(file) && file.notes.find("Latin-1") != std::string::npos;
+         })) {
         SCOPED_TRACE(file.file);
         const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);
         // The handler takes bytes as they are: the UTF-8 spelling is another password.
@@ -89,8 +87,9 @@ TEST(CorpusEncryption, LatinOnePasswordIsBytes) {
 
 TEST(CorpusEncryption, AesWith256BitKeysIsRefusedCleanly) {
     RequireQpdf();
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!file.Has("enc-aes-256") || file.userPassword == "?") continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.Has("enc-aes-256") && file.userPassword != "?";
+         })) {
         SCOPED_TRACE(file.file);
         const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);
         EXPECT_THROW(Open(info.settings, file.userPassword), ExUnsupportedEncryption);
