@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Vellumo build driver.
-# Usage: ./build.sh run|test|asan|fuzz [seconds]|bench|package|deps|test-windows|package-windows
+# Usage: ./build.sh run|test|asan|fuzz [seconds]|bench|package|format|format-check|deps|test-windows|package-windows
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev qpdf poppler-utils mupdf-tools
+          clang libclang-rt-14-dev clang-format qpdf poppler-utils mupdf-tools
           qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file)
 
 # Only the Windows cross-build and its test run under Wine need these.
@@ -145,17 +145,34 @@ test_windows() {
   return $failed
 }
 
+# Our C++ sources, for clang-format with the root .clang-format.
+sources() {
+  git ls-files -- '*.cpp' '*.h'
+}
+
+format_check() {
+  sources | xargs -r clang-format --dry-run -Werror
+}
+
+format() {
+  sources | xargs -r clang-format -i
+}
+
 cmd=${1:-test}
 case "$cmd" in
   deps) deps ;;
   run) deps; main_job ;;
-  test) deps; configure_build build; run_tests build ;;
-  asan) deps; configure_build build-asan -DVELLUMO_SANITIZE=ON -DVELLUMO_BENCH=OFF; run_tests build-asan ;;
+  test) deps; configure_build build -DVELLUMO_WERROR=ON; run_tests build ;;
+  # Unoptimised, so the tests also run once as a debug build would.
+  asan) deps; configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMO_SANITIZE=ON -DVELLUMO_BENCH=OFF \
+          -DVELLUMO_WERROR=ON; run_tests build-asan ;;
   fuzz) deps; fuzz "${2:-20}" ;;
   package) deps; package ;;
   test-windows) deps "${WINDOWS_PACKAGES[@]}"; test_windows ;;
   package-windows) deps "${WINDOWS_PACKAGES[@]}"; package_windows ;;
   bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release
          for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
-  *) echo "usage: $0 run|test|asan|fuzz [seconds]|bench|package|deps|test-windows|package-windows" >&2; exit 2 ;;
+  format) deps; format ;;
+  format-check) deps; format_check ;;
+  *) echo "usage: $0 run|test|asan|fuzz [seconds]|bench|package|format|format-check|deps|test-windows|package-windows" >&2; exit 2 ;;
 esac

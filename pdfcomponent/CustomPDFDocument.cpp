@@ -23,6 +23,12 @@ TvqPDDocument& TvqCustomPDFDocument::Model() {
     return *model_;
 }
 
+std::string TvqCustomPDFDocument::HeaderVersion() const {
+    if (!isLoaded_ || !model_) return {};
+    return std::to_string(model_->HeaderMajorVersion()) + "." +
+           std::to_string(model_->HeaderVersion());
+}
+
 bool TvqCustomPDFDocument::IsOwner() const {
     return isLoaded_ && model_ && model_->IsOwner();
 }

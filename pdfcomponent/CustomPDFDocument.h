@@ -120,6 +120,9 @@ public:
     // always leave a warning here.
     const std::vector<std::string>& Warnings() const { return warnings_; }
     bool IsEncrypted() const { return isEncrypted_; }
+    // The version in the loaded file's header, "1.7" or "2.0"; empty unless
+    // loaded.
+    std::string HeaderVersion() const;
     // Loaded and the model reports owner access.
     bool IsOwner() const;
     const std::string& FileName() const { return fileName_; }

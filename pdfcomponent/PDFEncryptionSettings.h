@@ -7,19 +7,21 @@
 #include "EncryptionSettings.h"
 
 namespace vqCrypt {
-// The component's levels. The document model has a three-value type of the
-// same name; the component hands each level over as its number, which is the
-// model's level of the same strength.
+// The component's levels. The byte layer has a type of the same name outside
+// this namespace (EncryptionSettings.h); the two are converted by number.
 enum TvqPDFEncryptionLevel : uint8_t {
     el40bit = 0,
     el128bit = 1,
     elAES128bit = 2,
     elAES256bit = 3,
 };
-static_assert(int(el40bit) == int(elRC4_40Bit) && int(el128bit) == int(elRC4_128Bit) &&
-                  int(elAES128bit) == int(elAES_128Bit) && int(elAES256bit) == int(elAES_256Bit),
-              "component and model levels are handed over by number");
 }  // namespace vqCrypt
+
+static_assert(int{vqCrypt::el40bit} == int{elRC4_40Bit} &&
+                  int{vqCrypt::el128bit} == int{elRC4_128Bit} &&
+                  int{vqCrypt::elAES128bit} == int{elAES_128Bit} &&
+                  int{vqCrypt::elAES256bit} == int{elAES_256Bit},
+              "the component's encryption levels convert to the byte layer's by number");
 
 class TvqPDFEncryptionSettings {
 public:

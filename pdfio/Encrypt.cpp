@@ -147,7 +147,9 @@ int TvqEncrypt::EncodeAll(TvqStream& target, int count) {
         }
         if (!put(cipher.Finish())) return 0;
         return written;
-    } catch (const std::exception&) {
+    } catch (const ELeafwright&) {
+        // Data that cannot be read or written is a failed encoding; running
+        // out of memory, or a fault, is no answer about the data and travels on.
         return 0;
     }
 }

@@ -36,7 +36,8 @@ public:
     int EncodeString(std::string_view bytes) override;
     // Reads count bytes (0: all) from the destination, encrypts them and
     // writes them to target; returns the number of bytes written to target,
-    // or 0 when anything failed.
+    // or 0 when the data could not be read, encrypted or written (an
+    // ELeafwright). Other exceptions, std::bad_alloc among them, propagate.
     int EncodeAll(TvqStream& target, int count) override;
 
 private:

@@ -1,5 +1,5 @@
 // The Flate filter: zlib-wrapped deflate data. Decoding is our own inflater
-// (with the PNG and TIFF predictors after it); encoding uses zlib's deflate.
+// (with the PNG and TIFF predictors after it); the encoder is in FlateEncode.h.
 #pragma once
 
 #include <cstdint>
@@ -158,21 +158,6 @@ private:
     TvqFlateHuffManTab dynamicLiterals_;
     TvqFlateHuffManTab dynamicDistances_;
     TvqFlateHuffManTab codeLengths_;
-};
-
-// Compresses with zlib deflate at level 1 (window bits 15, memory level 8,
-// default strategy, finished with the finish flush). A zlib failure raises
-// ExCompression with "Compression error " and zlib's message.
-class TvqFlateEncode final : public TvqEncode {
-public:
-    using TvqEncode::TvqEncode;
-
-    // Compresses the whole platform stream of the encoder's stream, from its
-    // first byte, into target's platform stream at its position; returns the
-    // size of target's platform stream. count is not used.
-    int EncodeAll(TvqStream& target, int count) override;
-    // Compresses bytes and writes the result to the encoder's stream.
-    int EncodeString(std::string_view bytes) override;
 };
 
 class TvqFlateStream final : public TvqFilterStream {

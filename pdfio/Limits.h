@@ -55,4 +55,8 @@ inline constexpr int64_t kMaxCopiedObjects = 2'000'000;
 // make a range of it exhaust memory.
 inline constexpr size_t kMaxPageNumbers = kMaxObjectNumber;
 
+// Page tree nodes nested deeper than this make the page walk fail: real trees
+// are a few levels deep, and each level holds what its pages inherit.
+inline constexpr size_t kMaxPageTreeDepth = 65536;
+
 } // namespace vqLimits

@@ -14,8 +14,8 @@ void TakeBox(TvqPDDictionary& node, const char* key, std::optional<TvqPDRect>& b
 } // namespace
 
 TvqPDInheritedProperty::TvqPDInheritedProperty(TvqPDDictionary* node, TvqPDDocument* document,
-                                               std::shared_ptr<TvqPDInheritedProperty> parent)
-    : TvqPDElement(node, document, parent.get()), parent_(std::move(parent)) {
+                                               TvqPDInheritedProperty* parent)
+    : TvqPDElement(node, document, parent), parent_(parent) {
     if (parent_) {
         if (parent_->mediaBox_) mediaBox_.emplace(*parent_->mediaBox_);
         if (parent_->cropBox_) cropBox_.emplace(*parent_->cropBox_);

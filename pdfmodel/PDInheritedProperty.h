@@ -3,8 +3,8 @@
 // the node's own entry when it has one and otherwise its parent's effective
 // value, so an attribute comes from the nearest ancestor that defines it.
 //
-// Each holder keeps its parent alive (shared ownership), so the chain from a
-// page up to the root lives as long as the last page that uses it.
+// The page tree owns every holder; a holder and a page name their parent
+// holder by a plain pointer, so freeing a tree of any depth never recurses.
 #pragma once
 
 #include <memory>
@@ -20,7 +20,7 @@ public:
     // root) and the node's own entries. A box that is not an array and a
     // /Rotate that is not an integer count as absent.
     TvqPDInheritedProperty(TvqPDDictionary* node, TvqPDDocument* document,
-                           std::shared_ptr<TvqPDInheritedProperty> parent);
+                           TvqPDInheritedProperty* parent);
 
     // nullptr when no node up to the root defines the box.
     TvqPDRect* MediaBox() { return mediaBox_ ? &*mediaBox_ : nullptr; }
@@ -31,10 +31,10 @@ public:
     // 0 when no node defines /Rotate.
     int32_t Rotation() const { return rotation_; }
     // The holder of the parent node; nil at the root.
-    TvqPDInheritedProperty* Parent() const { return parent_.get(); }
+    TvqPDInheritedProperty* Parent() const { return parent_; }
 
 private:
-    std::shared_ptr<TvqPDInheritedProperty> parent_;
+    TvqPDInheritedProperty* parent_;
     std::optional<TvqPDRect> mediaBox_;
     std::optional<TvqPDRect> cropBox_;
     std::shared_ptr<TvqPDResource> resources_;

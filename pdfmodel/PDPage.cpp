@@ -10,8 +10,8 @@
 #include "PDReal.h"
 
 TvqPDPage::TvqPDPage(TvqPDDictionary* dict, TvqPDDocument* document, TvqPDPageTree* tree,
-                     std::shared_ptr<TvqPDInheritedProperty> inherited)
-    : TvqPDElement(dict, document, tree), inherited_(std::move(inherited)) {}
+                     TvqPDInheritedProperty* inherited)
+    : TvqPDElement(dict, document, tree), inherited_(inherited) {}
 
 TvqPDPageTree& TvqPDPage::Tree() const {
     return *static_cast<TvqPDPageTree*>(Owner());

@@ -24,7 +24,7 @@ public:
     // is nil for a page that was inserted (its attributes are its own), and
     // dict is nil until such a page has imported its dictionary.
     TvqPDPage(TvqPDDictionary* dict, TvqPDDocument* document, TvqPDPageTree* tree,
-              std::shared_ptr<TvqPDInheritedProperty> inherited);
+              TvqPDInheritedProperty* inherited);
 
     // The page's own /MediaBox (cached), else the inherited one; nullptr when
     // neither exists. An own box that is not an array raises ExBadPage.
@@ -71,5 +71,6 @@ private:
     std::unique_ptr<TvqPDRect> cropBox_;
     TvqPDInteger* rotation_ = nullptr;
     std::unique_ptr<TvqPDResource> resources_;
-    std::shared_ptr<TvqPDInheritedProperty> inherited_;
+    // Owned by the tree.
+    TvqPDInheritedProperty* inherited_;
 };

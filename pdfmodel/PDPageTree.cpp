@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Leafwright.h"
+#include "Limits.h"
 #include "PDArray.h"
 #include "PDDocument.h"
 #include "PDIndirectRef.h"
@@ -34,12 +36,24 @@ int32_t TvqPDPageTree::ListedPageCount() {
 
 void TvqPDPageTree::CollectPages() {
     if (collected_) return;
+    try {
+        Walk();
+    } catch (...) {
+        // A refused tree lists no pages; every later access fails the same way.
+        inherited_.clear();
+        pages_.clear();
+        pageRefs_.clear();
+        throw;
+    }
     collected_ = true;
+}
+
+void TvqPDPageTree::Walk() {
     if (!Dict()) return;
 
     // One frame per node being walked: its attributes, its /Kids and the next kid.
     struct Frame {
-        std::shared_ptr<TvqPDInheritedProperty> property;
+        TvqPDInheritedProperty* property;
         TvqPDArray* kids;
         int next;
     };
@@ -48,12 +62,18 @@ void TvqPDPageTree::CollectPages() {
     std::unordered_set<const TvqPDDictionary*> visited{Dict()};
     std::vector<Frame> stack;
 
-    auto enter = [&](TvqPDDictionary* node, std::shared_ptr<TvqPDInheritedProperty> parent) {
-        auto property =
-            std::make_shared<TvqPDInheritedProperty>(node, Document(), std::move(parent));
+    auto inherit = [&](TvqPDDictionary* node, TvqPDInheritedProperty* parent) {
+        inherited_.push_back(std::make_unique<TvqPDInheritedProperty>(node, Document(), parent));
+        return inherited_.back().get();
+    };
+    auto enter = [&](TvqPDDictionary* node, TvqPDInheritedProperty* parent) {
+        // Nodes below the bound are hostile, not a document's structure.
+        if (stack.size() >= vqLimits::kMaxPageTreeDepth)
+            throw Located(ExBadPage(), node->ObjectNumber(), -1);
+        TvqPDInheritedProperty* property = inherit(node, parent);
         TvqPDBaseObject* kids = node->Lookup("Kids");
         if (!kids || !kids->IsArray()) return false;
-        stack.push_back({std::move(property), kids->As<TvqPDArray>(), 0});
+        stack.push_back({property, kids->As<TvqPDArray>(), 0});
         return true;
     };
 
@@ -65,7 +85,7 @@ void TvqPDPageTree::CollectPages() {
             continue;
         }
         const int index = frame.next++;
-        std::shared_ptr<TvqPDInheritedProperty> parent = frame.property;
+        TvqPDInheritedProperty* const parent = frame.property;
         const TvqPDBaseObject* stored = frame.kids->RawItem(index);
         TvqPDBaseObject* item = frame.kids->Item(index);
         auto* kid = item ? item->As<TvqPDDictionary>() : nullptr;
@@ -75,11 +95,10 @@ void TvqPDPageTree::CollectPages() {
             // generation; a direct one by its own.
             const TvqPDBaseObject& named = stored->IsReference() ? *stored : *kid;
             pageRefs_.push_back({named.ObjectNumber(), named.Generation()});
-            pages_.push_back(std::make_unique<TvqPDPage>(
-                kid, Document(), this,
-                std::make_shared<TvqPDInheritedProperty>(kid, Document(), std::move(parent))));
+            pages_.push_back(
+                std::make_unique<TvqPDPage>(kid, Document(), this, inherit(kid, parent)));
         } else if (kid->IsDictionaryOfType("Pages")) {
-            if (!enter(kid, std::move(parent))) return;
+            if (!enter(kid, parent)) return;
         }
     }
 }

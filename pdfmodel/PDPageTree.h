@@ -9,7 +9,9 @@
 // The walk is iterative and visits every node and page dictionary at most
 // once, so loops through /Kids end and deep trees cannot exhaust the call
 // stack. A node without a usable /Kids ends the whole walk; the pages listed
-// so far stay listed.
+// so far stay listed. A tree deeper than vqLimits::kMaxPageTreeDepth is
+// refused: the walk raises ExBadPage with the object number of the first node
+// below the bound.
 #pragma once
 
 #include <cstdint>
@@ -63,10 +65,15 @@ private:
         int32_t generation;
     };
 
+    // Walks the tree once and lists its pages (see the class comment).
     void CollectPages();
+    void Walk();
     TvqPDInteger* CountObject();
 
     bool collected_ = false;
+    // What every node and page inherits, owned here for all of them so that no
+    // chain of holders frees itself recursively; a page's points into it.
+    std::vector<std::unique_ptr<TvqPDInheritedProperty>> inherited_;
     std::vector<std::unique_ptr<TvqPDPage>> pages_;
     // For each page at the same index, the number and generation of its dictionary.
     std::vector<PageRef> pageRefs_;

@@ -18,8 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Stream.h"
+#include "Object.h"
 
+class TvqStream;
 class TvqPDIndirectRef;
 class TvqPDObjectResolver;
 class TvqPDXRef;

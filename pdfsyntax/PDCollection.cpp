@@ -1,5 +1,7 @@
 #include "PDCollection.h"
 
+#include <utility>
+
 #include "Leafwright.h"
 
 TvqPDObjectPtr TvqPDCollection::Put(TvqPDObjectPtr object) {

@@ -14,6 +14,7 @@
 
 #include "Limits.h"
 #include "PDBaseObject.h"
+#include "Stream.h"
 
 class TvqPDLexer final : public TvqObject {
 public:

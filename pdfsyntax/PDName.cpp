@@ -26,13 +26,10 @@ std::string DecodeName(std::string_view text) {
         unsigned value = 0;
         const char* digits = text.data() + i + 1;
         auto [end, error] = std::from_chars(digits, digits + 2, value, 16);
-        if (error != std::errc() || end != digits + 2) {
-            // Not an escape: keep the "#" and read on from the next byte.
-            result += '#';
-            continue;
-        }
-        result += static_cast<char>(value);
         i += 2;
+        // Two bytes that are not a hex pair go together with their "#".
+        if (error != std::errc() || end != digits + 2) continue;
+        result += static_cast<char>(value);
     }
     return result;
 }

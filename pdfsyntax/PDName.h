@@ -7,7 +7,8 @@
 
 // Resolves the escapes of a name's text in one pass from left to right: "#"
 // and two hexadecimal digits become that byte; a "#" in the last or
-// second-to-last position is dropped; any other "#" stays as it stands.
+// second-to-last position is dropped; any other "#" is dropped together with
+// the two bytes after it ("#GGx" gives "x").
 std::string DecodeName(std::string_view text);
 // The text as written after the slash: the bytes 07 09 0A 0C 0D 20 and
 // # % ( ) / < > [ ] { } become "#" and two uppercase hexadecimal digits. A text

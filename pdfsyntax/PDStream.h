@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "PDBaseObject.h"
+#include "Stream.h"
 
 class TvqPDDictionary;
 class TvqPDObjectResolver;

@@ -21,6 +21,7 @@
 #include "PDBaseObject.h"
 #include "PDXRefEntry.h"
 #include "PDXRefScan.h"
+#include "Stream.h"
 
 class TvqPDDictionary;
 class TvqPDParser;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "FixturePdf.h"
+#include "CorpusFilters.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
 
@@ -225,10 +226,10 @@ TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
 
 TEST_F(CliTest, DistributionWritesEachFormatsPagesToOneFile) {
     int tested = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!Usable(file) || !file.Has("mixed-sizes") || file.Has("rotate-nonstandard") ||
-            Pages(file) > 12)
-            continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return Usable(file) && file.Has("mixed-sizes") && !file.Has("rotate-nonstandard") &&
+                    Pages(file) <= 12;
+         })) {
         std::map<std::string, int> expected; // format -> pages
         bool onlyDrawingFormats = true;
         for (const std::string& feature : file.features)

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ComponentTestSupport.h"
+#include "CorpusFilters.h"
 #include "PDArray.h"
 #include "PDDocument.h"
 #include "PDIndirectRef.h"
@@ -304,10 +305,11 @@ TEST(BookmarkMerge, ADirectOutlineRootOfTheBaseIsKept) {
 TEST(BookmarkMerge, CorpusOutlinesSurviveAJoin) {
     std::vector<std::string> files;
     std::vector<std::string> titles;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!file.Has("outlines") || file.peerCheck != "ok" || !file.userPassword.empty() ||
-            file.Has("damaged") || file.Has("page-count-wrong") || file.Has("enc-aes-256"))
-            continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.Has("outlines") && file.peerCheck == "ok" && file.userPassword.empty() &&
+                    !file.Has("damaged") && !file.Has("page-count-wrong") &&
+                    !file.Has("enc-aes-256");
+         })) {
         files.push_back(file.path.string());
         const std::vector<std::string> own = QpdfTitles(files.back());
         titles.insert(titles.end(), own.begin(), own.end());

@@ -13,12 +13,6 @@ void ExpectClean(const std::string& path) {
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
-int PdfInfoPages(const std::string& path) {
-    const std::string out = RunCommand("pdfinfo " + ShellQuote(path) + " 2>/dev/null");
-    const size_t at = out.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
-}
-
 } // namespace
 
 TEST(PageOperations, PageSizeInEveryUnitAndRotation) {
@@ -121,7 +115,7 @@ TEST(PageOperations, AppendPagesOfIntoANewComponentHoldsOnlyTheAppendedPages) {
     const std::string out = (dir / "out.pdf").string();
     target.WriteToFile(out, false, false);
     ExpectClean(out);
-    EXPECT_EQ(PdfInfoPages(out), 3);
+    EXPECT_EQ(PdfinfoPages(out).size(), 3u);
     EXPECT_EQ(FilePageWidths(out), std::vector<int>({103, 101, 102}));
     // The source is untouched by the copies.
     EXPECT_EQ(PageWidths(source), std::vector<int>({101, 102, 103}));
@@ -219,7 +213,7 @@ TEST(PageOperations, JoinFilesPutsTheFilesInListOrder) {
     EXPECT_FALSE(PlatformFileStream::IsHeldForReading(files[2]));
 
     ExpectClean(out);
-    EXPECT_EQ(PdfInfoPages(out), 5);
+    EXPECT_EQ(PdfinfoPages(out).size(), 5u);
     EXPECT_EQ(FilePageWidths(out), std::vector<int>({101, 102, 201, 301, 302}));
 }
 

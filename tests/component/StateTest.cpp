@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ComponentTestSupport.h"
+#include "CorpusFilters.h"
 #include "Leafwright.h"
 #include "PeerTools.h"
 
@@ -319,8 +320,9 @@ TEST(ComponentPassword, AnEncryptedDocumentIsWrittenAtItsOwnStrength) {
     } cases[] = {{"enc-rc4-128", vqCrypt::el128bit, "R = 3"}, {"enc-aes-128", vqCrypt::elAES128bit, "AESv2"}};
     for (const auto& c : cases) {
         int checked = 0;
-        for (const CorpusFile& file : CorpusFiles()) {
-            if (!file.Has(c.feature) || !file.Has("empty-user-password")) continue;
+        for (const CorpusFile& file : CorpusFilesWhere([&](const CorpusFile& file) {
+                 return file.Has(c.feature) && file.Has("empty-user-password");
+             })) {
             SCOPED_TRACE(file.file);
             ++checked;
             TempDir dir;
@@ -330,7 +332,7 @@ TEST(ComponentPassword, AnEncryptedDocumentIsWrittenAtItsOwnStrength) {
             EXPECT_EQ(document.Encryption.Level, c.level);
             const std::string out = (dir / "out.pdf").string();
             document.WriteToFile(out, false, false);
-            const std::string shown = RunCommand("qpdf --show-encryption " + ShellQuote(out) + " 2>&1");
+            const std::string shown = QpdfEncryptionText(out);
             EXPECT_NE(shown.find(c.qpdfSays), std::string::npos) << shown;
         }
         EXPECT_GT(checked, 0) << c.feature;

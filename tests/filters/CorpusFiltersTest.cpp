@@ -8,6 +8,7 @@
 
 #include "ASCII85Decode.h"
 #include "ASCIIHexDecode.h"
+#include "CorpusFilters.h"
 #include "FilterTestSupport.h"
 #include "LZWDecode.h"
 #include "RunLengthDecode.h"
@@ -111,10 +112,10 @@ TvqStreamRef Chain(TvqStreamRef data, const CorpusStream& stream) {
 
 TEST(CorpusFilters, DecodeLikeQpdf) {
     std::map<Filter, int> checked;
-    for (const auto& file : CorpusFiles()) {
-        if (!file.Has("filter-asciihex") && !file.Has("filter-ascii85") &&
-            !file.Has("filter-lzw") && !file.Has("filter-runlength"))
-            continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.Has("filter-asciihex") || file.Has("filter-ascii85") ||
+                    file.Has("filter-lzw") || file.Has("filter-runlength");
+         })) {
         for (const auto& stream : DecodableStreams(file)) {
             const std::string show =
                 "qpdf --show-object=" + stream.id + " " + ShellQuote(file.path.string());

@@ -18,21 +18,20 @@ TEST(FakeKompasTest, ConvertsIntoValidPdfWithOnePagePerSheet) {
     const std::vector<FakeSheet> sheets = {{210, 297}, {420, 297}, {1189, 1682}, {630, 297}};
     FakeKompas fake;
     fake.running = {kProgId};
-    const std::string source = (dir / "spec.spw").string();
-    WriteFileBytes(source, "specification");
+    const std::string source = (dir / "parts.spw").string();
+    WriteFileBytes(source, "parts list");
     fake.sheets[source] = sheets;
     KompasLink link(fake, nullptr);
     ASSERT_TRUE(link.Connect(false));
     ASSERT_TRUE(link.PrepareConverter({}));
-    ASSERT_TRUE(link.ConvertFile(source, dir / "spec.pdf"));
+    ASSERT_TRUE(link.ConvertFile(source, dir / "parts.pdf"));
 
-    int exitCode = -1;
-    const std::string check =
-        RunCommand("qpdf --check " + ShellQuote((dir / "spec.pdf").string()) + " 2>&1", &exitCode);
-    EXPECT_EQ(exitCode, 0) << check;
-    EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
+    const QpdfCheck check = CheckWithQpdf(dir / "parts.pdf");
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_NE(check.output.find("No syntax or stream encoding errors found"), std::string::npos)
+        << check.output;
 
-    const auto sizes = PdfPageSizes(dir / "spec.pdf");
+    const auto sizes = PdfPageSizes(dir / "parts.pdf");
     ASSERT_EQ(sizes.size(), sheets.size());
     for (size_t i = 0; i < sheets.size(); ++i) {
         EXPECT_NEAR(sizes[i].first, sheets[i].widthMm * 72 / 25.4, 0.01) << "page " << i + 1;

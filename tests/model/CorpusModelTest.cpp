@@ -8,19 +8,15 @@
 #include <map>
 #include <sstream>
 
+#include "CorpusFilters.h"
 #include "Leafwright.h"
 #include "ModelTestSupport.h"
 #include "PDArray.h"
 #include "PDStream.h"
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 namespace {
-
-// Files that qpdf only reads by reconstructing them (which this model does
-// not do): they may fail to open, by name.
-bool Damaged(const CorpusFile& file) {
-    return file.Has("damaged") || file.notes.find("file is damaged") != std::string::npos;
-}
 
 // The pages the tree holds, as the notes of files whose /Count is wrong give
 // it; -1 when they do not.
@@ -28,12 +24,6 @@ int Reachable(const CorpusFile& file) {
     const std::string label = "pages reachable through /Kids: ";
     const size_t at = file.notes.find(label);
     return at == std::string::npos ? -1 : std::stoi(file.notes.substr(at + label.size()));
-}
-
-bool Encrypted(const CorpusFile& file) {
-    for (const auto& feature : file.features)
-        if (feature.rfind("enc-", 0) == 0) return true;
-    return false;
 }
 
 // The manifest writes passwords as UTF-8; the notes say when the file wants
@@ -59,46 +49,9 @@ std::unique_ptr<TvqPDDocument> Open(const CorpusFile& file, const std::string& p
     return document;
 }
 
-// qpdf's page count, or -1 when qpdf cannot read the file.
-int64_t QpdfPages(const CorpusFile& file, const std::string& password) {
-    int code = 0;
-    const std::string out =
-        RunCommand("qpdf --password=" + ShellQuote(password) + " --show-npages " +
-                       ShellQuote(file.path.string()) + " 2>/dev/null",
-                   &code);
-    return (code == 0 || code == 3) && !out.empty() ? std::stoll(out) : -1;
-}
-
 struct Box {
     double left = 0, bottom = 0, right = 0, top = 0;
 };
-
-struct PeerPage {
-    double width = 0, height = 0;
-    int rotation = 0;
-};
-
-// What pdfinfo reports for pages 1 to count: the size (of the crop box, clipped
-// to the media box, before rotation) and the rotation.
-std::map<int, PeerPage> PdfinfoPages(const CorpusFile& file, const std::string& password,
-                                     int count) {
-    const std::string out =
-        RunCommand("pdfinfo -upw " + ShellQuote(password) + " -f 1 -l " + std::to_string(count) +
-                   " -box " + ShellQuote(file.path.string()) + " 2>/dev/null");
-    std::map<int, PeerPage> pages;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        int n = 0, rotation = 0;
-        double width = 0, height = 0;
-        if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &n, &width, &height) == 3) {
-            pages[n].width = width;
-            pages[n].height = height;
-        } else if (std::sscanf(line.c_str(), "Page %d rot: %d", &n, &rotation) == 2) {
-            pages[n].rotation = rotation;
-        }
-    }
-    return pages;
-}
 
 Box Normalised(const TvqPDRect& rect) {
     return {std::min(rect.Left(), rect.Right()), std::min(rect.Bottom(), rect.Top()),
@@ -133,8 +86,9 @@ std::string FirstContent(TvqPDPage& page, int* number) {
 
 TEST(CorpusModel, PageCountsSizesAndRotationsMatchThePeers) {
     int compared = 0;
-    for (const auto& file : CorpusFiles()) {
-        if (file.Has("enc-aes-256") || file.Has("page-count-wrong")) continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return !file.Has("enc-aes-256") && !file.Has("page-count-wrong");
+         })) {
         SCOPED_TRACE(file.file);
         const std::string password = Password(file, file.userPassword);
         std::unique_ptr<TvqPDDocument> document;
@@ -145,21 +99,21 @@ TEST(CorpusModel, PageCountsSizesAndRotationsMatchThePeers) {
             continue;
         }
         const int32_t count = document->PageCount();
-        const int64_t qpdf = QpdfPages(file, password);
+        const int qpdf = QpdfPageCount(file.path, password);
         if (qpdf >= 0) {
             EXPECT_EQ(count, qpdf);
         }
         // Trees with loops name fewer pages than /Count says; the notes tell.
         const int32_t listed = Reachable(file) >= 0 ? Reachable(file) : count;
         EXPECT_EQ(document->Catalog()->PageTree()->ListedPageCount(), listed);
-        const auto peer = PdfinfoPages(file, password, listed);
+        const std::vector<PeerPage> peer = PdfinfoPages(file.path, password);
         if (peer.empty()) continue;
         for (int n = 1; n <= listed; ++n) {
             SCOPED_TRACE("page " + std::to_string(n));
             TvqPDPage* page = document->PageAt(n);
             ASSERT_NE(page, nullptr);
-            ASSERT_EQ(peer.count(n), 1u);
-            const PeerPage expected = peer.at(n);
+            ASSERT_LE(size_t(n), peer.size());
+            const PeerPage& expected = peer[size_t(n - 1)];
             // poppler clips the crop box to the media box; PageSize does not,
             // and equals the clipped size wherever the crop box lies inside.
             const PeerPage clipped = ClippedSize(*page);
@@ -174,8 +128,8 @@ TEST(CorpusModel, PageCountsSizesAndRotationsMatchThePeers) {
 
 TEST(CorpusModel, PageCountWrongFilesKeepTheStoredCount) {
     int checked = 0;
-    for (const auto& file : CorpusFiles()) {
-        if (!file.Has("page-count-wrong")) continue;
+    for (const CorpusFile& file :
+         CorpusFilesWhere([](const CorpusFile& file) { return file.Has("page-count-wrong"); })) {
         SCOPED_TRACE(file.file);
         const int found = Reachable(file);
         ASSERT_GE(found, 0) << "the notes do not say how many pages the tree holds";
@@ -187,7 +141,7 @@ TEST(CorpusModel, PageCountWrongFilesKeepTheStoredCount) {
             continue;
         }
         // /Count as the lexer keeps it: its low 32 bits.
-        const int64_t stored = QpdfPages(file, file.userPassword);
+        const int stored = QpdfPageCount(file.path, file.userPassword);
         EXPECT_EQ(document->PageCount(), static_cast<int32_t>(stored));
         EXPECT_EQ(document->Catalog()->PageTree()->ListedPageCount(), found);
         if (found > 0 && document->PageCount() > found) {
@@ -203,8 +157,8 @@ TEST(CorpusModel, PageCountWrongFilesKeepTheStoredCount) {
 
 TEST(CorpusModel, EncryptedFilesOpenWithTheirPasswordsOnly) {
     int checked = 0;
-    for (const auto& file : CorpusFiles()) {
-        if (!Encrypted(file) || file.Has("enc-aes-256")) continue;
+    for (const CorpusFile& file : CorpusFilesWhere(
+             [](const CorpusFile& file) { return Encrypted(file) && !file.Has("enc-aes-256"); })) {
         SCOPED_TRACE(file.file);
         const std::string user = Password(file, file.userPassword);
         const std::string owner = Password(file, file.ownerPassword);
@@ -220,10 +174,7 @@ TEST(CorpusModel, EncryptedFilesOpenWithTheirPasswordsOnly) {
             const std::string content = FirstContent(*document->PageAt(1), &number);
             ASSERT_GT(number, 0);
             EXPECT_FALSE(content.empty());
-            EXPECT_EQ(content,
-                      RunCommand("qpdf --password=" + ShellQuote(password) +
-                                 " --show-object=" + std::to_string(number) +
-                                 " --filtered-stream-data " + ShellQuote(file.path.string())));
+            EXPECT_EQ(content, QpdfStreamData(file.path, number, password));
         }
         // A refused password leaves the document ready for another try.
         TvqPDDocument document;
@@ -245,8 +196,8 @@ TEST(CorpusModel, EncryptedFilesOpenWithTheirPasswordsOnly) {
 
 TEST(CorpusModel, Aes256FilesOpenWithEitherPassword) {
     int checked = 0;
-    for (const auto& file : CorpusFiles()) {
-        if (!file.Has("enc-aes-256")) continue;
+    for (const CorpusFile& file :
+         CorpusFilesWhere([](const CorpusFile& file) { return file.Has("enc-aes-256"); })) {
         SCOPED_TRACE(file.file);
         for (const std::string& password : {file.userPassword, file.ownerPassword})
             EXPECT_EQ(std::to_string(Open(file, password)->PageCount()), file.pages);
@@ -259,11 +210,9 @@ TEST(CorpusModel, EncryptedFilesGrantWhatTheirPermissionBitsAllow) {
     // /P -3104 at 128-bit RC4: annotate, fill forms and extract for
     // accessibility; print, modify, copy, assemble and high-resolution print not.
     int checked = 0;
-    for (const auto& file : CorpusFiles()) {
-        if (!file.Has("enc-rc4-128")) continue;
-        const std::string shown =
-            RunCommand("qpdf --show-encryption --password=" + ShellQuote(file.userPassword) + " " +
-                       ShellQuote(file.path.string()) + " 2>/dev/null");
+    for (const CorpusFile& file :
+         CorpusFilesWhere([](const CorpusFile& file) { return file.Has("enc-rc4-128"); })) {
+        const std::string shown = QpdfEncryptionText(file.path, file.userPassword);
         if (shown.find("P = -3104\n") == std::string::npos) continue;
         SCOPED_TRACE(file.file);
         for (const std::string& password : {file.userPassword, file.ownerPassword}) {

@@ -7,6 +7,7 @@
 #include "PDArray.h"
 #include "PDIndirectRef.h"
 #include "PDStream.h"
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 namespace {
@@ -48,9 +49,8 @@ std::string Written(TvqPDDocument& document) {
 void ExpectQpdfClean(const std::string& bytes) {
     TempDir dir;
     WriteFileBytes(dir / "out.pdf", bytes);
-    int code = -1;
-    const std::string output = RunCommand("qpdf --check " + ShellQuote((dir / "out.pdf").string()) + " 2>&1", &code);
-    EXPECT_EQ(code, 0) << output;
+    const QpdfCheck check = CheckWithQpdf(dir / "out.pdf");
+    EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Leafwright.h"
+#include "Limits.h"
 #include "ModelTestSupport.h"
 #include "PDArray.h"
 #include "PDIndirectRef.h"
@@ -205,16 +206,26 @@ TEST(PageTree, MalformedTreesListEachPageOnce) {
 
 TEST(PageTree, DeepTreesAreWalkedWithoutRecursion) {
     // A chain of nodes, each the only kid of the one above, with one page at
-    // the bottom; every node sets /Rotate, and one near the top the box.
-    constexpr int kDepth = 30000;
-    std::vector<std::string> objects;
-    for (int i = 0; i < kDepth; ++i)
-        objects.push_back("<< /Type /Pages /Kids [" + std::to_string(i + 3) +
-                          " 0 R] /Count 1 /Rotate " + std::to_string(i % 4 * 90) +
-                          (i == 1 ? " /MediaBox [0 0 3 4]" : "") + " >>");
-    objects.push_back(Page());
-    auto document = OpenTree(objects);
-    EXPECT_EQ(Size(document->PageAt(1)), "3x4 r" + std::to_string((kDepth - 1) % 4 * 90));
+    // the bottom; every node sets /Rotate, and one near the top the box. As
+    // deep as the bound allows, the tree is walked and freed without
+    // recursion; one node deeper, it is refused.
+    for (const size_t depth : {vqLimits::kMaxPageTreeDepth, vqLimits::kMaxPageTreeDepth + 1}) {
+        SCOPED_TRACE(depth);
+        std::vector<std::string> objects;
+        for (size_t i = 0; i < depth; ++i)
+            objects.push_back("<< /Type /Pages /Kids [" + std::to_string(i + 3) +
+                              " 0 R] /Count 1 /Rotate " + std::to_string(i % 4 * 90) +
+                              (i == 1 ? " /MediaBox [0 0 3 4]" : "") + " >>");
+        objects.push_back(Page());
+        auto document = OpenTree(objects);
+        if (depth <= vqLimits::kMaxPageTreeDepth) {
+            EXPECT_EQ(Size(document->PageAt(1)), "3x4 r" + std::to_string((depth - 1) % 4 * 90));
+        } else {
+            EXPECT_THROW(document->PageAt(1), ExBadPage);
+            // Later accesses fail the same way instead of seeing a part of the tree.
+            EXPECT_THROW(document->PageAt(1), ExBadPage);
+        }
+    }
 }
 
 TEST(PageTree, DeletingAPageShiftsTheOnesAfterIt) {

@@ -3,8 +3,12 @@
 // pdftoppm renders its first, a middle and its last page like the source's.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "CorpusFilters.h"
 #include "Leafwright.h"
 #include "PDPageTree.h"
+#include "PeerTools.h"
 #include "SaveTestSupport.h"
 #include "TestSupport.h"
 
@@ -43,8 +47,8 @@ std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
 // their page count; files it refuses (by name) are left out.
 std::vector<Source> OpenableFiles() {
     std::vector<Source> sources;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (file.userPassword == "?") continue;
+    for (const CorpusFile& file :
+         CorpusFilesWhere([](const CorpusFile& file) { return file.userPassword != "?"; })) {
         const std::string password = PasswordBytes(file, file.userPassword);
         try {
             auto document = OpenFile(file.path, password);
@@ -53,12 +57,6 @@ std::vector<Source> OpenableFiles() {
         }
     }
     return sources;
-}
-
-bool Encrypted(const CorpusFile& file) {
-    for (const auto& feature : file.features)
-        if (feature.rfind("enc-", 0) == 0) return true;
-    return false;
 }
 
 // The first, a middle and the last page of the written file render like the
@@ -125,24 +123,28 @@ TvqPDPermissions Request(uint8_t level) {
 
 } // namespace
 
-TEST(CorpusSave, FullRewriteKeepsStructureAndPages) {
-    SaveCorpus(nullptr);
-}
+// A full rewrite of the corpus, unencrypted and at each level we write.
+struct SaveLevel {
+    const char* name;
+    std::optional<uint8_t> level; // none: written without encryption
+};
 
-TEST(CorpusSave, EncryptedWithRc4Of40Bits) {
-    const TvqPDPermissions request = Request(elRC4_40Bit);
+class CorpusSaveAt : public testing::TestWithParam<SaveLevel> {};
+
+TEST_P(CorpusSaveAt, KeepsStructureAndPages) {
+    if (!GetParam().level) return SaveCorpus(nullptr);
+    const TvqPDPermissions request = Request(*GetParam().level);
     SaveCorpus(&request);
 }
 
-TEST(CorpusSave, EncryptedWithRc4Of128Bits) {
-    const TvqPDPermissions request = Request(elRC4_128Bit);
-    SaveCorpus(&request);
-}
-
-TEST(CorpusSave, EncryptedWithAes) {
-    const TvqPDPermissions request = Request(elAES_128Bit);
-    SaveCorpus(&request);
-}
+INSTANTIATE_TEST_SUITE_P(Levels, CorpusSaveAt,
+                         testing::Values(SaveLevel{"Plain", std::nullopt},
+                                         SaveLevel{"Rc4Of40Bits", elRC4_40Bit},
+                                         SaveLevel{"Rc4Of128Bits", elRC4_128Bit},
+                                         SaveLevel{"Aes128", elAES_128Bit}),
+                         [](const testing::TestParamInfo<SaveLevel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CorpusSave, EncryptedSourceStaysEncryptedWithItsPassword) {
     TempDir dir;
@@ -158,9 +160,7 @@ TEST(CorpusSave, EncryptedSourceStaysEncryptedWithItsPassword) {
         if (!source.password.empty()) {
             EXPECT_EQ(CheckWithQpdf(written, "wrong password").exitCode, 2);
         }
-        const std::string show =
-            RunCommand("qpdf --show-encryption --password=" + ShellQuote(source.password) + " " +
-                       ShellQuote(written.string()) + " 2>&1");
+        const std::string show = QpdfEncryptionText(written, source.password);
         EXPECT_EQ(show.find("File is not encrypted"), std::string::npos) << show;
         ExpectSound(source, written, source.password);
         ExpectSamePages(source, written, source.password);

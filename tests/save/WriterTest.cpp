@@ -2,8 +2,10 @@
 // options and security request, and incremental updates.
 #include <gtest/gtest.h>
 
+#include "CorpusFilters.h"
 #include "FixturePdf.h"
 #include "Leafwright.h"
+#include "PeerTools.h"
 #include "SaveTestSupport.h"
 #include "TestSupport.h"
 
@@ -187,8 +189,7 @@ TEST(Writer, AesRequestWritesANewEncryptionDictionary) {
     const QpdfCheck check = Check(dir, file, "user");
     EXPECT_EQ(check.exitCode, 0) << check.output;
     const std::string path = ShellQuote((dir / "written.pdf").string());
-    const std::string shown =
-        RunCommand("qpdf --show-encryption --password=owner " + path + " 2>&1");
+    const std::string shown = QpdfEncryptionText(dir / "written.pdf", "owner");
     EXPECT_NE(shown.find("R = 4"), std::string::npos) << shown;
     EXPECT_NE(shown.find("stream encryption method: AESv2"), std::string::npos) << shown;
     const std::string info = RunCommand("qpdf --show-object=trailer --password=user " + path +
@@ -227,8 +228,7 @@ TEST(Writer, PermissionFlagsBecomeThePermissionValue) {
         EXPECT_NE(file.find("/P " + std::to_string(c.value) + " "), std::string::npos);
         TempDir dir;
         WriteFileBytes(dir / "written.pdf", file);
-        const std::string shown = RunCommand("qpdf --show-encryption --password=u " +
-                                             ShellQuote((dir / "written.pdf").string()) + " 2>&1");
+        const std::string shown = QpdfEncryptionText(dir / "written.pdf", "u");
         EXPECT_NE(shown.find(c.qpdfLine), std::string::npos) << shown;
     }
 }
@@ -289,8 +289,9 @@ TEST(Writer, EncryptedOutputIsNotUpdatedIncrementally) {
 TEST(Writer, LinearizedSourcesLoseTheirLinearizationDictionary) {
     TempDir dir;
     int checked = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!file.Has("linearized") || !file.userPassword.empty() || file.Has("damaged")) continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.Has("linearized") && file.userPassword.empty() && !file.Has("damaged");
+         })) {
         SCOPED_TRACE(file.file);
         std::unique_ptr<TvqPDDocument> document;
         try {

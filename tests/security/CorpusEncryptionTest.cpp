@@ -1,6 +1,7 @@
 // The encrypted files of the corpus: passwords and file keys against qpdf.
 #include <gtest/gtest.h>
 
+#include "CorpusFilters.h"
 #include "CryptStream.h"
 #include "Leafwright.h"
 #include "SecurityTestSupport.h"
@@ -21,11 +22,6 @@ std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
             bytes.push_back(char(c));
     }
     return bytes;
-}
-
-bool Supported(const CorpusFile& file) {
-    return file.Has("enc-rc4-40") || file.Has("enc-rc4-128") || file.Has("enc-aes-128") ||
-           file.Has("enc-aes-256");
 }
 
 struct Opened {
@@ -49,8 +45,8 @@ Opened Open(const TvqEncryptionSettings& read, const std::string& password) {
 TEST(CorpusEncryption, PasswordsOpenWithQpdfsKey) {
     RequireQpdf();
     int files = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!Supported(file) || file.userPassword == "?") continue;
+    for (const CorpusFile& file : CorpusFilesWhere(
+             [](const CorpusFile& file) { return Supported(file) && file.userPassword != "?"; })) {
         ++files;
         SCOPED_TRACE(file.file);
         const std::string user = PasswordBytes(file, file.userPassword);
@@ -81,8 +77,9 @@ TEST(CorpusEncryption, PasswordsOpenWithQpdfsKey) {
 TEST(CorpusEncryption, LatinOnePasswordOpensAsBytesAndAsUtf8) {
     RequireQpdf();
     int files = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (!Supported(file) || file.notes.find("Latin-1") == std::string::npos) continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return Supported(file) && file.notes.find("Latin-1") != std::string::npos;
+         })) {
         ++files;
         SCOPED_TRACE(file.file);
         const QpdfEncryption info = InspectWithQpdf(file.path, file.userPassword);

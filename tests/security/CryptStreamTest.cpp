@@ -328,3 +328,28 @@ TEST(Encrypt, EncodeStringRewindsTheDestination) {
     TvqCryptStream check(bytes, 0, 5, RecordFor(request));
     EXPECT_EQ(ReadAll(check), "again");
 }
+
+namespace {
+
+// A target that fails every write with the given exception.
+template <class E> class FailingTarget final : public PlatformStream {
+public:
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t) override { throw E(); }
+    int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+    int64_t Position() const override { return 0; }
+    int64_t Size() const override { return 0; }
+};
+
+template <class E> int EncryptInto() {
+    auto target = MakeStream<TvqMemoryStream>(std::make_shared<FailingTarget<E>>(), 0, 0, false);
+    TvqCryptStream crypt(MemoryStreamOf("plain text"), 0, 3, Request(elAES_128Bit), "D:20240101");
+    return crypt.EncodeTo(*target, 0);
+}
+
+} // namespace
+
+TEST(CryptStream, AFailedWriteIsNoEncodingButRunningOutOfMemoryTravelsOn) {
+    EXPECT_EQ(EncryptInto<ExNotSupported>(), 0);
+    EXPECT_THROW(EncryptInto<std::bad_alloc>(), std::bad_alloc);
+}

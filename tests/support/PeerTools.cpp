@@ -47,6 +47,18 @@ int QpdfFontFileCount(const std::filesystem::path& file, const std::string& pass
     return static_cast<int>(programs.size());
 }
 
+std::string QpdfEncryptionText(const std::filesystem::path& file, const std::string& password) {
+    return RunCommand("qpdf --show-encryption " + PasswordOption(password) +
+                      ShellQuote(file.string()) + " 2>&1");
+}
+
+std::string QpdfStreamData(const std::filesystem::path& file, int objectNumber,
+                           const std::string& password) {
+    return RunCommand("qpdf " + PasswordOption(password) + "--show-object=" +
+                      std::to_string(objectNumber) + " --filtered-stream-data " +
+                      ShellQuote(file.string()));
+}
+
 std::string RenderPage(const std::filesystem::path& file, int page, const std::string& password) {
     const std::string number = std::to_string(page);
     std::string command = "pdftoppm -q -gray -r 30 -f " + number + " -l " + number + " ";

@@ -15,6 +15,12 @@ struct QpdfCheck {
 QpdfCheck CheckWithQpdf(const std::filesystem::path& file, const std::string& password = {});
 // qpdf's page count, -1 when qpdf cannot open the file.
 int QpdfPageCount(const std::filesystem::path& file, const std::string& password = {});
+// qpdf --show-encryption: what qpdf says of the file's encryption (its
+// messages included).
+std::string QpdfEncryptionText(const std::filesystem::path& file, const std::string& password = {});
+// The decoded (and decrypted) data of a stream object as qpdf gives it.
+std::string QpdfStreamData(const std::filesystem::path& file, int objectNumber,
+                           const std::string& password = {});
 
 // How many embedded font programs (distinct /FontFile, /FontFile2 and
 // /FontFile3 streams) qpdf finds among the file's objects; -1 when qpdf

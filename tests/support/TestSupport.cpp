@@ -14,7 +14,6 @@
 namespace fs = std::filesystem;
 
 fs::path CorpusDir() { return fs::path(VELLUMO_CORPUS_DIR); }
-fs::path FixtureDir() { return fs::path(VELLUMO_FIXTURE_DIR); }
 
 namespace {
 std::vector<std::string> SplitTabs(const std::string& line) {

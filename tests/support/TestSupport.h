@@ -24,7 +24,6 @@ struct CorpusFile {
 };
 
 std::filesystem::path CorpusDir();
-std::filesystem::path FixtureDir();
 // Every file of the corpus manifest; fails the calling test when it is missing.
 std::vector<CorpusFile> CorpusFiles();
 

@@ -10,7 +10,9 @@
 #include <optional>
 #include <sstream>
 
+#include "CorpusFilters.h"
 #include "FixturePdf.h"
+#include "Limits.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
 
@@ -67,19 +69,10 @@ std::vector<std::string> PeerPageTexts(const fs::path& file, const std::string& 
     return texts;
 }
 
-bool Encrypted(const CorpusFile& file) {
-    return std::any_of(file.features.begin(), file.features.end(),
-                       [](const std::string& feature) { return feature.rfind("enc-", 0) == 0; });
-}
-
 // Files every peer reads without complaint and without a password.
 bool Plain(const CorpusFile& file) {
     return file.peerCheck == "ok" && !Encrypted(file) && !file.Has("damaged") &&
            !file.Has("page-count-wrong");
-}
-
-bool Supported(const CorpusFile& file) {
-    return file.Has("enc-rc4-40") || file.Has("enc-rc4-128") || file.Has("enc-aes-128");
 }
 
 // A corpus file of several pages whose user password must be given, with
@@ -108,9 +101,7 @@ CorpusFile OwnerOnlyFile() {
 
 // qpdf's "R = n" line for the file.
 std::string Revision(const fs::path& file, const std::string& password) {
-    const std::string shown =
-        RunCommand("qpdf --show-encryption --password=" + ShellQuote(password) + " " +
-                   ShellQuote(file.string()));
+    const std::string shown = QpdfEncryptionText(file, password);
     const size_t at = shown.find("R = ");
     return at == std::string::npos ? "not encrypted" : shown.substr(at, shown.find('\n', at) - at);
 }
@@ -181,6 +172,30 @@ TEST_F(VqpdfTest, InfoCountsOnlyThePagesTheTreeHolds) {
                        "version: 1.4\n"
                        "encrypted: no\n"
                        "page 1: 209.9 x 297.0 mm, rotate 0\n");
+}
+
+TEST_F(VqpdfTest, InfoReadsPageTreesUpToTheDepthBoundAndRefusesDeeperOnes) {
+    // A chain of /Pages nodes, each the only kid of the one above, over one
+    // page: freeing such a chain once recursed and overflowed the stack.
+    for (const size_t depth : {vqLimits::kMaxPageTreeDepth, vqLimits::kMaxPageTreeDepth + 1}) {
+        SCOPED_TRACE(depth);
+        FixturePdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        const int page = static_cast<int>(depth) + 2;
+        for (int node = 2; node < page; ++node)
+            pdf.Object(node,
+                       "<< /Type /Pages /Kids [" + std::to_string(node + 1) + " 0 R] /Count 1 >>");
+        pdf.Object(page, "<< /Type /Page /MediaBox [0 0 595 842] >>");
+        WriteFileBytes(source, pdf.Finish("/Root 1 0 R"));
+        const ToolRun run = Vqpdf({"info", source.string()});
+        if (depth <= vqLimits::kMaxPageTreeDepth) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages: 1");
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "Bad Page object\n");
+        }
+    }
 }
 
 TEST(VqpdfCorpus, InfoAgreesWithPdfinfoOnPageSizesAndRotations) {
@@ -303,8 +318,7 @@ TEST_F(VqpdfTest, RewriteEncryptsWithTheLevelAndPasswords) {
         const ToolRun run = Vqpdf({"rewrite", source.string(), output.string(), "--encrypt",
                                    c.level, "--user", "uu", "--owner", "oo"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::string shown = RunCommand("qpdf --show-encryption --password=uu " +
-                                             ShellQuote(output.string()) + " 2>&1");
+        const std::string shown = QpdfEncryptionText(output, "uu");
         EXPECT_NE(shown.find(c.revision), std::string::npos) << shown;
         if (c.method) {
             EXPECT_NE(shown.find(c.method), std::string::npos) << shown;

@@ -1,25 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "CorpusFilters.h"
 #include "FakeDocument.h"
 #include "Leafwright.h"
 #include "TestSupport.h"
 
 namespace {
-
-// Damaged files, and files that qpdf only reads by reconstructing their
-// cross-reference data (which this reader does not do).
-bool Damaged(const CorpusFile& file) {
-    return file.Has("damaged") || file.notes.find("file is damaged") != std::string::npos;
-}
-
-bool Encrypted(const CorpusFile& file) {
-    for (const auto& feature : file.features)
-        if (feature.rfind("enc-", 0) == 0) return true;
-    return false;
-}
 
 // Object numbers that qpdf lists as in use (uncompressed or compressed),
 // leaving out entries whose offset does not hold the object (qpdf finds those
@@ -49,8 +39,8 @@ std::vector<int> InUseByQpdf(const CorpusFile& file) {
 
 TEST(CorpusXRef, EveryObjectQpdfListsCanBeFetched) {
     int checked = 0;
-    for (const auto& file : CorpusFiles()) {
-        if (Damaged(file) || Encrypted(file)) continue;
+    for (const CorpusFile& file : CorpusFilesWhere(
+             [](const CorpusFile& file) { return !Damaged(file) && !Encrypted(file); })) {
         SCOPED_TRACE(file.file);
         const auto numbers = InUseByQpdf(file);
         ASSERT_FALSE(numbers.empty()) << "qpdf listed nothing";
@@ -67,15 +57,21 @@ TEST(CorpusXRef, EveryObjectQpdfListsCanBeFetched) {
 }
 
 TEST(CorpusXRef, DamagedFilesLoadWhatTheyCanOrFailByName) {
-    for (const auto& file : CorpusFiles()) {
-        if (!Damaged(file)) continue;
+    // A file either loads, and every entry fetches to an object or nil, or
+    // fails with an error of the cross-reference reading, named by its text.
+    const std::set<std::string> names = {ExStartXrefNotFound().what(),
+                                         ExImproperCrossRefTableOrStream().what(),
+                                         ExInvalidPDFFile().what()};
+    int files = 0;
+    for (const CorpusFile& file : CorpusFilesWhere(Damaged)) {
         SCOPED_TRACE(file.file);
+        ++files;
         try {
             FakeDocument document(PlatformFileStream::OpenRead(file.path));
             for (int n = 0; n < document.XRef().EntryCount(); ++n) document.Reader().GetObject(n);
-        } catch (const ExStartXrefNotFound&) {
-        } catch (const ExImproperCrossRefTableOrStream&) {
-        } catch (const ExInvalidPDFFile&) {
+        } catch (const ELeafwright& error) {
+            EXPECT_EQ(names.count(error.what()), 1u) << error.what();
         }
     }
+    EXPECT_GT(files, 0) << "the manifest lists no damaged file";
 }

@@ -8,7 +8,6 @@
 
 #include "BlankTemplate.h"
 #include "Leafwright.h"
-#include "PDDocument.h"
 #include "PDFDocument.h"
 
 const char* const kVqpdfUsage =
@@ -21,17 +20,6 @@ const char* const kVqpdfUsage =
     "RANGE is a page-range text such as 1-3,5 (an empty text names all pages).\n";
 
 namespace {
-
-// The component with its document model in reach: info shows the model's
-// header version.
-class TvqToolPDFDocument final : public TvqExProPDFDocument {
-public:
-    using TvqExProPDFDocument::TvqExProPDFDocument;
-    // "1.7", or "2.0" for a PDF 2.0 header.
-    std::string HeaderVersion() {
-        return std::to_string(Model().HeaderMajorVersion()) + "." + std::to_string(Model().HeaderVersion());
-    }
-};
 
 // A command line split into operands (files and page ranges), options with
 // a value and flags.
@@ -50,9 +38,10 @@ struct Arguments {
 };
 
 // Writes keep the protection of the file they start from. The component
-// puts an encrypted file's state in Encryption, but with empty passwords and
-// its default level, so a write with it enabled would give the result RC4-40
-// and no password at all; disabled, the document keeps the file's own.
+// puts an encrypted file's state in Encryption at the file's level but with
+// empty passwords, so a write with it enabled would encrypt the result with
+// new keys and no password at all; disabled, the document keeps the file's
+// own encryption.
 void KeepOwnProtection(TvqCustomPDFDocument& document) {
     document.Encryption.Enabled = false;
 }
@@ -71,7 +60,7 @@ std::string OneDecimal(double value) {
 }
 
 std::string Info(const Arguments& arguments, std::vector<std::string>& warnings) {
-    TvqToolPDFDocument document;
+    TvqPDFDocument document;
     Open(document, arguments.operands[0], arguments.Value("--password"));
     const int32_t pages = document.PageCount();
     std::string text = "pages: " + std::to_string(pages) + "\n";

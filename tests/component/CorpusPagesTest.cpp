@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "CorpusFilters.h"
 #include "PDFDocument.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
@@ -36,8 +37,8 @@ bool HasLayerSettings(const CorpusFile& file) {
 // Every corpus file the component opens with its published password.
 std::vector<Source> OpenableFiles() {
     std::vector<Source> sources;
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (file.userPassword == "?") continue;
+    for (const CorpusFile& file :
+         CorpusFilesWhere([](const CorpusFile& file) { return file.userPassword != "?"; })) {
         try {
             TvqPDFDocument document;
             if (document.OpenFile(file.path.string(), file.userPassword))

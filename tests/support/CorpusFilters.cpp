@@ -1,0 +1,25 @@
+#include "CorpusFilters.h"
+
+#include <algorithm>
+
+bool Encrypted(const CorpusFile& file) {
+    return std::any_of(file.features.begin(), file.features.end(),
+                       [](const std::string& feature) { return feature.rfind("enc-", 0) == 0; });
+}
+
+bool Damaged(const CorpusFile& file) {
+    return file.Has("damaged") || file.notes.find("file is damaged") != std::string::npos;
+}
+
+bool Supported(const CorpusFile& file) {
+    return file.Has("enc-rc4-40") || file.Has("enc-rc4-128") || file.Has("enc-aes-128") ||
+           file.Has("enc-aes-256");
+}
+
+std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter) {
+    std::vector<CorpusFile> files = CorpusFiles();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const CorpusFile& file) { return !filter(file); }),
+                files.end());
+    return files;
+}

@@ -1,0 +1,22 @@
+// Which corpus files a test takes, judged by what the manifest says of them,
+// and the walk over the files a filter takes.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "TestSupport.h"
+
+using CorpusFilter = std::function<bool(const CorpusFile&)>;
+
+// Encrypted at any level (an "enc-" feature).
+bool Encrypted(const CorpusFile& file);
+// Damaged, or read by qpdf only by reconstructing it, which our reader does
+// not do: such a file may fail to open.
+bool Damaged(const CorpusFile& file);
+// Encrypted at a level this library reads and writes: RC4 40 and 128, AES-128.
+bool Supported(const CorpusFile& file);
+
+// The corpus files the filter takes, in manifest order; fails the calling test
+// when the corpus is missing.
+std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter);
