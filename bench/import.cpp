@@ -30,8 +30,8 @@ std::string Pdf(const std::vector<std::string>& objects) {
         std::string digits = std::to_string(offset);
         file += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
     }
-    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            std::to_string(xref) + "\n%%EOF\n";
+    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return file;
 }
 
@@ -55,24 +55,27 @@ std::string Source(bool shared) {
                       " /MediaBox [0 0 842 595] >>");
     for (int i = 0; i < kPages; ++i) {
         const int pair = firstPair + 4 * (shared ? 0 : i);
-        objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(firstContent + i) +
-                          " 0 R /Resources << /Font << /F1 " + std::to_string(pair) +
-                          " 0 R >> /XObject << /X1 " + std::to_string(pair + 3) + " 0 R >> >> >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " +
+                          std::to_string(firstContent + i) + " 0 R /Resources << /Font << /F1 " +
+                          std::to_string(pair) + " 0 R >> /XObject << /X1 " +
+                          std::to_string(pair + 3) + " 0 R >> >> >>");
     }
     for (int i = 0; i < kPages; ++i)
-        objects.push_back(Stream("", "q /X1 Do Q BT /F1 12 Tf 72 72 Td (Sheet " + std::to_string(i + 1) +
-                                         ") Tj ET"));
+        objects.push_back(Stream("", "q /X1 Do Q BT /F1 12 Tf 72 72 Td (Sheet " +
+                                         std::to_string(i + 1) + ") Tj ET"));
     const std::string program(kFontBytes, 'F');
     for (int i = 0; i < pairs; ++i) {
         const int number = firstPair + 4 * i;
         objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Frame /FontDescriptor " +
                           std::to_string(number + 1) + " 0 R >>");
-        objects.push_back("<< /Type /FontDescriptor /FontName /Frame /FontFile " + std::to_string(number + 2) +
-                          " 0 R >>");
+        objects.push_back("<< /Type /FontDescriptor /FontName /Frame /FontFile " +
+                          std::to_string(number + 2) + " 0 R >>");
         objects.push_back(Stream("/Length1 " + std::to_string(program.size()), program));
-        objects.push_back(Stream("/Type /XObject /Subtype /Form /BBox [0 0 842 595] /Resources << /Font << "
-                                 "/F1 " + std::to_string(number) + " 0 R >> >>",
-                                 "0 0 842 595 re S"));
+        objects.push_back(
+            Stream("/Type /XObject /Subtype /Form /BBox [0 0 842 595] /Resources << /Font << "
+                   "/F1 " +
+                       std::to_string(number) + " 0 R >> >>",
+                   "0 0 842 595 re S"));
     }
     return Pdf(objects);
 }
@@ -86,8 +89,8 @@ void ImportAll(benchmark::State& state, bool shared) {
         TvqPDDocument source;
         source.OpenFrom(std::make_shared<PlatformMemoryStream>(bytes));
         TvqPDDocument target;
-        target.OpenFrom(std::make_shared<PlatformMemoryStream>(Pdf(
-            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})));
+        target.OpenFrom(std::make_shared<PlatformMemoryStream>(
+            Pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})));
         const int32_t before = target.LastObjectNumber();
         target.InsertPagesFrom(0, source, 1, kPages, 2);
         objects = target.LastObjectNumber() - before;
@@ -100,8 +103,12 @@ void ImportAll(benchmark::State& state, bool shared) {
     state.counters["written"] = static_cast<double>(written);
 }
 
-void BM_ImportSharedObjects(benchmark::State& state) { ImportAll(state, true); }
-void BM_ImportOwnObjects(benchmark::State& state) { ImportAll(state, false); }
+void BM_ImportSharedObjects(benchmark::State& state) {
+    ImportAll(state, true);
+}
+void BM_ImportOwnObjects(benchmark::State& state) {
+    ImportAll(state, false);
+}
 
 } // namespace
 

@@ -30,14 +30,15 @@ void OpenAndFetchAll(benchmark::State& state, const fs::path& path) {
             if (reader.GetObject(n)) ++objects;
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes.size()) * state.iterations());
-    state.counters["objects"] = benchmark::Counter(static_cast<double>(objects),
-                                                   benchmark::Counter::kAvgIterations);
+    state.counters["objects"] =
+        benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const char* name : {"eng-600-sheets.pdf", "geotopo-linearized.pdf", "many-pages-513.pdf"}) {
+    for (const char* name :
+         {"eng-600-sheets.pdf", "geotopo-linearized.pdf", "many-pages-513.pdf"}) {
         const fs::path path = fs::path(VELLUMO_CORPUS_DIR) / name;
         if (fs::exists(path))
             benchmark::RegisterBenchmark(("OpenAndFetchAll/" + std::string(name)).c_str(),

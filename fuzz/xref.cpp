@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.LoadFrom(std::make_shared<PlatformMemoryStream>(
             std::string(reinterpret_cast<const char*>(data), size)));
         const int32_t count = std::min(reader.XRef()->EntryCount(), 20000);
-        for (int32_t n = 0; n < count; ++n) reader.GetObject(n);
+        for (int32_t n = 0; n < count; ++n)
+            reader.GetObject(n);
     } catch (const ELeafwright&) {
     }
     return 0;

@@ -109,7 +109,8 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
     // An encrypted document is written again at no less than its own
     // strength: an AES file is not re-encrypted with 40-bit RC4.
     if (const TvqEncryptionSettings* read = model_->BaseDoc()->ReadSettings())
-        Encryption.Level = std::max(Encryption.Level, static_cast<vqCrypt::TvqPDFEncryptionLevel>(read->Level));
+        Encryption.Level =
+            std::max(Encryption.Level, static_cast<vqCrypt::TvqPDFEncryptionLevel>(read->Level));
     Encryption.UserPermissions = TvqUserPermissions::FromBits(
         Encryption.UserPermissions.Bits() | model_->Permissions().Requested().Bits());
     isLoaded_ = true;
@@ -120,7 +121,8 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
 }
 
 void TvqCustomPDFDocument::CheckLoadedDocument() {
-    for (const std::string& warning : model_->BaseDoc()->Warnings()) Warn(warning);
+    for (const std::string& warning : model_->BaseDoc()->Warnings())
+        Warn(warning);
     if (model_->Repaired()) {
         repaired_ = true;
         Warn("File repaired: its cross-reference data was damaged and has been rebuilt");
@@ -205,7 +207,8 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
     saveTarget_ = name;
     try {
         auto writeFailed = [&] {
-            return EFileWriteError(name, std::error_code(output->WriteError(), std::generic_category()));
+            return EFileWriteError(name,
+                                   std::error_code(output->WriteError(), std::generic_category()));
         };
         try {
             Save(output, incremental);

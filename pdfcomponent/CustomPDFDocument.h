@@ -25,7 +25,11 @@
 
 class TvqPDDocument;
 
-enum TvqMergeOptionsType : uint8_t { moIncludeOutlines, moIncludeFormFields, moRenameLikeNameFields };
+enum TvqMergeOptionsType : uint8_t {
+    moIncludeOutlines,
+    moIncludeFormFields,
+    moRenameLikeNameFields
+};
 enum TvqMeasurementUnit : uint8_t { muPixels, muPoints, muInches, muMM, muTwips };
 enum TvqOperation : uint8_t { opMerge, opAppend, opInsert, opExtract, opDelete };
 
@@ -68,17 +72,20 @@ struct TvqPDFBookmarkAttribute {
 
 class TvqCustomPDFDocument;
 
-using TvqOperationProgressEvent = std::function<void(TvqCustomPDFDocument& Sender, TvqOperation CurrentOperation,
-                                                     int32_t CurrentCount, int32_t TotalCount)>;
-using TvqStatusMessageEvent = std::function<void(TvqCustomPDFDocument& Sender, const std::string& StatMsg)>;
-using TvqPasswordEvent =
-    std::function<void(TvqCustomPDFDocument& Sender, std::string& Password, bool& Continue, int32_t Tries)>;
+using TvqOperationProgressEvent =
+    std::function<void(TvqCustomPDFDocument& Sender, TvqOperation CurrentOperation,
+                       int32_t CurrentCount, int32_t TotalCount)>;
+using TvqStatusMessageEvent =
+    std::function<void(TvqCustomPDFDocument& Sender, const std::string& StatMsg)>;
+using TvqPasswordEvent = std::function<void(TvqCustomPDFDocument& Sender, std::string& Password,
+                                            bool& Continue, int32_t Tries)>;
 using TvqProgressEvent = std::function<void(TvqCustomPDFDocument& Sender, int32_t Percentage)>;
-using TvqWarningEvent = std::function<void(TvqCustomPDFDocument& Sender, const std::string& Warning)>;
+using TvqWarningEvent =
+    std::function<void(TvqCustomPDFDocument& Sender, const std::string& Warning)>;
 using TvqNotifyEvent = std::function<void(TvqCustomPDFDocument& Sender)>;
-using TvqBookmarkMergeEvent =
-    std::function<void(TvqCustomPDFDocument& Sender, const std::string& FileName, std::string& Title,
-                       TvqPDFGoToAction& Action, TvqPDFBookmarkAttribute& Attribute)>;
+using TvqBookmarkMergeEvent = std::function<void(
+    TvqCustomPDFDocument& Sender, const std::string& FileName, std::string& Title,
+    TvqPDFGoToAction& Action, TvqPDFBookmarkAttribute& Attribute)>;
 using TvqSavingEvent = std::function<void(TvqCustomPDFDocument& Sender)>;
 
 class TvqCustomPDFDocument : public TvqPDFBaseComponent {

@@ -15,7 +15,7 @@ enum TvqPDFEncryptionLevel : uint8_t {
     elAES128bit = 2,
     elAES256bit = 3,
 };
-}  // namespace vqCrypt
+} // namespace vqCrypt
 
 static_assert(int{vqCrypt::el40bit} == int{elRC4_40Bit} &&
                   int{vqCrypt::el128bit} == int{elRC4_128Bit} &&

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "Limits.h"
 #include "BlankTemplate.h"
 #include "CustomPDFDocument.h"
+#include "Limits.h"
 #include "PDCollection.h"
 #include "PDDocument.h"
 

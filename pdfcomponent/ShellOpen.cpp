@@ -1,8 +1,8 @@
 #include "ShellOpen.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #else
 #include <sys/wait.h>
 #include <unistd.h>

@@ -102,9 +102,7 @@ TvqDecrypt::TvqDecrypt(TvqStream& source, int generation, int objectNumber,
       generation_(generation), objectNumber_(objectNumber), fileKey_(settings.FileKey) {}
 
 TvqCryptAlgorithm TvqDecrypt::Cipher() const {
-    return level_ == elAES_256Bit   ? cryptAES256
-           : level_ == elAES_128Bit ? cryptAES
-                                    : cryptRC4;
+    return level_ == elAES_256Bit ? cryptAES256 : level_ == elAES_128Bit ? cryptAES : cryptRC4;
 }
 
 size_t TvqDecrypt::KeyLength() const {
@@ -121,8 +119,7 @@ bool TvqDecrypt::CheckUserPassword(const Bytes32& paddedPassword) {
 }
 
 std::optional<std::string> TvqDecrypt::CheckOwnerPassword(std::string_view password) {
-    const std::string ownerKey =
-        sec::OwnerKey(sec::PadPassword(password), revision_, KeyLength());
+    const std::string ownerKey = sec::OwnerKey(sec::PadPassword(password), revision_, KeyLength());
     // All 32 bytes are tried as the padded user password, so a user password
     // that itself contains the start of the padding string is found too.
     const Bytes32 paddedUser = sec::UserFromOwnerValue(ownerValue_, ownerKey, revision_);

@@ -29,8 +29,8 @@ public:
         const TvqCryptAlgorithm algorithm = level == elAES_256Bit   ? cryptAES256
                                             : level == elAES_128Bit ? cryptAES
                                                                     : cryptRC4;
-        const std::string key = sec::ObjectKey(owner.Keys().fileKey, owner.objectNumber_,
-                                               owner.generation_, algorithm);
+        const std::string key =
+            sec::ObjectKey(owner.Keys().fileKey, owner.objectNumber_, owner.generation_, algorithm);
         if (algorithm == cryptRC4)
             rc4_.emplace(key);
         else

@@ -10,7 +10,9 @@ TvqFileStream::TvqFileStream(PlatformStreamPtr platform, int64_t start, int64_t 
     ResetBufferAt(start_);
 }
 
-TvqFileStream::~TvqFileStream() { Park(); }
+TvqFileStream::~TvqFileStream() {
+    Park();
+}
 
 void TvqFileStream::ResetBufferAt(int64_t position) {
     bufferBase_ = nextRead_ = anchor_ = position;
@@ -89,13 +91,17 @@ void TvqFileStream::Rewind() {
     rewound_ = true;
 }
 
-void TvqFileStream::Park() { platform_->Seek(start_, SeekOrigin::soBeginning); }
+void TvqFileStream::Park() {
+    platform_->Seek(start_, SeekOrigin::soBeginning);
+}
 
 int TvqFileStream::WriteBytes(const uint8_t* buffer, int count) {
     return static_cast<int>(platform_->Write(buffer, count));
 }
 
-int TvqFileStream::WriteByte(uint8_t byte) { return static_cast<int>(platform_->Write(&byte, 1)); }
+int TvqFileStream::WriteByte(uint8_t byte) {
+    return static_cast<int>(platform_->Write(&byte, 1));
+}
 
 TvqStreamRef TvqFileStream::SubStream(int64_t start, int64_t length, bool bounded) {
     return MakeStream<TvqFileStream>(platform_, start, length, bounded);

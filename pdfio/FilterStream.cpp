@@ -7,7 +7,9 @@ void TvqFilterStream::SetCoders(std::unique_ptr<TvqDecodeBase> decoder,
     encoder_ = std::move(encoder);
 }
 
-int TvqFilterStream::WriteBytes(const uint8_t*, int) { throw ExNotSupported(); }
+int TvqFilterStream::WriteBytes(const uint8_t*, int) {
+    throw ExNotSupported();
+}
 
 int TvqFilterStream::WriteString(std::string_view bytes) {
     return encoder_ ? encoder_->EncodeString(bytes) : 0;
@@ -21,9 +23,15 @@ int TvqFilterStream::EncodeTo(TvqStream& target, int count) {
 
 TvqEOFStream::TvqEOFStream(TvqStreamRef source) : TvqFilterStream(std::move(source)) {}
 
-int TvqEOFStream::WriteString(std::string_view) { throw ExNotSupported(); }
-int TvqEOFStream::EncodeTo(TvqStream&, int) { throw ExNotSupported(); }
-int TvqEOFStream::ReadRawByte() { throw ExNotSupported(); }
+int TvqEOFStream::WriteString(std::string_view) {
+    throw ExNotSupported();
+}
+int TvqEOFStream::EncodeTo(TvqStream&, int) {
+    throw ExNotSupported();
+}
+int TvqEOFStream::ReadRawByte() {
+    throw ExNotSupported();
+}
 bool TvqEOFStream::Configure(const TvqEncryptionSettings*, std::string_view) {
     throw ExNotSupported();
 }

@@ -95,7 +95,6 @@ private:
 // position. The buffers exist from Reset to the end of the data.
 class TvqFlateDecode final : public TvqDecode {
 public:
-
     // A predictor number other than 1 puts a predictor with these parameters
     // after the inflater, unless they are not valid.
     TvqFlateDecode(TvqStream& source, int bitsPerComponent, int colors, int columns, int predictor);

@@ -63,7 +63,8 @@ public:
                 z.avail_out = kOutSize;
                 rc = deflate(&z, flush);
                 if (rc == Z_STREAM_ERROR)
-                    throw ExCompression(std::string("Compression error ") + (z.msg ? z.msg : zError(rc)));
+                    throw ExCompression(std::string("Compression error ") +
+                                        (z.msg ? z.msg : zError(rc)));
                 sink(out, kOutSize - z.avail_out);
             } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
             if (size == 0) return;

@@ -26,10 +26,10 @@ private:
 };
 
 // Declares an exception class with a fixed default message.
-#define VQ_EXCEPTION(Name, Text)                                                        \
-    class Name : public ELeafwright {                                                   \
-    public:                                                                             \
-        explicit Name(const std::string& message = Text) : ELeafwright(message) {}      \
+#define VQ_EXCEPTION(Name, Text)                                                                   \
+    class Name : public ELeafwright {                                                              \
+    public:                                                                                        \
+        explicit Name(const std::string& message = Text) : ELeafwright(message) {}                 \
     }
 
 VQ_EXCEPTION(ExInvalidStream, "Invalid Stream");
@@ -55,8 +55,7 @@ VQ_EXCEPTION(ExStreamTooLarge, "Decoded stream too large");
 
 // The error with its place set, keeping its own type:
 // throw Located(ExInvalidObject(), number, offset);
-template <class E>
-E Located(E error, int32_t objectNumber, int64_t offset) {
+template <class E> E Located(E error, int32_t objectNumber, int64_t offset) {
     error.SetPlace(objectNumber, offset);
     return error;
 }

@@ -4,13 +4,14 @@
 
 TvqMemoryStream::TvqMemoryStream(PlatformStreamPtr platform, int64_t start, int64_t length,
                                  bool bounded)
-    : platform_(std::move(platform)),
-      memory_(dynamic_cast<PlatformMemoryStream*>(platform_.get())), start_(start),
-      length_(length), bounded_(bounded) {
+    : platform_(std::move(platform)), memory_(dynamic_cast<PlatformMemoryStream*>(platform_.get())),
+      start_(start), length_(length), bounded_(bounded) {
     platform_->Seek(start_, SeekOrigin::soBeginning);
 }
 
-TvqMemoryStream::~TvqMemoryStream() { Park(); }
+TvqMemoryStream::~TvqMemoryStream() {
+    Park();
+}
 
 int64_t TvqMemoryStream::Remaining() const {
     if (!bounded_) return INT64_MAX;
@@ -42,7 +43,9 @@ int TvqMemoryStream::WriteBytes(const uint8_t* buffer, int count) {
     return static_cast<int>(platform_->Write(buffer, count));
 }
 
-int TvqMemoryStream::WriteByte(uint8_t byte) { return static_cast<int>(platform_->Write(&byte, 1)); }
+int TvqMemoryStream::WriteByte(uint8_t byte) {
+    return static_cast<int>(platform_->Write(&byte, 1));
+}
 
 void TvqMemoryStream::Rewind() {
     platform_->Seek(start_, SeekOrigin::soBeginning);

@@ -292,10 +292,11 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
     std::u32string text;
     for (size_t i = 0; i < bytes.size();) {
         const auto lead = uint8_t(bytes[i]);
-        const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1
-                                         : lead >= 0xE0 && lead < 0xF0 ? 2
-                                         : lead >= 0xF0 && lead < 0xF5 ? 3
-                                                                       : -1;
+        const int extra = lead < 0x80                   ? 0
+                          : lead >= 0xC2 && lead < 0xE0 ? 1
+                          : lead >= 0xE0 && lead < 0xF0 ? 2
+                          : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                        : -1;
         if (extra < 0 || i + size_t(extra) >= bytes.size()) return std::nullopt;
         char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) {

@@ -24,7 +24,9 @@ int OpenFile(const std::filesystem::path& path, bool create) {
                              _S_IREAD | _S_IWRITE)
                   : ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
-void CloseFile(int fd) { ::_close(fd); }
+void CloseFile(int fd) {
+    ::_close(fd);
+}
 // Regular file size, -1 for anything else.
 int64_t RegularFileSize(int fd) {
     struct _stati64 st {};
@@ -45,7 +47,9 @@ int OpenFile(const std::filesystem::path& path, bool create) {
     return create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
                   : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
-void CloseFile(int fd) { ::close(fd); }
+void CloseFile(int fd) {
+    ::close(fd);
+}
 int64_t RegularFileSize(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
@@ -60,9 +64,12 @@ int64_t WriteAt(int fd, const void* buffer, int64_t count, int64_t offset) {
 
 int64_t SeekTarget(int64_t offset, SeekOrigin origin, int64_t position, int64_t size) {
     switch (origin) {
-    case SeekOrigin::soBeginning: return offset;
-    case SeekOrigin::soCurrent: return position + offset;
-    case SeekOrigin::soEnd: return size + offset;
+    case SeekOrigin::soBeginning:
+        return offset;
+    case SeekOrigin::soCurrent:
+        return position + offset;
+    case SeekOrigin::soEnd:
+        return size + offset;
     }
     return position;
 }
@@ -149,11 +156,13 @@ PlatformFileStream::~PlatformFileStream() {
     if (fd_ >= 0) CloseFile(fd_);
 }
 
-std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::filesystem::path& path) {
+std::shared_ptr<PlatformFileStream>
+PlatformFileStream::OpenRead(const std::filesystem::path& path) {
     const int fd = OpenFile(path, false);
     if (fd < 0) {
         const int error = errno;
-        throw EPlatformStream("Cannot open " + TextOfPath(path) + ": " + std::strerror(error), error);
+        throw EPlatformStream("Cannot open " + TextOfPath(path) + ": " + std::strerror(error),
+                              error);
     }
     const int64_t size = RegularFileSize(fd);
     if (size < 0) {
@@ -178,11 +187,13 @@ std::shared_ptr<PlatformFileStream> PlatformFileStream::OpenRead(const std::file
 
 std::shared_ptr<PlatformFileStream> PlatformFileStream::Create(const std::filesystem::path& path) {
     if (IsHeldForReading(path))
-        throw EPlatformStream("Cannot create " + TextOfPath(path) + ": the file is open for reading");
+        throw EPlatformStream("Cannot create " + TextOfPath(path) +
+                              ": the file is open for reading");
     const int fd = OpenFile(path, true);
     if (fd < 0) {
         const int error = errno;
-        throw EPlatformStream("Cannot create " + TextOfPath(path) + ": " + std::strerror(error), error);
+        throw EPlatformStream("Cannot create " + TextOfPath(path) + ": " + std::strerror(error),
+                              error);
     }
     return std::shared_ptr<PlatformFileStream>(new PlatformFileStream(fd, path, false));
 }

@@ -75,10 +75,12 @@ public:
     // One byte at the position (advancing past it, or not), -1 at the end:
     // the per-byte reads of memory streams without a call through the base.
     int ReadOne() {
-        return position_ < Size() ? static_cast<uint8_t>(bytes_[static_cast<size_t>(position_++)]) : -1;
+        return position_ < Size() ? static_cast<uint8_t>(bytes_[static_cast<size_t>(position_++)])
+                                  : -1;
     }
     int PeekOne() const {
-        return position_ < Size() ? static_cast<uint8_t>(bytes_[static_cast<size_t>(position_)]) : -1;
+        return position_ < Size() ? static_cast<uint8_t>(bytes_[static_cast<size_t>(position_)])
+                                  : -1;
     }
 
 private:

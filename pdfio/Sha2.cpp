@@ -44,16 +44,14 @@ constexpr std::array<uint64_t, 8> kInitial384 = {
     0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
     0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
 
-template <typename Word>
-Word LoadBig(const uint8_t* p) {
+template <typename Word> Word LoadBig(const uint8_t* p) {
     Word w = 0;
     for (size_t i = 0; i < sizeof(Word); ++i)
         w = Word(w << 8) | p[i];
     return w;
 }
 
-template <typename Word>
-void StoreBig(Word w, uint8_t* p) {
+template <typename Word> void StoreBig(Word w, uint8_t* p) {
     for (size_t i = 0; i < sizeof(Word); ++i)
         p[i] = uint8_t(w >> (8 * (sizeof(Word) - 1 - i)));
 }

@@ -25,8 +25,7 @@ public:
         if (p_) p_->AddShare();
     }
     TvqShareRef(TvqShareRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    template <class U>
-    TvqShareRef(TvqShareRef<U>&& other) noexcept : p_(other.Release()) {}
+    template <class U> TvqShareRef(TvqShareRef<U>&& other) noexcept : p_(other.Release()) {}
     template <class U> TvqShareRef(const TvqShareRef<U>& other) : p_(other.get()) {
         if (p_) p_->AddShare();
     }

@@ -251,8 +251,8 @@ std::string UserFileKey(std::string_view password, const TvqAes256Values& values
 
 std::string OwnerFileKey(std::string_view password, const TvqAes256Values& values, int revision) {
     if (values.User.size() < 48) return {};
-    return Unlock(password, values.Owner, values.OwnerKey, std::string_view(values.User).substr(0, 48),
-                  revision);
+    return Unlock(password, values.Owner, values.OwnerKey,
+                  std::string_view(values.User).substr(0, 48), revision);
 }
 
 bool PermsMatch(std::string_view fileKey, const TvqAes256Values& values, int32_t permissions,
@@ -269,9 +269,8 @@ bool PermsMatch(std::string_view fileKey, const TvqAes256Values& values, int32_t
 void MakeAes256Values(TvqEncryptionSettings& settings) {
     constexpr int kRevision = 6;
     const std::string user = TvqPasswordText::Prepare(settings.UserPassword);
-    const std::string owner = settings.OwnerPassword.empty()
-                                  ? user
-                                  : TvqPasswordText::Prepare(settings.OwnerPassword);
+    const std::string owner =
+        settings.OwnerPassword.empty() ? user : TvqPasswordText::Prepare(settings.OwnerPassword);
     settings.Revision = kRevision;
     // A save encrypts every stream, metadata too.
     settings.EncryptMetadata = true;
@@ -281,14 +280,15 @@ void MakeAes256Values(TvqEncryptionSettings& settings) {
     // Hash, then validation salt and key salt, each salt 8 random bytes.
     const std::string userSalts = RandomBytes(16);
     v.User = PasswordHash(user, userSalts.substr(0, 8), {}, kRevision) + userSalts;
-    v.UserKey = Wrap(PasswordHash(user, userSalts.substr(8), {}, kRevision), settings.FileKey, true);
+    v.UserKey =
+        Wrap(PasswordHash(user, userSalts.substr(8), {}, kRevision), settings.FileKey, true);
     const std::string ownerSalts = RandomBytes(16);
     v.Owner = PasswordHash(owner, ownerSalts.substr(0, 8), v.User, kRevision) + ownerSalts;
     v.OwnerKey =
         Wrap(PasswordHash(owner, ownerSalts.substr(8), v.User, kRevision), settings.FileKey, true);
     const auto p = uint32_t(settings.PermissionBits);
     std::string perms = {char(p), char(p >> 8), char(p >> 16), char(p >> 24), '\xFF', '\xFF',
-                         '\xFF', '\xFF', 'T', 'a', 'd', 'b'};
+                         '\xFF',  '\xFF',       'T',           'a',           'd',    'b'};
     perms += RandomBytes(4);
     TvqAes(settings.FileKey)
         .EncryptBlock(reinterpret_cast<const uint8_t*>(perms.data()),

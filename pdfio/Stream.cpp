@@ -22,19 +22,30 @@ template <class Reader> int ReadByteLoop(Reader& reader, uint8_t* buffer, int co
 
 // --- TvqStream ---
 
-int TvqStream::WriteBytes(const uint8_t*, int) { throw ExNotSupported(); }
-
-int TvqStream::ReadBytes(uint8_t* buffer, int count) { return ReadByteLoop(*this, buffer, count); }
-
-int TvqStream::WriteString(std::string_view bytes) {
-    return WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+int TvqStream::WriteBytes(const uint8_t*, int) {
+    throw ExNotSupported();
 }
 
-int TvqStream::WriteByte(uint8_t) { return 0; }
+int TvqStream::ReadBytes(uint8_t* buffer, int count) {
+    return ReadByteLoop(*this, buffer, count);
+}
 
-int TvqStream::EncodeTo(TvqStream&, int) { return 0; }
+int TvqStream::WriteString(std::string_view bytes) {
+    return WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+                      static_cast<int>(bytes.size()));
+}
 
-PlatformStream* TvqStream::Platform() { return nullptr; }
+int TvqStream::WriteByte(uint8_t) {
+    return 0;
+}
+
+int TvqStream::EncodeTo(TvqStream&, int) {
+    return 0;
+}
+
+PlatformStream* TvqStream::Platform() {
+    return nullptr;
+}
 
 int TvqStream::ReadString(std::string& s, int count) {
     s.assign(static_cast<size_t>(std::max(count, 0)), '\0');
@@ -85,12 +96,18 @@ std::string TvqStream::ReadLine(int maxLength) {
 
 // --- decoder and encoder bases ---
 
-bool TvqDecodeBase::Configure(const TvqEncryptionSettings*, std::string_view) { return false; }
+bool TvqDecodeBase::Configure(const TvqEncryptionSettings*, std::string_view) {
+    return false;
+}
 
 int TvqDecodeBase::ReadBytes(uint8_t* buffer, int count) {
     return ReadByteLoop(*this, buffer, count);
 }
 
-int TvqEncodeBase::EncodeAll(TvqStream&, int) { return 0; }
+int TvqEncodeBase::EncodeAll(TvqStream&, int) {
+    return 0;
+}
 
-int TvqEncodeBase::EncodeString(std::string_view) { return 0; }
+int TvqEncodeBase::EncodeString(std::string_view) {
+    return 0;
+}

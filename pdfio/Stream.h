@@ -164,12 +164,8 @@ public:
     ~TvqFileStream() override;
 
     int WriteBytes(const uint8_t* buffer, int count) override;
-    int PeekByte() override {
-        return index_ < count_ || Refill() ? data_[index_] : -1;
-    }
-    int ReadByte() override {
-        return index_ < count_ || Refill() ? data_[index_++] : -1;
-    }
+    int PeekByte() override { return index_ < count_ || Refill() ? data_[index_] : -1; }
+    int ReadByte() override { return index_ < count_ || Refill() ? data_[index_++] : -1; }
     int ReadBytes(uint8_t* buffer, int count) override;
     int64_t Position() override;
     TvqBaseStream* InnermostSource() override { return this; }
@@ -284,7 +280,9 @@ public:
     int WriteBytes(const uint8_t* buffer, int count) override;
     int PeekByte() override { return decoder_->PeekByte(); }
     int ReadByte() override { return decoder_->ReadByte(); }
-    int ReadBytes(uint8_t* buffer, int count) override { return decoder_->ReadBytes(buffer, count); }
+    int ReadBytes(uint8_t* buffer, int count) override {
+        return decoder_->ReadBytes(buffer, count);
+    }
     int64_t Position() override { return source_->Position(); }
     TvqBaseStream* InnermostSource() override { return source_->InnermostSource(); }
     TvqBaseStream* RawSource() override { return source_->RawSource(); }
@@ -321,7 +319,9 @@ public:
     int PeekByte() override { return -1; }
     int ReadByte() override { return Source()->ReadByte(); }
     int ReadBlock(uint8_t*, int) override { return 0; }
-    int ReadBytes(uint8_t* buffer, int count) override { return Source()->ReadBytes(buffer, count); }
+    int ReadBytes(uint8_t* buffer, int count) override {
+        return Source()->ReadBytes(buffer, count);
+    }
     void Rewind() override { Source()->Rewind(); }
     int WriteString(std::string_view) override;
     int EncodeTo(TvqStream&, int) override;

@@ -19,7 +19,6 @@
 // data byte ends the output.
 class TvqStreamPredictor {
 public:
-
     // The predictor for these parameters, or nullptr when they are not valid
     // (the decoder then delivers its output unpredicted). Raises ExOutOfMemory
     // when the row buffers cannot be allocated.

@@ -139,10 +139,10 @@ bool TvqPDBaseDoc::ReadEncryptionSettings() {
     const int32_t version = v ? v->Value() : 0;
     const int32_t revision = r ? r->Value() : 0;
     TvqPDBaseObject* method = CryptFilterMethod(encrypt);
-    const TvqCryptAlgorithm algorithm =
-        version == 5 && IsName(method, "AESV3")                    ? cryptAES256
-        : version == 4 && revision == 4 && IsName(method, "AESV2") ? cryptAES
-                                                                   : cryptRC4;
+    const TvqCryptAlgorithm algorithm = version == 5 && IsName(method, "AESV3") ? cryptAES256
+                                        : version == 4 && revision == 4 && IsName(method, "AESV2")
+                                            ? cryptAES
+                                            : cryptRC4;
     settings->Algorithm = algorithm;
     if (const auto* p = IntegerOf(encrypt.Lookup("P"))) settings->PermissionBits = p->Value();
     const auto* length = IntegerOf(encrypt.Lookup("Length"));

@@ -28,7 +28,6 @@
 
 class TvqPDBaseDoc final : public TvqObject, public TvqPDDocumentLink {
 public:
-
     TvqPDBaseDoc();
     ~TvqPDBaseDoc() override;
 

@@ -94,15 +94,18 @@ void TvqPDPage::MakeInheritedOwn() {
     TvqPDDictionary* dict = Dict();
     if (!dict || !inherited_) return;
     if (!dict->LookupRaw("MediaBox"))
-        if (const TvqPDRect* box = inherited_->MediaBox()) dict->AddEntry("MediaBox", RectArray(dict->Document(), *box));
+        if (const TvqPDRect* box = inherited_->MediaBox())
+            dict->AddEntry("MediaBox", RectArray(dict->Document(), *box));
     if (!dict->LookupRaw("CropBox"))
-        if (const TvqPDRect* box = inherited_->CropBox()) dict->AddEntry("CropBox", RectArray(dict->Document(), *box));
+        if (const TvqPDRect* box = inherited_->CropBox())
+            dict->AddEntry("CropBox", RectArray(dict->Document(), *box));
     if (!dict->LookupRaw("Resources"))
-        if (const TvqPDResource* resources = inherited_->Resources(); resources && resources->Dict()) {
+        if (const TvqPDResource* resources = inherited_->Resources();
+            resources && resources->Dict()) {
             const TvqPDDictionary& value = *resources->Dict();
             if (value.IsIndirect())
-                dict->AddEntry("Resources",
-                               std::make_unique<TvqPDIndirectRef>(value.ObjectNumber(), value.Generation()));
+                dict->AddEntry("Resources", std::make_unique<TvqPDIndirectRef>(value.ObjectNumber(),
+                                                                               value.Generation()));
             else
                 dict->AddEntry("Resources", value.Clone());
         }

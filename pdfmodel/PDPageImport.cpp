@@ -19,8 +19,8 @@
 // depth of the copy and the number of objects one page may make are bounded.
 #include <unordered_map>
 
-#include "Limits.h"
 #include "Leafwright.h"
+#include "Limits.h"
 #include "PDArray.h"
 #include "PDBoolean.h"
 #include "PDDocument.h"
@@ -34,7 +34,6 @@
 #include "PDString.h"
 
 namespace {
-
 
 // A clone of a direct dictionary, else a reference to it.
 TvqPDObjectPtr ValueOrReference(const TvqPDDictionary& dictionary) {
@@ -61,8 +60,8 @@ public:
     // copied on its own). copies: what earlier imports from the same source
     // made (nil: nothing is remembered). reuse: source and target are one
     // document, whose indirect objects the copy refers to instead of copying.
-    TvqPageCopier(TvqPDBaseDoc& target, const TvqPDBaseObject* page,
-                  TvqPDImportMap::Copies* copies, bool reuse)
+    TvqPageCopier(TvqPDBaseDoc& target, const TvqPDBaseObject* page, TvqPDImportMap::Copies* copies,
+                  bool reuse)
         : target_(target), page_(page), copies_(copies), reuse_(reuse && copies) {}
 
     TvqPDObjectPtr Copy(TvqPDBaseObject* object) {
@@ -75,14 +74,17 @@ public:
         }
         switch (object->Kind()) {
         case okBoolean:
-            return Scalar(*object, std::make_unique<TvqPDBoolean>(object->As<TvqPDBoolean>()->Value()));
+            return Scalar(*object,
+                          std::make_unique<TvqPDBoolean>(object->As<TvqPDBoolean>()->Value()));
         case okInteger:
-            return Scalar(*object, std::make_unique<TvqPDInteger>(object->As<TvqPDInteger>()->Value()));
+            return Scalar(*object,
+                          std::make_unique<TvqPDInteger>(object->As<TvqPDInteger>()->Value()));
         case okReal:
             return Scalar(*object, std::make_unique<TvqPDReal>(object->As<TvqPDReal>()->Value()));
         case okString: {
             const auto* string = object->As<TvqPDString>();
-            return Scalar(*object, std::make_unique<TvqPDString>(string->RawText(), string->IsHex()));
+            return Scalar(*object,
+                          std::make_unique<TvqPDString>(string->RawText(), string->IsHex()));
         }
         case okName:
             return Scalar(*object, std::make_unique<TvqPDName>(object->As<TvqPDName>()->Text()));
@@ -120,7 +122,8 @@ private:
         if (source.IsIndirect()) {
             auto found = inProgress_.find(&source);
             if (found != inProgress_.end())
-                return found->second > 0 ? std::make_unique<TvqPDIndirectRef>(found->second, 0) : nullptr;
+                return found->second > 0 ? std::make_unique<TvqPDIndirectRef>(found->second, 0)
+                                         : nullptr;
         }
         if (depth_ >= vqLimits::kMaxCopyDepth) throw ExCopyTooLarge();
         if (source.IsIndirect()) inProgress_.emplace(&source, 0);
@@ -163,7 +166,8 @@ private:
     // A page dictionary other than the one imported, or a page-tree node.
     bool IsOtherPage(TvqPDDictionary& dictionary) const {
         if (dictionary.IsDictionaryOfType("Pages")) return true;
-        return &dictionary != page_ && dictionary.IsIndirect() && dictionary.IsDictionaryOfType("Page");
+        return &dictionary != page_ && dictionary.IsIndirect() &&
+               dictionary.IsDictionaryOfType("Page");
     }
 
     TvqPDObjectPtr CopyArray(TvqPDArray& source) {
@@ -171,7 +175,8 @@ private:
         TvqPDArray* array = owned.get();
         if (source.IsIndirect()) Register(std::move(owned), source);
         for (int i = 0; i < source.Count(); ++i)
-            if (auto copy = Stored(source.RawItem(i), Copy(source.Item(i)))) array->Add(std::move(copy));
+            if (auto copy = Stored(source.RawItem(i), Copy(source.Item(i))))
+                array->Add(std::move(copy));
         return Handle(std::move(owned), array);
     }
 
@@ -218,7 +223,8 @@ private:
         } else {
             dictionary = std::make_shared<TvqPDDictionary>(&target_);
         }
-        auto stream = std::make_unique<TvqPDStream>(TvqStreamRef::Share(source.Data()), std::move(dictionary));
+        auto stream = std::make_unique<TvqPDStream>(TvqStreamRef::Share(source.Data()),
+                                                    std::move(dictionary));
         TvqPDBaseObject* registered = Register(std::move(stream), source);
         return std::make_unique<TvqPDIndirectRef>(registered->ObjectNumber(), 0);
     }
@@ -290,7 +296,7 @@ private:
     int64_t copied_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 void TvqPDPage::ImportFrom(TvqPDPage& source) {
     TvqPDDictionary* sourceDict = source.Dict();
@@ -305,7 +311,8 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
     TvqPDImportMap& imports = Document()->Imports();
     TvqPDObjectPtr copy;
     try {
-        copy = TvqPageCopier(target, sourceDict, &imports.For(sourceCore, target), &sourceCore == &target)
+        copy = TvqPageCopier(target, sourceDict, &imports.For(sourceCore, target),
+                             &sourceCore == &target)
                    .Copy(sourceDict);
     } catch (...) {
         // Copies left half made must not serve later pages.
@@ -329,7 +336,8 @@ TvqPDObjectPtr TvqPDPage::CopyObject(TvqPDBaseObject* object) {
     return TvqPageCopier(*Document()->BaseDoc(), nullptr, nullptr, false).Copy(object);
 }
 
-void TvqPDDocument::AppendPageFrom(TvqPDDocument& source, int32_t first, int32_t count, int option) {
+void TvqPDDocument::AppendPageFrom(TvqPDDocument& source, int32_t first, int32_t count,
+                                   int option) {
     InsertPagesFrom(PageCount(), source, first, count, option);
 }
 

@@ -155,10 +155,7 @@ TvqPDDictionary* TvqPDWriter::BuildEncryptDictionary() {
     put("U", TvqPDString::CreateHex(encryptor.UserValue()));
     put("O", TvqPDString::CreateHex(encryptor.OwnerValue()));
     put("P", Integer(encryptor.PermissionValue()));
-    put("V", Integer(aes256                  ? 5
-                     : level == elAES_128Bit ? 4
-                     : keyBytes == 5         ? 1
-                                             : 2));
+    put("V", Integer(aes256 ? 5 : level == elAES_128Bit ? 4 : keyBytes == 5 ? 1 : 2));
     put("R", Integer(aes256                  ? (settings->Revision == 5 ? 5 : 6)
                      : level == elAES_128Bit ? 4
                      : level == elRC4_40Bit  ? 2

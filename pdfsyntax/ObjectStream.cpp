@@ -12,14 +12,17 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
+}
 
 // The position after the blanks and comments that start at a position (a
 // comment, as anywhere in a file, counts as a blank).
 size_t SkipBlanks(const std::string& data, size_t i) {
     while (i < data.size()) {
         if (data[i] == '%') {
-            while (i < data.size() && data[i] != '\n' && data[i] != '\r') ++i;
+            while (i < data.size() && data[i] != '\n' && data[i] != '\r')
+                ++i;
         } else if (IsBlank(data[i])) {
             ++i;
         } else {
@@ -34,7 +37,8 @@ size_t HeaderEnd(const std::string& data, size_t pairs) {
     size_t i = 0;
     for (size_t number = 0; number < 2 * pairs; ++number) {
         i = SkipBlanks(data, i);
-        while (i < data.size() && data[i] >= '0' && data[i] <= '9') ++i;
+        while (i < data.size() && data[i] >= '0' && data[i] <= '9')
+            ++i;
     }
     return i;
 }
@@ -66,8 +70,8 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
         error.SetPlace(number_, -1);
         throw;
     }
-    auto data = MakeStream<TvqMemoryStream>(std::make_shared<PlatformMemoryStream>(decoded), 0, 0,
-                                            false);
+    auto data =
+        MakeStream<TvqMemoryStream>(std::make_shared<PlatformMemoryStream>(decoded), 0, 0, false);
     TvqPDDocumentLink* document = table.Document();
 
     // The header: up to /N pairs of object number and offset. A wrong /N

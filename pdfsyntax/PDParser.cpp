@@ -5,13 +5,13 @@
 #include "PDArray.h"
 #include "PDCommand.h"
 #include "PDDictionary.h"
+#include "PDDocumentLink.h"
 #include "PDError.h"
 #include "PDFilterManager.h"
-#include "PDInteger.h"
-#include "PDNull.h"
 #include "PDIndirectRef.h"
+#include "PDInteger.h"
 #include "PDName.h"
-#include "PDDocumentLink.h"
+#include "PDNull.h"
 #include "PDStream.h"
 #include "PDString.h"
 
@@ -30,7 +30,9 @@ TvqPDParser::TvqPDParser(TvqPDDocumentLink* document, bool allowStreams, TvqStre
     next_ = lexer_.NextToken();
 }
 
-bool TvqPDParser::Encrypted() const { return document_ && document_->IsEncrypted(); }
+bool TvqPDParser::Encrypted() const {
+    return document_ && document_->IsEncrypted();
+}
 
 void TvqPDParser::Shift() {
     if (inlineImageMode_ == 1) {
@@ -117,8 +119,8 @@ TvqPDObjectPtr TvqPDParser::ParseDictionary(std::string_view marker, int generat
     return dictionary;
 }
 
-TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> dictionary,
-                                        int generation, int number) {
+TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> dictionary, int generation,
+                                        int number) {
     lexer_.SkipLine();
     const int64_t dataStart = lexer_.Position();
     const auto lengthObject = dictionary->LookupCopy("Length");
@@ -145,7 +147,8 @@ TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> diction
             length = std::max<int64_t>(length, 0) + 5000;
         } else {
             length = found;
-            dictionary->SetEntry("Length", std::make_unique<TvqPDInteger>(static_cast<int32_t>(length)));
+            dictionary->SetEntry("Length",
+                                 std::make_unique<TvqPDInteger>(static_cast<int32_t>(length)));
             lexer_.Seek(dataStart + length);
             Shift();
             Shift();
@@ -190,9 +193,9 @@ int64_t TvqPDParser::DataLengthBeforeEnd(TvqBaseStream& source, int64_t dataStar
 
 TvqPDObjectPtr TvqPDParser::ParseDecryptedString(int generation, int number) {
     const auto* token = current_->As<TvqPDString>();
-    auto decrypted = std::make_unique<TvqPDString>(
-        document_->DecryptString(token->Bytes(), number, generation), false, token->ObjectNumber(),
-        token->Generation());
+    auto decrypted =
+        std::make_unique<TvqPDString>(document_->DecryptString(token->Bytes(), number, generation),
+                                      false, token->ObjectNumber(), token->Generation());
     Shift();
     return decrypted;
 }

@@ -19,7 +19,6 @@ class TvqPDDocumentLink;
 
 class TvqPDParser final : public TvqObject {
 public:
-
     // Makes a lexer over the stream, rewinds the stream and reads the first
     // two tokens. The document may be null (objects are then bound to none and
     // nothing is decrypted).

@@ -4,7 +4,8 @@
 
 bool TvqPDReader::LoadFrom(PlatformStreamPtr platform) {
     platform_ = std::move(platform);
-    xref_ = std::make_unique<TvqPDXRef>(document_, MakeStream<TvqFileStream>(platform_, 0, 0, false));
+    xref_ =
+        std::make_unique<TvqPDXRef>(document_, MakeStream<TvqFileStream>(platform_, 0, 0, false));
     return xref_->Load();
 }
 

@@ -103,7 +103,8 @@ int TvqPDStream::WriteBytes(const uint8_t* buffer, int count) {
 
 TvqStream* TvqPDStream::StoredData() const {
     TvqStream* data = data_.get();
-    while (TvqFilterStream* filter = FilterLayer(data)) data = filter->Source().get();
+    while (TvqFilterStream* filter = FilterLayer(data))
+        data = filter->Source().get();
     return data;
 }
 
@@ -125,7 +126,8 @@ std::optional<std::string> TvqPDStream::CarriedBytes(std::optional<int64_t> leng
     if (!stored) return std::nullopt;
     // The window over the file holds what /Length counts; decryption (with
     // AES) yields fewer bytes than that.
-    auto* crypt = stored->StreamKind() == skCrypt ? dynamic_cast<TvqFilterStream*>(stored) : nullptr;
+    auto* crypt =
+        stored->StreamKind() == skCrypt ? dynamic_cast<TvqFilterStream*>(stored) : nullptr;
     TvqStream& window = crypt ? *crypt->Source() : *stored;
     std::string bytes = StoredBytes();
     if (crypt) {
@@ -202,9 +204,13 @@ std::string TvqPDStream::DecodedBytes() {
     return decoded;
 }
 
-int64_t TvqPDStream::DecodeLimit() { return decodeLimit; }
+int64_t TvqPDStream::DecodeLimit() {
+    return decodeLimit;
+}
 
-void TvqPDStream::SetDecodeLimit(int64_t bytes) { decodeLimit = bytes; }
+void TvqPDStream::SetDecodeLimit(int64_t bytes) {
+    decodeLimit = bytes;
+}
 
 std::string TvqPDStream::EncryptForWrite(std::string_view encoded,
                                          const TvqEncryptionSettings& settings,

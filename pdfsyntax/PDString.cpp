@@ -170,15 +170,28 @@ void TvqPDString::AppendText(std::string& text) const {
     for (char c : rawText_) {
         char escape = 0;
         switch (c) {
-        case '\x08': escape = 'b'; break;
-        case '\t': escape = 't'; break;
-        case '\n': escape = 'n'; break;
-        case '\f': escape = 'f'; break;
-        case '\r': escape = 'r'; break;
+        case '\x08':
+            escape = 'b';
+            break;
+        case '\t':
+            escape = 't';
+            break;
+        case '\n':
+            escape = 'n';
+            break;
+        case '\f':
+            escape = 'f';
+            break;
+        case '\r':
+            escape = 'r';
+            break;
         case '(':
         case ')':
-        case '\\': escape = c; break;
-        default: break;
+        case '\\':
+            escape = c;
+            break;
+        default:
+            break;
         }
         if (escape) {
             text += '\\';

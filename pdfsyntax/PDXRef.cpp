@@ -10,11 +10,11 @@
 #include "PDArray.h"
 #include "PDCommand.h"
 #include "PDDictionary.h"
+#include "PDDocumentLink.h"
 #include "PDError.h"
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDParser.h"
-#include "PDDocumentLink.h"
 #include "PDStream.h"
 
 namespace {
@@ -22,7 +22,9 @@ namespace {
 constexpr char kStartXref[] = "startxref";
 constexpr int64_t kKeywordLength = sizeof(kStartXref) - 1;
 
-bool IsWordByte(uint8_t b) { return std::isalnum(b) != 0; }
+bool IsWordByte(uint8_t b) {
+    return std::isalnum(b) != 0;
+}
 
 // Position of the last whole-word, case-insensitive "startxref" in the bytes,
 // or -1.
@@ -31,7 +33,8 @@ int64_t LastKeyword(const std::string& bytes) {
         if (strncasecmp(bytes.data() + i, kStartXref, kKeywordLength) != 0) continue;
         const bool startsWord = i == 0 || !IsWordByte(static_cast<uint8_t>(bytes[i - 1]));
         const size_t after = static_cast<size_t>(i + kKeywordLength);
-        const bool endsWord = after >= bytes.size() || !IsWordByte(static_cast<uint8_t>(bytes[after]));
+        const bool endsWord =
+            after >= bytes.size() || !IsWordByte(static_cast<uint8_t>(bytes[after]));
         if (startsWord && endsWord) return i;
     }
     return -1;
@@ -50,13 +53,15 @@ std::string ReadAt(PlatformStream& platform, int64_t offset, int64_t count) {
 int64_t ValueAfterKeyword(const std::string& text) {
     size_t i = 0;
     auto skippable = [](char c) { return c == 0 || c == 9 || c == 10 || c == 13 || c == 32; };
-    while (i < text.size() && skippable(text[i])) ++i;
+    while (i < text.size() && skippable(text[i]))
+        ++i;
     size_t end = i;
     while (end < text.size() && text[end] != 0 && text[end] != 9 && text[end] != 10 &&
            text[end] != 13)
         ++end;
     std::string value = text.substr(i, end - i);
-    while (!value.empty() && static_cast<uint8_t>(value.back()) <= ' ') value.pop_back();
+    while (!value.empty() && static_cast<uint8_t>(value.back()) <= ' ')
+        value.pop_back();
     if (value.empty() || value.size() > 18) return 0;
     size_t k = value[0] == '-' || value[0] == '+' ? 1 : 0;
     if (k == value.size()) return 0;
@@ -181,9 +186,9 @@ bool TvqPDXRef::Repair() {
     damaged_ = true;
     scan_ = std::make_unique<TvqPDXRefScan>(*fileStream_->Platform());
     for (const auto& [number, header] : scan_->Objects())
-        scanned_[number] = TvqPDXRefEntry{TvqPDXRefEntry::kInUse,
-                                          static_cast<int32_t>(header.offset - shift_),
-                                          header.generation};
+        scanned_[number] =
+            TvqPDXRefEntry{TvqPDXRefEntry::kInUse, static_cast<int32_t>(header.offset - shift_),
+                           header.generation};
     highestNumber_ = std::max(highestNumber_, scan_->HighestNumber());
     return !scanned_.empty();
 }
@@ -238,7 +243,8 @@ std::unique_ptr<TvqPDDictionary> TvqPDXRef::ScannedTrailer() {
     for (auto number = infos.rbegin(); number != infos.rend(); ++number) {
         auto object = Fetch(*number);
         if (!object->IsDictionary()) continue;
-        trailer->AddEntry("Info", std::make_unique<TvqPDIndirectRef>(*number, object->Generation()));
+        trailer->AddEntry("Info",
+                          std::make_unique<TvqPDIndirectRef>(*number, object->Generation()));
         break;
     }
     return trailer;
@@ -307,7 +313,8 @@ bool TvqPDXRef::Grow(int64_t count) {
     if (count > maxEntries_) return false;
     if (count <= EntryCount()) return true;
     int64_t size = entries_.empty() ? 1024 : EntryCount();
-    while (size < count) size *= 2;
+    while (size < count)
+        size *= 2;
     entries_.resize(static_cast<size_t>(std::min(size, maxEntries_)));
     return true;
 }
@@ -331,7 +338,8 @@ bool TvqPDXRef::ReadTable(TvqPDParser& parser, int64_t& offset) {
         if (from == 1 && classicSubsections_ == 0) lowestNumber_ = 1;
         ++classicSubsections_;
         if (from < lowestNumber_) lowestNumber_ = static_cast<int32_t>(from);
-        if (n > 0 && from + n - 1 > highestNumber_) highestNumber_ = static_cast<int32_t>(from + n - 1);
+        if (n > 0 && from + n - 1 > highestNumber_)
+            highestNumber_ = static_cast<int32_t>(from + n - 1);
         for (int64_t k = 0; k < n; ++k) {
             const auto* offsetToken = parser.Current().As<TvqPDInteger>();
             const auto* generationToken = parser.Next().As<TvqPDInteger>();
@@ -372,7 +380,8 @@ bool TvqPDXRef::ReadTable(TvqPDParser& parser, int64_t& offset) {
     return result;
 }
 
-bool TvqPDXRef::ReadXRefStream(TvqPDStream& stream, int64_t& offset, const FreeInSection* fillable) {
+bool TvqPDXRef::ReadXRefStream(TvqPDStream& stream, int64_t& offset,
+                               const FreeInSection* fillable) {
     xrefStream_ = true;
     TvqPDDictionary& dictionary = *stream.Dictionary();
     const auto* size = IntegerOf(dictionary.Lookup("Size"));
@@ -389,7 +398,8 @@ bool TvqPDXRef::ReadXRefStream(TvqPDStream& stream, int64_t& offset, const FreeI
     if (size->Value() < 0 || !Grow(size->Value())) return Fail();
     stream.Rewind();
     TvqStream& data = *stream.Data();
-    auto* index = dictionary.Lookup("Index") ? dictionary.Lookup("Index")->As<TvqPDArray>() : nullptr;
+    auto* index =
+        dictionary.Lookup("Index") ? dictionary.Lookup("Index")->As<TvqPDArray>() : nullptr;
     if (index) {
         for (int i = 0; i + 1 < index->Count(); i += 2) {
             const auto* first = IntegerOf(index->Item(i));
@@ -426,7 +436,8 @@ bool TvqPDXRef::ReadStreamEntries(TvqStream& data, const int32_t widths[3], int6
         uint64_t fields[3];
         for (int f = 0; f < 3; ++f) {
             uint64_t value = 0;
-            for (int b = 0; b < widths[f]; ++b) value = (value << 8) | *p++;
+            for (int b = 0; b < widths[f]; ++b)
+                value = (value << 8) | *p++;
             fields[f] = value;
         }
         if (widths[0] == 0) fields[0] = 1;
@@ -551,8 +562,9 @@ void TvqPDXRef::WriteSection(TvqStream& output, bool incremental) {
         for (int32_t n = first; n <= last; ++n) {
             const TvqPDXRefEntry& entry = entries_[static_cast<size_t>(n)];
             char line[24];
-            std::snprintf(line, sizeof line, "%010u %05d %c\r\n", static_cast<uint32_t>(entry.Offset),
-                          entry.EntryGeneration(), entry.EntryType == TvqPDXRefEntry::kFree ? 'f' : 'n');
+            std::snprintf(line, sizeof line, "%010u %05d %c\r\n",
+                          static_cast<uint32_t>(entry.Offset), entry.EntryGeneration(),
+                          entry.EntryType == TvqPDXRefEntry::kFree ? 'f' : 'n');
             text += line;
         }
     };

@@ -19,9 +19,13 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
 }
 
-bool IsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
+bool IsDelimiter(char c) {
+    return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Whether the keyword stands at i as a whole word.
 bool WordAt(const std::string& bytes, size_t i, const char* keyword, bool atFileStart) {
@@ -41,7 +45,8 @@ TvqPDXRefScan::TvqPDXRefScan(PlatformStream& platform) {
         const int64_t from = std::max<int64_t>(0, at - kBack);
         bytes.resize(static_cast<size_t>(std::min(size, at + kBlock + kAhead) - from));
         platform.Seek(from, SeekOrigin::soBeginning);
-        bytes.resize(static_cast<size_t>(platform.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
+        bytes.resize(
+            static_cast<size_t>(platform.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
         const size_t end = std::min(bytes.size(), static_cast<size_t>(at + kBlock - from));
         for (size_t i = static_cast<size_t>(at - from); i < end; ++i) {
             if (bytes[i] == 'o' && WordAt(bytes, i, "obj", false)) {
@@ -59,12 +64,14 @@ void TvqPDXRefScan::HeaderAt(const std::string& bytes, size_t keyword, int64_t b
     size_t i = keyword;
     auto blanks = [&] {
         const size_t start = i;
-        while (i > 0 && IsBlank(bytes[i - 1])) --i;
+        while (i > 0 && IsBlank(bytes[i - 1]))
+            --i;
         return i < start;
     };
     auto digits = [&](size_t most) {
         const size_t start = i;
-        while (i > 0 && IsDigit(bytes[i - 1]) && start - i < most) --i;
+        while (i > 0 && IsDigit(bytes[i - 1]) && start - i < most)
+            --i;
         return i < start;
     };
     if (!blanks() || !digits(5)) return;
@@ -87,11 +94,15 @@ void TvqPDXRefScan::Classify(const std::string& bytes, size_t from, int32_t numb
     auto names = [&](const char* name) {
         const size_t at = head.find(name);
         return at != std::string::npos &&
-               (at + std::strlen(name) >= head.size() || !std::isalnum(static_cast<uint8_t>(head[at + std::strlen(name)])));
+               (at + std::strlen(name) >= head.size() ||
+                !std::isalnum(static_cast<uint8_t>(head[at + std::strlen(name)])));
     };
-    if (names("/Catalog") && names("/Pages")) catalogs_.push_back(number);
-    else if (names("/ObjStm")) objectStreams_.push_back(number);
-    else if (names("/XRef")) xrefStreams_.push_back(number);
+    if (names("/Catalog") && names("/Pages"))
+        catalogs_.push_back(number);
+    else if (names("/ObjStm"))
+        objectStreams_.push_back(number);
+    else if (names("/XRef"))
+        xrefStreams_.push_back(number);
     else if (!names("/Type") && (names("/Producer") || names("/Creator") || names("/CreationDate")))
         infos_.push_back(number);
 }

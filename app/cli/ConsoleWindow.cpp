@@ -83,7 +83,8 @@ void ConsoleWindow::ReportRun(const std::string& program, const RunReport& run) 
         err_ << program << ": warning: " << warning << '\n';
     for (const FormatTotal& total : run.formats) {
         char a4[32];
-        const auto end = std::to_chars(a4, a4 + sizeof a4, total.a4Equivalents, std::chars_format::fixed, 2);
+        const auto end =
+            std::to_chars(a4, a4 + sizeof a4, total.a4Equivalents, std::chars_format::fixed, 2);
         err_ << total.format << ": " << total.sheets << " листов, " << std::string(a4, end.ptr)
              << " A4\n";
     }

@@ -8,8 +8,8 @@
 #include "KompasLink.h"
 #include "Leafwright.h"
 #include "PDFDocument.h"
-#include "PlatformStream.h"
 #include "PageFormats.h"
+#include "PlatformStream.h"
 #include "TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -52,18 +52,21 @@ std::string PlainCause(std::error_code cause) {
 std::string Why(const std::exception& error) {
     if (const auto* file = dynamic_cast<const EFileOpenError*>(&error))
         return file->Cause() ? PlainCause(file->Cause()) : file->what();
-    if (dynamic_cast<const ExPasswordRequired*>(&error) || dynamic_cast<const ExInvalidPassword*>(&error))
+    if (dynamic_cast<const ExPasswordRequired*>(&error) ||
+        dynamic_cast<const ExInvalidPassword*>(&error))
         return "wrong or missing password";
     if (dynamic_cast<const ExUnsupportedEncryption*>(&error)) return "unsupported encryption";
     if (const auto* damage = dynamic_cast<const ELeafwright*>(&error)) {
         std::string text = "damaged beyond repair (" + std::string(damage->what());
-        if (damage->ObjectNumber() >= 0) text += ", object " + std::to_string(damage->ObjectNumber());
+        if (damage->ObjectNumber() >= 0)
+            text += ", object " + std::to_string(damage->ObjectNumber());
         if (damage->Offset() >= 0) text += ", at byte " + std::to_string(damage->Offset());
         return text + ")";
     }
     if (const auto* platform = dynamic_cast<const EPlatformStream*>(&error))
-        return platform->Error() != 0 ? PlainCause(std::error_code(platform->Error(), std::generic_category()))
-                                      : platform->what();
+        return platform->Error() != 0
+                   ? PlainCause(std::error_code(platform->Error(), std::generic_category()))
+                   : platform->what();
     if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
     return error.what();
 }
@@ -116,8 +119,7 @@ BatchCore::BatchCore(BatchWindow& window, Automation& automation, fs::path progr
     : window_(window),
       kompas_(std::make_unique<KompasLink>(
           automation, [&window](const std::string& text) { window.SetStatusText(text); })),
-      programFolder_(std::move(programFolder)),
-      vqPDFDocument1(std::make_unique<TvqPDFDocument>()),
+      programFolder_(std::move(programFolder)), vqPDFDocument1(std::make_unique<TvqPDFDocument>()),
       vqPDFDocument2(std::make_unique<TvqPDFDocument>()) {}
 
 BatchCore::~BatchCore() {
@@ -181,7 +183,8 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
     }
     if (lines.size() != linesBefore) SetListLines(lines);
     if (ownOutputs > 0)
-        window_.SetStatusText("Пропущено файлов, записанных программой: " + std::to_string(ownOutputs));
+        window_.SetStatusText("Пропущено файлов, записанных программой: " +
+                              std::to_string(ownOutputs));
 }
 
 void BatchCore::Memo1Change() {
@@ -366,7 +369,8 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     // The file opens with the first given password; then come the others,
     // the empty one, the passwords typed for earlier files of this run, and
     // finally the user.
-    const std::string first = options_.passwords.empty() ? std::string() : options_.passwords.front();
+    const std::string first =
+        options_.passwords.empty() ? std::string() : options_.passwords.front();
     run_.PasswordsToTry.assign(options_.passwords.begin() + (options_.passwords.empty() ? 0 : 1),
                                options_.passwords.end());
     if (!options_.passwords.empty()) run_.PasswordsToTry.push_back("");
@@ -467,7 +471,8 @@ void BatchCore::JoinSources() {
             // The pages copied before the failure go again.
             const int after = vqPDFDocument1->PageCount();
             if (after > before)
-                vqPDFDocument1->RemovePages(std::to_string(before + 1) + "-" + std::to_string(after));
+                vqPDFDocument1->RemovePages(std::to_string(before + 1) + "-" +
+                                            std::to_string(after));
             lastRun_.problems.push_back(run_.PdfFiles[i] + ": " + Why(error));
             ++lastRun_.failedFiles;
             window_.SetStatusText("Пропущен файл " + run_.PdfFiles[i] + ": " + Why(error));

@@ -45,7 +45,8 @@ public:
     // those given on the command line opens it; asked again, with attempt
     // counting up from 0, while the given password is wrong. A window that
     // cannot ask leaves the file out.
-    virtual PasswordAnswer AskPassword(const std::string& file, int attempt, std::string& password) {
+    virtual PasswordAnswer AskPassword(const std::string& file, int attempt,
+                                       std::string& password) {
         (void)file;
         (void)attempt;
         (void)password;

@@ -62,7 +62,8 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
         if (argument == "--") {
             // The rest are files, whatever they look like; the program's
             // command line stops taking switches at the same mark.
-            parsed.program.insert(parsed.program.end(), arguments.begin() + long(i), arguments.end());
+            parsed.program.insert(parsed.program.end(), arguments.begin() + long(i),
+                                  arguments.end());
             break;
         }
         if (argument == "--password") {

@@ -48,8 +48,9 @@ std::vector<FolderEntry> ReadFolder(const fs::path& folder) {
         entries.push_back(
             {name, FoldCase(name), it->is_directory(ignored), it->is_symlink(ignored)});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return NaturalLess(a.name, b.name); });
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return NaturalLess(a.name, b.name);
+    });
     return entries;
 }
 } // namespace

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 std::string Fixed(double value, int decimals) {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, result.ptr);
 }
 
@@ -36,11 +37,13 @@ double SheetRow::A4Equivalents() const {
 }
 
 std::string SheetReportText(const std::vector<SheetRow>& rows) {
-    std::string text = "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page\r\n";
+    std::string text =
+        "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page\r\n";
     for (const SheetRow& row : rows) {
-        text += Field(row.source) + "," + std::to_string(row.sourcePage) + "," + Field(row.format) + "," +
-                Fixed(row.widthMm, 1) + "," + Fixed(row.heightMm, 1) + "," + Fixed(row.A4Equivalents(), 2) +
-                "," + Field(row.output) + "," + std::to_string(row.outputPage) + "\r\n";
+        text += Field(row.source) + "," + std::to_string(row.sourcePage) + "," + Field(row.format) +
+                "," + Fixed(row.widthMm, 1) + "," + Fixed(row.heightMm, 1) + "," +
+                Fixed(row.A4Equivalents(), 2) + "," + Field(row.output) + "," +
+                std::to_string(row.outputPage) + "\r\n";
     }
     return text;
 }
@@ -50,7 +53,8 @@ std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows) {
     for (const SheetRow& row : rows) {
         auto total = std::find_if(totals.begin(), totals.end(),
                                   [&](const FormatTotal& t) { return t.format == row.format; });
-        if (total == totals.end()) total = totals.insert(totals.end(), FormatTotal{row.format, 0, 0});
+        if (total == totals.end())
+            total = totals.insert(totals.end(), FormatTotal{row.format, 0, 0});
         ++total->sheets;
         total->a4Equivalents += row.A4Equivalents();
     }
@@ -69,7 +73,8 @@ void WriteWholeFile(const std::string& name, const std::string& bytes) {
     if (!written || !closed) {
         const int cause = !written ? writeError : errno;
         fs::remove(temporary, error);
-        throw EFileWriteError(name, std::error_code(cause != 0 ? cause : ENOSPC, std::generic_category()));
+        throw EFileWriteError(
+            name, std::error_code(cause != 0 ? cause : ENOSPC, std::generic_category()));
     }
     fs::rename(temporary, target, error);
     if (error) {

@@ -56,7 +56,8 @@ public:
     void ProcessMessages() override;
     void Close() override;
     // Asks the user for the password of a protected PDF (modal).
-    PasswordAnswer AskPassword(const std::string& file, int attempt, std::string& password) override;
+    PasswordAnswer AskPassword(const std::string& file, int attempt,
+                               std::string& password) override;
 
     // Sees every key pressed in the window before the control with the focus
     // does; the key goes on to that control afterwards.

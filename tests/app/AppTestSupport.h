@@ -37,7 +37,8 @@ public:
     // Called on every message pump, to act during a run.
     std::function<void()> onPump;
     // Answers password requests; without it, files are skipped.
-    std::function<PasswordAnswer(const std::string& file, int attempt, std::string& password)> onPassword;
+    std::function<PasswordAnswer(const std::string& file, int attempt, std::string& password)>
+        onPassword;
 
     std::string ListText() const override { return list; }
     void SetListText(const std::string& text) override { list = text; }
@@ -75,7 +76,8 @@ public:
         closed = true;
         events.push_back("close");
     }
-    PasswordAnswer AskPassword(const std::string& file, int attempt, std::string& password) override {
+    PasswordAnswer AskPassword(const std::string& file, int attempt,
+                               std::string& password) override {
         events.push_back("password " + std::to_string(attempt));
         return onPassword ? onPassword(file, attempt, password) : PasswordAnswer::paSkipFile;
     }

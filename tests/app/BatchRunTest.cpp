@@ -280,7 +280,8 @@ TEST_F(RunTest, JoiningWithSplittingTakesTheUnsplitPdfs) {
     core.Options().MISplitPDF = core.Options().MIMergePDF = true;
     core.MIStartConvClick();
     EXPECT_EQ(window.status, "Объединено файлов: 1; Листов: 2");
-    EXPECT_EQ(Files(), (Strings{"P/P_merged.csv", "P/P_merged.pdf", "P/x.cdw", "P/x_p1.pdf", "P/x_p2.pdf"}));
+    EXPECT_EQ(Files(),
+              (Strings{"P/P_merged.csv", "P/P_merged.pdf", "P/x.cdw", "P/x_p1.pdf", "P/x_p2.pdf"}));
     ExpectSizes(At("P/P_merged.pdf"), {kA4, kA3Landscape});
 }
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "FixturePdf.h"
 #include "CorpusFilters.h"
+#include "FixturePdf.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
 
@@ -86,11 +86,12 @@ std::string SizedPdf(const Sizes& pages) {
     for (size_t i = 0; i < pages.size(); ++i)
         kids += std::to_string(3 + i) + " 0 R ";
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                      " >>");
     for (size_t i = 0; i < pages.size(); ++i)
         pdf.Object(int(3 + i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                   std::to_string(pages[i].first) + " " + std::to_string(pages[i].second) +
-                                   "] /Resources << >> >>");
+                                   std::to_string(pages[i].first) + " " +
+                                   std::to_string(pages[i].second) + "] /Resources << >> >>");
     return pdf.Finish("/Root 1 0 R");
 }
 
@@ -213,8 +214,9 @@ TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
     // Run again: a free name; with -o the merged file is replaced.
     EXPECT_EQ(Run({"-m", a.string(), b.string()}).code, 0);
     EXPECT_EQ(Run({"-m", "-o", a.string(), b.string()}).code, 0);
-    EXPECT_EQ(Files(), (Strings{"proj/a.pdf", "proj/b.pdf", "proj/proj_merged.csv", "proj/proj_merged.pdf",
-                                "proj/proj_merged_1.csv", "proj/proj_merged_1.pdf"}));
+    EXPECT_EQ(Files(),
+              (Strings{"proj/a.pdf", "proj/b.pdf", "proj/proj_merged.csv", "proj/proj_merged.pdf",
+                       "proj/proj_merged_1.csv", "proj/proj_merged_1.pdf"}));
     // A relative path without folder takes the current folder's name.
     cwd = work / "proj";
     const CliResult relative = Run({"-m", "-o", "a.pdf"});
@@ -488,7 +490,8 @@ TEST_F(CliTest, UnreadableFilesAreMarkedAndTheRunGoesOn) {
     const std::string decrypted = (logs / "decrypted.pdf").string();
     RunCommand("qpdf --password=" + ShellQuote(locked->userPassword) + " --decrypt " +
                ShellQuote(locked->path.string()) + " " + ShellQuote(decrypted));
-    EXPECT_LT(PixelDifference(RenderPage(merged, Pages(files[0]) + 1), RenderPage(decrypted, 1)), 0.01);
+    EXPECT_LT(PixelDifference(RenderPage(merged, Pages(files[0]) + 1), RenderPage(decrypted, 1)),
+              0.01);
 }
 
 TEST_F(CliTest, ReportRowsMatchTheMergedAndFormatFiles) {
@@ -531,7 +534,8 @@ TEST_F(CliTest, FolderFilesJoinInFileManagerOrder) {
     fs::create_directories(work / "Лист");
     Sizes expected;
     for (int n = 12; n >= 1; --n)
-        WriteFileBytes(work / ("Лист/Лист " + std::to_string(n) + ".pdf"), SizedPdf({{200.0 + n, 300}}));
+        WriteFileBytes(work / ("Лист/Лист " + std::to_string(n) + ".pdf"),
+                       SizedPdf({{200.0 + n, 300}}));
     for (int n = 1; n <= 12; ++n)
         expected.push_back({200.0 + n, 300});
     const CliResult result = Run({"-m", (work / "Лист").string()});
@@ -589,7 +593,8 @@ TEST_F(CliTest, FailedWritesNameTheFileAndTheCauseAndLeaveNothingHalfWritten) {
     const std::string mergedFile = (mount / "disk_merged.pdf").string();
     CliResult result = Run({"-m", (mount / "a.pdf").string(), (mount / "b.pdf").string()});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("vellumo-cli: " + mergedFile + ": no space left on device"), std::string::npos)
+    EXPECT_NE(result.err.find("vellumo-cli: " + mergedFile + ": no space left on device"),
+              std::string::npos)
         << result.err;
     EXPECT_EQ(result.out.find("Объединено файлов"), std::string::npos) << result.out;
     Strings left;

@@ -44,7 +44,8 @@ TEST(Repair, DamagedCorpusFilesOpenLikeTheirPeers) {
     TempDir dir;
     int checked = 0;
     for (const CorpusFile& file : CorpusFiles()) {
-        if (!file.Has("damaged") && !(file.Has("page-count-wrong") && file.peerCheck != "ok")) continue;
+        if (!file.Has("damaged") && !(file.Has("page-count-wrong") && file.peerCheck != "ok"))
+            continue;
         if (file.Has("page-tree-loop") || file.Has("enc-aes-256")) continue;
         const int expected = PeerPages(file);
         if (expected < 0) continue;
@@ -117,7 +118,8 @@ TEST(Repair, CraftedDamageEndsRecoveredOrInAClearError) {
              FixturePdf pdf;
              pages(pdf);
              pdf.Stream(4, "", content);
-             pdf.Object(5, "<< /Deep " + std::string(100000, '[') + std::string(100000, ']') + " >>");
+             pdf.Object(5,
+                        "<< /Deep " + std::string(100000, '[') + std::string(100000, ']') + " >>");
              return pdf.Finish("/Root 1 0 R");
          }},
         {"no-cross-reference",

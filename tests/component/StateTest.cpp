@@ -317,7 +317,8 @@ TEST(ComponentPassword, AnEncryptedDocumentIsWrittenAtItsOwnStrength) {
         const char* feature;
         vqCrypt::TvqPDFEncryptionLevel level;
         const char* qpdfSays;
-    } cases[] = {{"enc-rc4-128", vqCrypt::el128bit, "R = 3"}, {"enc-aes-128", vqCrypt::elAES128bit, "AESv2"}};
+    } cases[] = {{"enc-rc4-128", vqCrypt::el128bit, "R = 3"},
+                 {"enc-aes-128", vqCrypt::elAES128bit, "AESv2"}};
     for (const auto& c : cases) {
         int checked = 0;
         for (const CorpusFile& file : CorpusFilesWhere([&](const CorpusFile& file) {

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "Limits.h"
 #include "FlateTestSupport.h"
 #include "Leafwright.h"
+#include "Limits.h"
 #include "PDArray.h"
 #include "PDDictionary.h"
 #include "PDFilterManager.h"

@@ -6,8 +6,8 @@
 #include <climits>
 #include <vector>
 
-#include "Limits.h"
 #include "FlateTestSupport.h"
+#include "Limits.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Limits.h"
 #include "FlateTestSupport.h"
+#include "Limits.h"
 
 namespace {
 

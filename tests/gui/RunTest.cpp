@@ -17,8 +17,8 @@
 #include <set>
 
 #include "Application.h"
-#include "GuiTestSupport.h"
 #include "FakeKompas.h"
+#include "GuiTestSupport.h"
 #include "PasswordDialog.h"
 #include "PeerTools.h"
 #include "SingleInstance.h"
@@ -96,7 +96,8 @@ TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     EXPECT_TRUE(shown.back().startsWith("Объединено файлов: 3; Листов: "))
         << shown.back().toStdString();
     // The summary, then the sheets per format of the sorting.
-    EXPECT_TRUE(form.Label1->text().startsWith(shown.back() + "  (")) << form.Label1->text().toStdString();
+    EXPECT_TRUE(form.Label1->text().startsWith(shown.back() + "  ("))
+        << form.Label1->text().toStdString();
     EXPECT_TRUE(form.Label1->text().contains(
         QString::fromStdString(form.Core().LastRun().formats.at(0).format) + ": "));
     EXPECT_EQ(form.AdvSmoothProgressBar1->value(), 0);
@@ -231,7 +232,8 @@ TEST_F(WindowRunTest, ProtectedFileAsksForItsPasswordAndJoins) {
             return;
         }
         EXPECT_EQ(dialog->EditPassword->echoMode(), QLineEdit::Password);
-        dialog->EditPassword->setText(asked++ == 0 ? "wrong" : QString::fromStdString(found->userPassword));
+        dialog->EditPassword->setText(asked++ == 0 ? "wrong"
+                                                   : QString::fromStdString(found->userPassword));
         dialog->ButtonOk->click();
         if (asked < 2) QTimer::singleShot(10, answer);
     };

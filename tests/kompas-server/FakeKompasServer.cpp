@@ -11,8 +11,8 @@
 //   FakeKompasServer /wait-running     waits until KOMPAS is running
 //   FakeKompasServer /stop             ends a running one
 // COM starts it with -Embedding when a client creates an instance.
-#include <windows.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +24,10 @@
 #include "PlatformStream.h"
 
 namespace {
-const CLSID kNormalClass = {0x5e0c8b1a, 0x6f47, 0x4c2d, {0x9a, 0x1b, 0x3d, 0x2e, 0x7f, 0x8a, 0x9b, 0x10}};
-const CLSID kInvisibleClass = {0x5e0c8b1a, 0x6f47, 0x4c2d, {0x9a, 0x1b, 0x3d, 0x2e, 0x7f, 0x8a, 0x9b, 0x11}};
+const CLSID kNormalClass = {
+    0x5e0c8b1a, 0x6f47, 0x4c2d, {0x9a, 0x1b, 0x3d, 0x2e, 0x7f, 0x8a, 0x9b, 0x10}};
+const CLSID kInvisibleClass = {
+    0x5e0c8b1a, 0x6f47, 0x4c2d, {0x9a, 0x1b, 0x3d, 0x2e, 0x7f, 0x8a, 0x9b, 0x11}};
 const wchar_t kStopEvent[] = L"VellumoFakeKompasStop";
 
 std::wstring gLog;
@@ -44,15 +46,22 @@ std::string Utf8(const wchar_t* text, size_t length) {
     return TextOfPath(std::filesystem::path(std::wstring(text, length)));
 }
 
-std::string Quoted(BSTR text) { return "s \"" + Utf8(text, SysStringLen(text)) + "\""; }
+std::string Quoted(BSTR text) {
+    return "s \"" + Utf8(text, SysStringLen(text)) + "\"";
+}
 
 std::string Argument(const VARIANT& value) {
     switch (value.vt) {
-    case VT_I4: return "i " + std::to_string(value.lVal);
-    case VT_I2: return "i2 " + std::to_string(value.iVal);
-    case VT_BOOL: return "b " + std::to_string(value.boolVal);
-    case VT_BSTR: return Quoted(value.bstrVal);
-    default: return "vt" + std::to_string(value.vt);
+    case VT_I4:
+        return "i " + std::to_string(value.lVal);
+    case VT_I2:
+        return "i2 " + std::to_string(value.iVal);
+    case VT_BOOL:
+        return "b " + std::to_string(value.boolVal);
+    case VT_BSTR:
+        return Quoted(value.bstrVal);
+    default:
+        return "vt" + std::to_string(value.vt);
     }
 }
 
@@ -95,27 +104,51 @@ private:
     ULONG references_ = 1;
 };
 
-#define RESERVED(n) \
-    HRESULT STDMETHODCALLTYPE Reserved##n() override { return E_NOTIMPL; }
+#define RESERVED(n)                                                                                \
+    HRESULT STDMETHODCALLTYPE Reserved##n() override {                                             \
+        return E_NOTIMPL;                                                                          \
+    }
 
 class FakeParameters final : public Unknown<IFakeParameters> {
 public:
-    RESERVED(4) RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9)
-    HRESULT STDMETHODCALLTYPE GetGreyScale(VARIANT_BOOL* v) override { return Get(10, v, gParameters.greyScale); }
-    HRESULT STDMETHODCALLTYPE SetGreyScale(VARIANT_BOOL v) override { return Set(11, gParameters.greyScale, v, "b "); }
-    HRESULT STDMETHODCALLTYPE GetResolution(LONG* v) override { return Get(12, v, gParameters.resolution); }
-    HRESULT STDMETHODCALLTYPE SetResolution(LONG v) override { return Set(13, gParameters.resolution, v, "i "); }
-    RESERVED(14) RESERVED(15)
-    HRESULT STDMETHODCALLTYPE GetColorMode(LONG* v) override { return Get(16, v, gParameters.colorMode); }
-    HRESULT STDMETHODCALLTYPE SetColorMode(LONG v) override { return Set(17, gParameters.colorMode, v, "i "); }
-    HRESULT STDMETHODCALLTYPE GetThinLines(VARIANT_BOOL* v) override { return Get(18, v, gParameters.thinLines); }
-    HRESULT STDMETHODCALLTYPE SetThinLines(VARIANT_BOOL v) override { return Set(19, gParameters.thinLines, v, "b "); }
-    RESERVED(20) RESERVED(21) RESERVED(22) RESERVED(23) RESERVED(24) RESERVED(25) RESERVED(26)
-    RESERVED(27) RESERVED(28) RESERVED(29) RESERVED(30) RESERVED(31) RESERVED(32) RESERVED(33)
-    RESERVED(34) RESERVED(35) RESERVED(36) RESERVED(37) RESERVED(38) RESERVED(39) RESERVED(40)
-    RESERVED(41) RESERVED(42) RESERVED(43) RESERVED(44) RESERVED(45) RESERVED(46) RESERVED(47)
-    HRESULT STDMETHODCALLTYPE GetClipByFormat(VARIANT_BOOL* v) override { return Get(48, v, gParameters.clipByFormat); }
-    HRESULT STDMETHODCALLTYPE SetClipByFormat(VARIANT_BOOL v) override { return Set(49, gParameters.clipByFormat, v, "b "); }
+    RESERVED(4)
+    RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) HRESULT STDMETHODCALLTYPE
+        GetGreyScale(VARIANT_BOOL* v) override {
+        return Get(10, v, gParameters.greyScale);
+    }
+    HRESULT STDMETHODCALLTYPE SetGreyScale(VARIANT_BOOL v) override {
+        return Set(11, gParameters.greyScale, v, "b ");
+    }
+    HRESULT STDMETHODCALLTYPE GetResolution(LONG* v) override {
+        return Get(12, v, gParameters.resolution);
+    }
+    HRESULT STDMETHODCALLTYPE SetResolution(LONG v) override {
+        return Set(13, gParameters.resolution, v, "i ");
+    }
+    RESERVED(14) RESERVED(15) HRESULT STDMETHODCALLTYPE GetColorMode(LONG* v) override {
+        return Get(16, v, gParameters.colorMode);
+    }
+    HRESULT STDMETHODCALLTYPE SetColorMode(LONG v) override {
+        return Set(17, gParameters.colorMode, v, "i ");
+    }
+    HRESULT STDMETHODCALLTYPE GetThinLines(VARIANT_BOOL* v) override {
+        return Get(18, v, gParameters.thinLines);
+    }
+    HRESULT STDMETHODCALLTYPE SetThinLines(VARIANT_BOOL v) override {
+        return Set(19, gParameters.thinLines, v, "b ");
+    }
+    RESERVED(20)
+    RESERVED(21) RESERVED(22) RESERVED(23) RESERVED(24) RESERVED(25) RESERVED(26) RESERVED(27)
+        RESERVED(28) RESERVED(29) RESERVED(30) RESERVED(31) RESERVED(32) RESERVED(33) RESERVED(34)
+            RESERVED(35) RESERVED(36) RESERVED(37) RESERVED(38) RESERVED(39) RESERVED(40)
+                RESERVED(41) RESERVED(42) RESERVED(43) RESERVED(44) RESERVED(45) RESERVED(46)
+                    RESERVED(47) HRESULT STDMETHODCALLTYPE
+        GetClipByFormat(VARIANT_BOOL* v) override {
+        return Get(48, v, gParameters.clipByFormat);
+    }
+    HRESULT STDMETHODCALLTYPE SetClipByFormat(VARIANT_BOOL v) override {
+        return Set(49, gParameters.clipByFormat, v, "b ");
+    }
 
 private:
     template <typename T> static HRESULT Get(int position, T* out, T value) {
@@ -131,14 +164,17 @@ private:
 
 class FakeConverter final : public Unknown<IFakeConverter> {
 public:
-    RESERVED(4) RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) RESERVED(10) RESERVED(11)
-    HRESULT STDMETHODCALLTYPE Parameters(LONG kind, IFakeParameters** out) override {
+    RESERVED(4)
+    RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) RESERVED(10)
+        RESERVED(11) HRESULT STDMETHODCALLTYPE
+        Parameters(LONG kind, IFakeParameters** out) override {
         Log("converter[12](i " + std::to_string(kind) + ")");
         *out = new FakeParameters;
         return S_OK;
     }
     RESERVED(13)
-    HRESULT STDMETHODCALLTYPE Convert(BSTR source, BSTR target, LONG a, LONG b, LONG* result) override {
+    HRESULT STDMETHODCALLTYPE Convert(BSTR source, BSTR target, LONG a, LONG b,
+                                      LONG* result) override {
         Log("converter[14](" + Quoted(source) + ", " + Quoted(target) + ", i " + std::to_string(a) +
             ", i " + std::to_string(b) + ")");
         const std::string name = Utf8(source, SysStringLen(source));
@@ -154,21 +190,21 @@ public:
 
 class FakeApplication final : public Unknown<IFakeApplication> {
 public:
-    RESERVED(4) RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) RESERVED(10)
-    RESERVED(11) RESERVED(12)
-    HRESULT STDMETHODCALLTYPE KeepRunning(VARIANT_BOOL* out) override {
+    RESERVED(4)
+    RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) RESERVED(10) RESERVED(11)
+        RESERVED(12) HRESULT STDMETHODCALLTYPE KeepRunning(VARIANT_BOOL* out) override {
         Log("application[13]()");
         return Out(out, gKeepRunning ? VARIANT_TRUE : VARIANT_FALSE);
     }
-    RESERVED(14) RESERVED(15) RESERVED(16) RESERVED(17) RESERVED(18) RESERVED(19) RESERVED(20)
-    RESERVED(21) RESERVED(22)
-    HRESULT STDMETHODCALLTYPE Converter(VARIANT path, IFakeConverter** out) override {
+    RESERVED(14)
+    RESERVED(15) RESERVED(16) RESERVED(17) RESERVED(18) RESERVED(19) RESERVED(20) RESERVED(21)
+        RESERVED(22) HRESULT STDMETHODCALLTYPE
+        Converter(VARIANT path, IFakeConverter** out) override {
         Log("application[23](variant " + Argument(path) + ")");
         *out = new FakeConverter;
         return S_OK;
     }
-    RESERVED(24) RESERVED(25)
-    HRESULT STDMETHODCALLTYPE SetMode(LONG mode) override {
+    RESERVED(24) RESERVED(25) HRESULT STDMETHODCALLTYPE SetMode(LONG mode) override {
         Log("application[26](i " + std::to_string(mode) + ")");
         return S_OK;
     }
@@ -250,10 +286,10 @@ std::wstring ClassText(const CLSID& id) {
 }
 
 int Register(const std::wstring& self, const std::wstring& log, bool keepRunning) {
-    const std::wstring command = L"\"" + self + L"\" /log \"" + log + L"\"" +
-                                 (keepRunning ? L" /keep-running" : L"");
-    const std::pair<const wchar_t*, CLSID> classes[] = {{L"Kompas.Application.5", kNormalClass},
-                                                        {L"KSINVISIBLE.Application.5", kInvisibleClass}};
+    const std::wstring command =
+        L"\"" + self + L"\" /log \"" + log + L"\"" + (keepRunning ? L" /keep-running" : L"");
+    const std::pair<const wchar_t*, CLSID> classes[] = {
+        {L"Kompas.Application.5", kNormalClass}, {L"KSINVISIBLE.Application.5", kInvisibleClass}};
     for (const auto& [progId, id] : classes) {
         SetKey(std::wstring(progId) + L"\\CLSID", ClassText(id));
         SetKey(L"CLSID\\" + ClassText(id) + L"\\LocalServer32", command);
@@ -285,13 +321,16 @@ int Serve(bool embedded) {
     DWORD cookies[2] = {0, 0};
     Factory* factory = new Factory;
     if (embedded) {
-        CoRegisterClassObject(kNormalClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookies[0]);
-        CoRegisterClassObject(kInvisibleClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookies[1]);
+        CoRegisterClassObject(kNormalClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                              &cookies[0]);
+        CoRegisterClassObject(kInvisibleClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                              &cookies[1]);
     } else {
         RegisterRunning();
     }
     for (;;) {
-        if (MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        if (MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0)
+            break;
         MSG message;
         bool quit = false;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -317,13 +356,19 @@ int wmain(int argc, wchar_t** argv) {
     int code = 0;
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
-        if (argument == L"/log" && i + 1 < argc) gLog = argv[++i];
-        else if (argument == L"/keep-running") gKeepRunning = true;
-        else if (argument == L"/run") run = true;
-        else if (argument.find(L"Embedding") != std::wstring::npos) embedded = true;
+        if (argument == L"/log" && i + 1 < argc)
+            gLog = argv[++i];
+        else if (argument == L"/keep-running")
+            gKeepRunning = true;
+        else if (argument == L"/run")
+            run = true;
+        else if (argument.find(L"Embedding") != std::wstring::npos)
+            embedded = true;
         else if (argument == L"/regserver" && i + 1 < argc)
-            return Register(self, argv[i + 1], i + 2 < argc && std::wstring(argv[i + 2]) == L"/keep-running");
-        else if (argument == L"/wait-running") code = WaitRunning();
+            return Register(self, argv[i + 1],
+                            i + 2 < argc && std::wstring(argv[i + 2]) == L"/keep-running");
+        else if (argument == L"/wait-running")
+            code = WaitRunning();
         else if (argument == L"/stop") {
             if (HANDLE stop = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStopEvent)) {
                 SetEvent(stop);

@@ -14,26 +14,29 @@ namespace {
 
 // A document with the given pages under one /Pages node (object 2), the page
 // objects numbered from 3, then the extra objects.
-std::unique_ptr<TvqPDDocument> OpenPages(const std::vector<std::string>& pages,
-                                         const std::vector<std::string>& extra = {},
-                                         const std::string& pagesEntries = "/MediaBox [0 0 612 792]",
-                                         const std::string& catalogEntries = "") {
+std::unique_ptr<TvqPDDocument>
+OpenPages(const std::vector<std::string>& pages, const std::vector<std::string>& extra = {},
+          const std::string& pagesEntries = "/MediaBox [0 0 612 792]",
+          const std::string& catalogEntries = "") {
     std::string kids;
     for (size_t i = 0; i < pages.size(); ++i)
         kids += std::to_string(i + 3) + " 0 R ";
-    std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>",
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " " +
-            pagesEntries + " >>"};
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>",
+                                     "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                         std::to_string(pages.size()) + " " + pagesEntries + " >>"};
     for (const auto& page : pages)
         objects.push_back("<< /Type /Page /Parent 2 0 R " + page + " >>");
     objects.insert(objects.end(), extra.begin(), extra.end());
     return OpenBytes(BuildPdf(objects));
 }
 
-std::unique_ptr<TvqPDDocument> EmptyDocument() { return OpenPages({}); }
+std::unique_ptr<TvqPDDocument> EmptyDocument() {
+    return OpenPages({});
+}
 
-TvqPDDictionary& PageDict(TvqPDDocument& document, int n) { return *document.PageAt(n)->Dict(); }
+TvqPDDictionary& PageDict(TvqPDDocument& document, int n) {
+    return *document.PageAt(n)->Dict();
+}
 
 TvqPDDictionary* Resolved(TvqPDDictionary& dict, const std::string& key) {
     TvqPDBaseObject* value = dict.Lookup(key);
@@ -56,10 +59,11 @@ void ExpectQpdfClean(const std::string& bytes) {
 } // namespace
 
 TEST(PageImport, AppendedPageCarriesContentResourcesBoxAndRotation) {
-    auto source = OpenPages({"/Contents 6 0 R", "/Contents 7 0 R /Resources << /Font << /F1 8 0 R >> >>",
-                             "/Contents 6 0 R"},
-                            {"<< /Length 0 >> stream\n\nendstream", "<< /Length 9 >> stream\nBT ET q Q\nendstream",
-                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    auto source = OpenPages(
+        {"/Contents 6 0 R", "/Contents 7 0 R /Resources << /Font << /F1 8 0 R >> >>",
+         "/Contents 6 0 R"},
+        {"<< /Length 0 >> stream\n\nendstream", "<< /Length 9 >> stream\nBT ET q Q\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
     auto target = EmptyDocument();
     target->AppendPageFrom(*source, 2, 1, 2);
     ASSERT_EQ(target->PageCount(), 1);
@@ -86,7 +90,9 @@ TEST(PageImport, ObjectsPagesShareAreCopiedOnce) {
     auto source = OpenPages(pages, font);
     auto target = EmptyDocument();
     auto fontRef = [](TvqPDDocument& document, int n) {
-        return Resolved(*Resolved(PageDict(document, n), "Resources"), "Font")->LookupRaw("F1")->ObjectNumber();
+        return Resolved(*Resolved(PageDict(document, n), "Resources"), "Font")
+            ->LookupRaw("F1")
+            ->ObjectNumber();
     };
     // In one call and in a later one from the same source: one copy.
     target->InsertPagesFrom(0, *source, 1, 2, 2);
@@ -102,7 +108,8 @@ TEST(PageImport, ObjectsPagesShareAreCopiedOnce) {
     const std::string bytes = Written(*target);
     ExpectQpdfClean(bytes);
     size_t fonts = 0;
-    for (size_t at = bytes.find("/Courier"); at != std::string::npos; at = bytes.find("/Courier", at + 1))
+    for (size_t at = bytes.find("/Courier"); at != std::string::npos;
+         at = bytes.find("/Courier", at + 1))
         ++fonts;
     EXPECT_EQ(fonts, 2U);
 
@@ -120,18 +127,21 @@ TEST(PageImport, InheritedAttributesBecomeThePagesOwn) {
         const char* key;
         std::string expected;
     } cases[] = {
-        {"media box", "/MediaBox [0 0 595 842]", "MediaBox", "0.000000 0.000000 595.000000 842.000000"},
+        {"media box", "/MediaBox [0 0 595 842]", "MediaBox",
+         "0.000000 0.000000 595.000000 842.000000"},
         {"crop box", "/MediaBox [0 0 595 842] /CropBox [10 10 585 832]", "CropBox",
          "10.000000 10.000000 585.000000 832.000000"},
-        {"resources with an XObject", "/MediaBox [0 0 1 1] /Resources << /XObject << /X1 4 0 R >> >>",
-         "Resources", "other"},
-        {"resources without an XObject", "/MediaBox [0 0 1 1] /Resources << /Font << /F1 4 0 R >> >>",
-         "Resources", "other"},
+        {"resources with an XObject",
+         "/MediaBox [0 0 1 1] /Resources << /XObject << /X1 4 0 R >> >>", "Resources", "other"},
+        {"resources without an XObject",
+         "/MediaBox [0 0 1 1] /Resources << /Font << /F1 4 0 R >> >>", "Resources", "other"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = OpenPages({""}, {"<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 0 >> stream\n\nendstream"},
-                                c.pagesEntries);
+        auto source = OpenPages(
+            {""},
+            {"<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 0 >> stream\n\nendstream"},
+            c.pagesEntries);
         auto target = EmptyDocument();
         target->AppendPageFrom(*source, 1, 1, 2);
         EXPECT_EQ(EntryText(PageDict(*target, 1), c.key), c.expected);
@@ -140,10 +150,11 @@ TEST(PageImport, InheritedAttributesBecomeThePagesOwn) {
 
 TEST(PageImport, BackPointersAndDestinationsAreLeftOut) {
     // The link names page 4, which is not copied along; its /P and /Dest go.
-    auto source = OpenPages({"/Annots [5 0 R 6 0 R] /B [7 0 R]", "/Foo 1"},
-                            {"<< /Type /Annot /Subtype /Link /P 3 0 R /Dest [4 0 R /Fit] /Rect [0 0 1 1] >>",
-                             "<< /Type /Annot /Subtype /Link /A << /S /GoTo /D [4 0 R /Fit] >> /Rect [0 0 1 1] >>",
-                             "<< /T 3 0 R /P 3 0 R >>"});
+    auto source = OpenPages(
+        {"/Annots [5 0 R 6 0 R] /B [7 0 R]", "/Foo 1"},
+        {"<< /Type /Annot /Subtype /Link /P 3 0 R /Dest [4 0 R /Fit] /Rect [0 0 1 1] >>",
+         "<< /Type /Annot /Subtype /Link /A << /S /GoTo /D [4 0 R /Fit] >> /Rect [0 0 1 1] >>",
+         "<< /T 3 0 R /P 3 0 R >>"});
     auto target = EmptyDocument();
     target->AppendPageFrom(*source, 1, 1, 2);
     TvqPDDictionary& page = PageDict(*target, 1);
@@ -166,9 +177,10 @@ TEST(PageImport, BackPointersAndDestinationsAreLeftOut) {
 TEST(PageImport, CyclesThroughTheCopiedPageOrOtherObjectsEnd) {
     // An action leading back to the page itself, and two objects naming each
     // other through keys that are not removed.
-    auto source = OpenPages({"/Annots [4 0 R]"},
-                            {"<< /Subtype /Link /A << /S /GoTo /D [3 0 R /Fit] >> /Next 5 0 R /Rect [0 0 1 1] >>",
-                             "<< /Prev 4 0 R /Next 5 0 R >>"});
+    auto source = OpenPages(
+        {"/Annots [4 0 R]"},
+        {"<< /Subtype /Link /A << /S /GoTo /D [3 0 R /Fit] >> /Next 5 0 R /Rect [0 0 1 1] >>",
+         "<< /Prev 4 0 R /Next 5 0 R >>"});
     auto target = EmptyDocument();
     target->AppendPageFrom(*source, 1, 1, 2);
     TvqPDDictionary& page = PageDict(*target, 1);
@@ -204,7 +216,7 @@ TEST(PageImport, HostileObjectGraphsEndWithAnError) {
     auto copy = EmptyDocument();
     const int32_t before = copy->LastObjectNumber();
     copy->AppendPageFrom(*wide, 1, 1, 2);
-    EXPECT_EQ(copy->LastObjectNumber() - before, 1 + 40 + 1);  // the page, the arrays, the 1
+    EXPECT_EQ(copy->LastObjectNumber() - before, 1 + 40 + 1); // the page, the arrays, the 1
 }
 
 TEST(PageImport, NeedAppearancesIsPassedOnToADocumentWithoutAForm) {
@@ -219,8 +231,9 @@ TEST(PageImport, NeedAppearancesIsPassedOnToADocumentWithoutAForm) {
 
     auto withForm = OpenPages({}, {}, "", "/AcroForm << /Fields [] >>");
     withForm->AppendPageFrom(*source, 1, 1, 2);
-    EXPECT_EQ(Resolved(*withForm->BaseDoc()->RootDictionary(), "AcroForm")->LookupRaw("NeedAppearances"),
-              nullptr);
+    EXPECT_EQ(
+        Resolved(*withForm->BaseDoc()->RootDictionary(), "AcroForm")->LookupRaw("NeedAppearances"),
+        nullptr);
 }
 
 TEST(PageImport, InsertAtTheFrontAndCopyWithinOneDocument) {

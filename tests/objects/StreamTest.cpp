@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Limits.h"
 #include "FakeResolver.h"
 #include "Leafwright.h"
+#include "Limits.h"
 #include "PDCollection.h"
 #include "PDDictionary.h"
 #include "PDInteger.h"
@@ -111,8 +111,7 @@ TEST(Collection, PutAndGet) {
         EXPECT_STREQ(error.what(), "Invalid Object");
     }
     EXPECT_THROW(collection.Put(std::make_unique<TvqPDNull>()), ExInvalidObject) << "direct";
-    EXPECT_THROW(
-        collection.Put(std::make_unique<TvqPDNull>(vqLimits::kMaxObjectNumber + 1, 0)),
-        ExInvalidObject);
+    EXPECT_THROW(collection.Put(std::make_unique<TvqPDNull>(vqLimits::kMaxObjectNumber + 1, 0)),
+                 ExInvalidObject);
     EXPECT_EQ(collection.Size(), 4);
 }

@@ -25,12 +25,14 @@ std::string Describe(TvqPDBaseObject* object) {
         return std::to_string(object->ObjectNumber()) + "R" + std::to_string(object->Generation());
     if (auto* a = object->As<TvqPDArray>()) {
         std::string s = "[";
-        for (int k = 0; k < a->Count(); ++k) s += (k ? " " : "") + Describe(a->RawItem(k));
+        for (int k = 0; k < a->Count(); ++k)
+            s += (k ? " " : "") + Describe(a->RawItem(k));
         return s + "]";
     }
     if (auto* d = object->As<TvqPDDictionary>()) {
         std::string s = "<<";
-        for (int k = 0; k < d->Count(); ++k) s += " " + d->KeyAt(k) + "=" + Describe(d->RawValueAt(k));
+        for (int k = 0; k < d->Count(); ++k)
+            s += " " + d->KeyAt(k) + "=" + Describe(d->RawValueAt(k));
         return s + " >>";
     }
     if (object->IsStream()) return "stream";
@@ -43,7 +45,10 @@ std::string Describe(TvqPDBaseObject* object) {
 } // namespace
 
 TEST(Parser, ObjectsFromTokens) {
-    struct Case { const char* input; const char* expected; } cases[] = {
+    struct Case {
+        const char* input;
+        const char* expected;
+    } cases[] = {
         {"5 0 R", "5R0"},
         {"5 0 obj", "5"},
         {"[1 2 R]", "[1R2]"},
@@ -56,7 +61,8 @@ TEST(Parser, ObjectsFromTokens) {
         {"<< /A", "<< >>"},
         {"", "eof"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Describe(ParseOne(c.input).get()), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(Describe(ParseOne(c.input).get()), c.expected) << c.input;
 }
 
 TEST(Parser, CurrentIsTheTokenAfterTheObject) {
@@ -69,7 +75,8 @@ TEST(Parser, DeepNestingIsAnErrorNotACrash) {
     EXPECT_TRUE(ParseOne(std::string(1000000, '[')).get()->IsError());
     EXPECT_TRUE(ParseOne(std::string(200, '[') + std::string(200, ']'))->IsArray());
     std::string dicts;
-    for (int i = 0; i < 100000; ++i) dicts += "<</A ";
+    for (int i = 0; i < 100000; ++i)
+        dicts += "<</A ";
     EXPECT_TRUE(ParseOne(dicts)->IsError());
 }
 
@@ -97,11 +104,11 @@ TEST(Parser, StreamDataWindow) {
     FixturePdf pdf;
     pdf.Object(1, "<< /Length 2 0 R >>\nstream\nhello\nendstream");
     pdf.Object(2, "5");
-    pdf.Object(3, "<< /Length 3 >>\nstream\nhello\nendstream");         // too short
-    pdf.Object(4, "<< /Length 4 >>\nstream \r\nabcd\nendstream");        // blanks before the line end
-    pdf.Object(5, "<< /Length 4 >>\nstream\r\nabcd\nendstream");         // CR LF line end
+    pdf.Object(3, "<< /Length 3 >>\nstream\nhello\nendstream");   // too short
+    pdf.Object(4, "<< /Length 4 >>\nstream \r\nabcd\nendstream"); // blanks before the line end
+    pdf.Object(5, "<< /Length 4 >>\nstream\r\nabcd\nendstream");  // CR LF line end
     pdf.Object(6, "<< /Length /X >>\nstream\nabcd\nendstream");
-    pdf.Object(7, "<< /Length 5000 >>\nstream\r\nlong\r\nendstream");    // too long
+    pdf.Object(7, "<< /Length 5000 >>\nstream\r\nlong\r\nendstream"); // too long
     pdf.Object(8, "<< /Length -5 >>\nstream\nnegative\nendstream");
     pdf.Object(9, "<< /Length 4 >>\nstream\nno keyword at all\nendobj");
     FakeDocument document(pdf.Finish(""));

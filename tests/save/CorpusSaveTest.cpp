@@ -137,14 +137,11 @@ TEST_P(CorpusSaveAt, KeepsStructureAndPages) {
     SaveCorpus(&request);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, CorpusSaveAt,
-                         testing::Values(SaveLevel{"Plain", std::nullopt},
-                                         SaveLevel{"Rc4Of40Bits", elRC4_40Bit},
-                                         SaveLevel{"Rc4Of128Bits", elRC4_128Bit},
-                                         SaveLevel{"Aes128", elAES_128Bit}),
-                         [](const testing::TestParamInfo<SaveLevel>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CorpusSaveAt,
+    testing::Values(SaveLevel{"Plain", std::nullopt}, SaveLevel{"Rc4Of40Bits", elRC4_40Bit},
+                    SaveLevel{"Rc4Of128Bits", elRC4_128Bit}, SaveLevel{"Aes128", elAES_128Bit}),
+    [](const testing::TestParamInfo<SaveLevel>& info) { return std::string(info.param.name); });
 
 TEST(CorpusSave, EncryptedSourceStaysEncryptedWithItsPassword) {
     TempDir dir;

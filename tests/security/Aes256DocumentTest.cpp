@@ -104,7 +104,8 @@ TEST(Aes256Document, NewEncryptionIsRevision6ThatQpdfOpens) {
     const auto source = (CorpusDir() / "eng-mixed-sheets.pdf");
     const auto out = dir / "new.pdf";
     // A user password that needs preparing: a decomposed accent and a no-break space.
-    const std::string user = "cafe\xCC\x81\xC2\xA0" "1";
+    const std::string user = "cafe\xCC\x81\xC2\xA0"
+                             "1";
     {
         auto document = OpenDocument(source, "");
         TvqPDPermissions request;
@@ -153,11 +154,14 @@ TEST(PasswordText, PreparationAndSingleByteForm) {
     using namespace TvqPasswordText;
     const std::pair<std::string, std::string> prepared[] = {
         {"plain", "plain"},
-        {"e\xCC\x81t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},          // composed either way
-        {"\xD0\xB8\xCC\x86", "\xD0\xB9"},                     // Cyrillic short i
-        {"a\xC2\xA0" "b\xE2\x80\x83" "c", "a b c"},           // other spaces
-        {"pa\xC2\xADss\xE2\x80\x8B", "pass"},                 // soft hyphen, zero width
-        {"\xFF\xFE", "\xFF\xFE"},                             // not UTF-8: bytes
+        {"e\xCC\x81t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}, // composed either way
+        {"\xD0\xB8\xCC\x86", "\xD0\xB9"},            // Cyrillic short i
+        {"a\xC2\xA0"
+         "b\xE2\x80\x83"
+         "c",
+         "a b c"},                            // other spaces
+        {"pa\xC2\xADss\xE2\x80\x8B", "pass"}, // soft hyphen, zero width
+        {"\xFF\xFE", "\xFF\xFE"},             // not UTF-8: bytes
         {std::string(200, 'x'), std::string(127, 'x')},
     };
     for (const auto& [typed, expected] : prepared)

@@ -5,8 +5,8 @@
 #include "Leafwright.h"
 #include "Md5.h"
 #include "Rc4.h"
-#include "Sha2.h"
 #include "SecurityTestSupport.h"
+#include "Sha2.h"
 
 namespace {
 

@@ -97,7 +97,7 @@ QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::str
     s.UserPassword = "<" + After(encrypt, "/U") + ">";
     s.EncryptMetadata = After(encrypt, "/EncryptMetadata") != "false";
     const std::string v = After(encrypt, "/V"), r = After(encrypt, "/R");
-    s.Algorithm = v == "5" && cfm == "AESV3"                   ? cryptAES256
+    s.Algorithm = v == "5" && cfm == "AESV3"               ? cryptAES256
                   : v == "4" && r == "4" && cfm == "AESV2" ? cryptAES
                                                            : cryptRC4;
     s.PermissionBits = std::stoi(After(encrypt, "/P"));

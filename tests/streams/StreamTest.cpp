@@ -14,7 +14,8 @@ namespace {
 
 std::string Digits(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 10));
+    for (int i = 0; i < n; ++i)
+        s.push_back(static_cast<char>('0' + i % 10));
     return s;
 }
 
@@ -25,10 +26,12 @@ struct BaseStreamCase {
 };
 
 const BaseStreamCase kBaseStreams[] = {
-    {"memory", [](PlatformStreamPtr p, int64_t s, int64_t l, bool b) -> TvqStreamRef {
+    {"memory",
+     [](PlatformStreamPtr p, int64_t s, int64_t l, bool b) -> TvqStreamRef {
          return MakeStream<TvqMemoryStream>(std::move(p), s, l, b);
      }},
-    {"file", [](PlatformStreamPtr p, int64_t s, int64_t l, bool b) -> TvqStreamRef {
+    {"file",
+     [](PlatformStreamPtr p, int64_t s, int64_t l, bool b) -> TvqStreamRef {
          return MakeStream<TvqFileStream>(std::move(p), s, l, b);
      }},
 };
@@ -37,7 +40,8 @@ class BaseStreamTest : public ::testing::TestWithParam<BaseStreamCase> {
 protected:
     TvqStreamRef Make(const std::string& bytes, int64_t start = 0, int64_t length = 0,
                       bool bounded = false) {
-        return GetParam().make(std::make_shared<PlatformMemoryStream>(bytes), start, length, bounded);
+        return GetParam().make(std::make_shared<PlatformMemoryStream>(bytes), start, length,
+                               bounded);
     }
 };
 
@@ -75,7 +79,10 @@ TEST_P(BaseStreamTest, SeekFromEndAndRewind) {
 }
 
 TEST_P(BaseStreamTest, ReadLineStopsBeforeTheLfOfCrLf) {
-    struct Case { std::string input, line; int next; } cases[] = {
+    struct Case {
+        std::string input, line;
+        int next;
+    } cases[] = {
         {"ab\r\ncd", "ab", '\n'},
         {"ab\rcd", "ab\rcd", -1},
         {"ab\ncd", "ab", 'c'},

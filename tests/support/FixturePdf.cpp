@@ -8,8 +8,8 @@ FixturePdf::FixturePdf(const std::string& header) : bytes_(header) {}
 void FixturePdf::Object(int number, const std::string& body, int generation) {
     offsets_[number] = Size();
     pending_[number] = {Size(), generation};
-    bytes_ += std::to_string(number) + " " + std::to_string(generation) + " obj\n" + body +
-              "\nendobj\n";
+    bytes_ +=
+        std::to_string(number) + " " + std::to_string(generation) + " obj\n" + body + "\nendobj\n";
 }
 
 void FixturePdf::Stream(int number, const std::string& dictEntries, const std::string& data) {

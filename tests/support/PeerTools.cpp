@@ -35,9 +35,10 @@ int QpdfPageCount(const std::filesystem::path& file, const std::string& password
 
 int QpdfFontFileCount(const std::filesystem::path& file, const std::string& password) {
     int exitCode = 0;
-    const std::string json = RunCommand("qpdf --json=2 --json-key=qpdf " + PasswordOption(password) +
-                                            ShellQuote(file.string()) + " 2>/dev/null",
-                                        &exitCode);
+    const std::string json =
+        RunCommand("qpdf --json=2 --json-key=qpdf " + PasswordOption(password) +
+                       ShellQuote(file.string()) + " 2>/dev/null",
+                   &exitCode);
     if (exitCode != 0 && exitCode != 3) return -1;
     // Entries read like "/FontFile2": "12 0 R".
     static const std::regex entry(R"re("/FontFile[23]?": "(\d+) \d+ R")re");
@@ -54,8 +55,8 @@ std::string QpdfEncryptionText(const std::filesystem::path& file, const std::str
 
 std::string QpdfStreamData(const std::filesystem::path& file, int objectNumber,
                            const std::string& password) {
-    return RunCommand("qpdf " + PasswordOption(password) + "--show-object=" +
-                      std::to_string(objectNumber) + " --filtered-stream-data " +
+    return RunCommand("qpdf " + PasswordOption(password) +
+                      "--show-object=" + std::to_string(objectNumber) + " --filtered-stream-data " +
                       ShellQuote(file.string()));
 }
 
@@ -94,7 +95,8 @@ std::vector<PeerPage> PdfinfoPages(const std::filesystem::path& file, const std:
     std::string command = "pdfinfo -f 1 -l 1000000 ";
     if (!password.empty()) command += "-upw " + ShellQuote(password) + " ";
     int exitCode = 0;
-    std::istringstream lines(RunCommand(command + ShellQuote(file.string()) + " 2>/dev/null", &exitCode));
+    std::istringstream lines(
+        RunCommand(command + ShellQuote(file.string()) + " 2>/dev/null", &exitCode));
     std::map<int, PeerPage> pages;
     for (std::string line; exitCode == 0 && std::getline(lines, line);) {
         std::istringstream words(line);

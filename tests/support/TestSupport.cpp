@@ -13,14 +13,17 @@
 
 namespace fs = std::filesystem;
 
-fs::path CorpusDir() { return fs::path(VELLUMO_CORPUS_DIR); }
+fs::path CorpusDir() {
+    return fs::path(VELLUMO_CORPUS_DIR);
+}
 
 namespace {
 std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> fields;
     std::string field;
     std::istringstream in(line);
-    while (std::getline(in, field, '\t')) fields.push_back(field);
+    while (std::getline(in, field, '\t'))
+        fields.push_back(field);
     if (!line.empty() && line.back() == '\t') fields.emplace_back();
     return fields;
 }
@@ -89,7 +92,8 @@ std::string RunCommand(const std::string& command, int* exitCode) {
     if (!pipe) throw std::runtime_error("cannot run " + command);
     std::array<char, 65536> buffer;
     size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
 #ifdef _WIN32
     const int status = ::_pclose(pipe);
     if (exitCode) *exitCode = status;
@@ -102,7 +106,8 @@ std::string RunCommand(const std::string& command, int* exitCode) {
 
 std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -112,7 +117,8 @@ TvqStreamRef MemoryStreamOf(const std::string& bytes) {
 
 std::string ReadAll(TvqStream& stream) {
     std::string out;
-    for (int b; (b = stream.ReadByte()) >= 0;) out.push_back(static_cast<char>(b));
+    for (int b; (b = stream.ReadByte()) >= 0;)
+        out.push_back(static_cast<char>(b));
     return out;
 }
 

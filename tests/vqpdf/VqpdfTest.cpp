@@ -512,11 +512,12 @@ TEST(Vqpdf, VqpdfSaysWhenAJoinLosesPages) {
     const auto bad = (CorpusDir() / "opf-page-count-wrong.pdf").string();
     const auto good = (CorpusDir() / "libreoffice-writer.pdf").string();
     int exitCode = 0;
-    RunCommand(ShellQuote(VELLUMO_VQPDF) + " join " + ShellQuote((dir / "j.pdf").string()) +
-                   " " + ShellQuote(bad) + " " + ShellQuote(good) + " 2>" +
+    RunCommand(ShellQuote(VELLUMO_VQPDF) + " join " + ShellQuote((dir / "j.pdf").string()) + " " +
+                   ShellQuote(bad) + " " + ShellQuote(good) + " 2>" +
                    ShellQuote((dir / "err").string()),
                &exitCode);
     EXPECT_EQ(exitCode, 3);
-    EXPECT_NE(ReadFileBytes(dir / "err").find("vqpdf: warning: opf-page-count-wrong.pdf: "), std::string::npos);
+    EXPECT_NE(ReadFileBytes(dir / "err").find("vqpdf: warning: opf-page-count-wrong.pdf: "),
+              std::string::npos);
     EXPECT_EQ(QpdfPageCount(dir / "j.pdf"), 2);
 }

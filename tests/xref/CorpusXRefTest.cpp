@@ -17,7 +17,8 @@ namespace {
 std::vector<int> InUseByQpdf(const CorpusFile& file) {
     const std::string bytes = ReadFileBytes(file.path);
     int exitCode = 0;
-    const std::string out = RunCommand("qpdf --show-xref " + ShellQuote(file.path.string()) + " 2>/dev/null", &exitCode);
+    const std::string out = RunCommand(
+        "qpdf --show-xref " + ShellQuote(file.path.string()) + " 2>/dev/null", &exitCode);
     std::vector<int> numbers;
     static const std::regex line(R"(^(\d+)/(\d+): (uncompressed; offset = (\d+)|compressed))");
     std::istringstream in(out);
@@ -28,7 +29,8 @@ std::vector<int> InUseByQpdf(const CorpusFile& file) {
             // qpdf counts offsets from the header when bytes precede it.
             const size_t offset = std::stoul(m[4]) + bytes.find("%PDF-");
             const std::regex header("^\\s*" + m[1].str() + "\\s+" + m[2].str() + "\\s+obj");
-            if (offset >= bytes.size() || !std::regex_search(bytes.substr(offset, 40), header)) continue;
+            if (offset >= bytes.size() || !std::regex_search(bytes.substr(offset, 40), header))
+                continue;
         }
         numbers.push_back(std::stoi(m[1]));
     }
@@ -68,7 +70,8 @@ TEST(CorpusXRef, DamagedFilesLoadWhatTheyCanOrFailByName) {
         ++files;
         try {
             FakeDocument document(PlatformFileStream::OpenRead(file.path));
-            for (int n = 0; n < document.XRef().EntryCount(); ++n) document.Reader().GetObject(n);
+            for (int n = 0; n < document.XRef().EntryCount(); ++n)
+                document.Reader().GetObject(n);
         } catch (const ELeafwright& error) {
             EXPECT_EQ(names.count(error.what()), 1u) << error.what();
         }

@@ -24,7 +24,8 @@ int64_t StartXrefOf(const std::string& bytes) {
 // A big-endian field of width bytes.
 std::string Field(uint32_t value, int width) {
     std::string s;
-    for (int i = width - 1; i >= 0; --i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = width - 1; i >= 0; --i)
+        s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
     return s;
 }
 
@@ -32,16 +33,20 @@ std::string Field(uint32_t value, int width) {
 
 TEST(StartXref, FindsTheKeywordNearestTheEnd) {
     const std::string padding(3000, ' ');
-    struct Case { std::string bytes; int64_t value; } cases[] = {
+    struct Case {
+        std::string bytes;
+        int64_t value;
+    } cases[] = {
         {"x\nstartxref\n123\n%%EOF", 123},
         {"x\nStartXRef\n123\n%%EOF", 123},
         {"x\nstartxref\n 1234 \n%%EOF", 1234},
-        {"startxref\n11\n%%EOF\nstartxref\n22\n%%EOF", 22},     // an incremental update
-        {"startxref\n11\n%%EOF" + padding + "x", 11},           // found in an earlier window
+        {"startxref\n11\n%%EOF\nstartxref\n22\n%%EOF", 22},        // an incremental update
+        {"startxref\n11\n%%EOF" + padding + "x", 11},              // found in an earlier window
         {"startxref\n11\n" + std::string(2000000, ' ') + "x", 11}, // only by the whole-file search
-        {"mystartxref\n11\nstartxrefs 5 startxref 33", 33},    // whole words only
+        {"mystartxref\n11\nstartxrefs 5 startxref 33", 33},        // whole words only
     };
-    for (const auto& c : cases) EXPECT_EQ(StartXrefOf(c.bytes), c.value) << c.bytes.substr(0, 40);
+    for (const auto& c : cases)
+        EXPECT_EQ(StartXrefOf(c.bytes), c.value) << c.bytes.substr(0, 40);
     EXPECT_THROW(StartXrefOf("startxref\n12a\n%%EOF"), ExStartXrefNotFound);
     EXPECT_THROW(StartXrefOf("no keyword here"), ExStartXrefNotFound);
     EXPECT_THROW(StartXrefOf(""), ExInvalidPDFFile);
@@ -65,7 +70,8 @@ TEST(XRef, NewerSectionWinsAndPrevLoopsEnd) {
     const std::string bytes = loop.Finish("");
     const int64_t xref = bytes.find("\nxref\n") + 1;
     std::string looped = bytes.substr(0, bytes.rfind("trailer")) + "trailer\n<< /Size 2 /Prev " +
-                         std::to_string(xref) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF";
+                         std::to_string(xref) + " >>\nstartxref\n" + std::to_string(xref) +
+                         "\n%%EOF";
     FakeDocument document(looped);
     EXPECT_EQ(IntegerObject(document, 1), 10);
 }
@@ -90,7 +96,8 @@ TEST(XRef, LooseTableLayoutsReadTheSame) {
     FixturePdf pdf;
     pdf.Object(1, "10");
     pdf.Object(2, "20");
-    const std::string offsets[] = {std::to_string(pdf.OffsetOf(1)), std::to_string(pdf.OffsetOf(2))};
+    const std::string offsets[] = {std::to_string(pdf.OffsetOf(1)),
+                                   std::to_string(pdf.OffsetOf(2))};
     const int64_t xref = pdf.Size();
     pdf.Raw("xref\n0 3\n0000000000 65535 f\n" + offsets[0] + "  0 n\n" + offsets[1] +
             " 00000   n\ntrailer << /Size 3 >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF");
@@ -112,8 +119,8 @@ TEST(XRef, OffsetsThatMissTheHeaderAreFoundByScanning) {
         const size_t at = bytes.find(std::string(10 - from.size(), '0') + from + " 00000 n");
         bytes.replace(at, 18, line);
     };
-    patch(1, pdf.OffsetOf(1) - 1);  // the line end before the header: still fine
-    patch(2, pdf.OffsetOf(2) + 2);  // inside the header: "0 obj" is no header of 2
+    patch(1, pdf.OffsetOf(1) - 1); // the line end before the header: still fine
+    patch(2, pdf.OffsetOf(2) + 2); // inside the header: "0 obj" is no header of 2
     FakeDocument document(bytes);
     EXPECT_EQ(IntegerObject(document, 1), 10);
     EXPECT_FALSE(document.XRef().Repaired());
@@ -144,7 +151,8 @@ std::string ObjectStreamFile(const std::string& offsetsHeader, const std::string
     };
     std::string rows = entry(0, 0, 255) + entry(1, 0, 0) + entry(1, 0, 0) +
                        entry(1, static_cast<uint32_t>(objStm), 0) +
-                       entry(1, static_cast<uint32_t>(catalog), 0) + entry(1, static_cast<uint32_t>(xrefAt), 0);
+                       entry(1, static_cast<uint32_t>(catalog), 0) +
+                       entry(1, static_cast<uint32_t>(xrefAt), 0);
     rows += entry(2, 3, 0) + entry(2, 3, 1);
     pdf.Raw("5 0 obj\n<< /Type /XRef /Size 12 /Index [0 6 10 2] /W " + w + " /Root 4 0 R /Length " +
             std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n");
@@ -223,13 +231,14 @@ TEST(XRef, HybridFileFillsNumbersTheTableListsAsFree) {
     pdf.Object(4, "<< /Type /Catalog >>");
     const std::string rows = std::string("\x02\x00\x03\x00", 4);
     const int64_t stm = pdf.Size();
-    pdf.Raw("6 0 obj\n<< /Type /XRef /Size 11 /Index [10 1] /W [1 2 1] /Length 4 >>\nstream\n" + rows +
-            "\nendstream\nendobj\n");
+    pdf.Raw("6 0 obj\n<< /Type /XRef /Size 11 /Index [10 1] /W [1 2 1] /Length 4 >>\nstream\n" +
+            rows + "\nendstream\nendobj\n");
     const int64_t xref = pdf.Size();
     char line[64];
     std::string table = "xref\n0 1\n0000000000 65535 f\r\n3 2\n";
     for (int n : {3, 4}) {
-        std::snprintf(line, sizeof line, "%010lld 00000 n\r\n", static_cast<long long>(pdf.OffsetOf(n)));
+        std::snprintf(line, sizeof line, "%010lld 00000 n\r\n",
+                      static_cast<long long>(pdf.OffsetOf(n)));
         table += line;
     }
     table += "10 1\n0000000000 00000 f\r\n";
@@ -241,14 +250,17 @@ TEST(XRef, HybridFileFillsNumbersTheTableListsAsFree) {
 
 TEST(XRef, BrokenStructuresGiveTheNamedErrors) {
     EXPECT_THROW(FakeDocument("%PDF-1.4\nstartxref\n9\n%%EOF"), ExImproperCrossRefTableOrStream);
-    EXPECT_THROW(FakeDocument("%PDF-1.4\n1 0 obj << /Length 0 >>\nstream\n\nendstream\nstartxref\n9\n%%EOF"),
-                 ExImproperCrossRefTableOrStream);
+    EXPECT_THROW(
+        FakeDocument("%PDF-1.4\n1 0 obj << /Length 0 >>\nstream\n\nendstream\nstartxref\n9\n%%EOF"),
+        ExImproperCrossRefTableOrStream);
     EXPECT_THROW(FakeDocument("xref\n0 99999999999\ntrailer<<>>startxref\n0\n%%EOF"),
                  ExStartXrefNotFound);
     // A count far beyond what the file can hold fails cleanly instead of
     // allocating for it.
-    EXPECT_THROW(FakeDocument("%PDF\nxref\n0 2000000000\n0000000000 65535 f\r\ntrailer<<>>\nstartxref\n5\n%%EOF"),
-                 ExImproperCrossRefTableOrStream);
+    EXPECT_THROW(
+        FakeDocument(
+            "%PDF\nxref\n0 2000000000\n0000000000 65535 f\r\ntrailer<<>>\nstartxref\n5\n%%EOF"),
+        ExImproperCrossRefTableOrStream);
 }
 
 TEST(XRef, StartxrefPastTheXrefKeywordStillReadsTheTable) {

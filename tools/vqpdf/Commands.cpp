@@ -189,7 +189,8 @@ Arguments Parse(const Command& command, const std::vector<std::string>& words) {
 
 } // namespace
 
-std::string RunVqpdf(const std::vector<std::string>& arguments, std::vector<std::string>& warnings) {
+std::string RunVqpdf(const std::vector<std::string>& arguments,
+                     std::vector<std::string>& warnings) {
     if (arguments.empty()) throw EUsageError("no command");
     for (const Command& command : kCommands) {
         if (arguments[0] == command.name)

@@ -17,7 +17,8 @@ int Run(const std::vector<std::string>& arguments) {
     try {
         std::vector<std::string> warnings;
         std::cout << RunVqpdf(arguments, warnings);
-        for (const std::string& warning : warnings) std::cerr << "vqpdf: warning: " << warning << '\n';
+        for (const std::string& warning : warnings)
+            std::cerr << "vqpdf: warning: " << warning << '\n';
         return warnings.empty() ? 0 : 3;
     } catch (const EUsageError& error) {
         std::cerr << "vqpdf: " << error.what() << "\n\n" << kVqpdfUsage;
