@@ -53,8 +53,9 @@ TEST(Repair, DamagedCorpusFilesOpenLikeTheirPeers) {
         TvqPDFDocument document;
         ASSERT_TRUE(document.OpenFile(file.path.string(), file.userPassword));
         EXPECT_EQ(document.PageCount(), expected);
-        if (document.PageCount() < std::atoi(file.pages.c_str()) || document.PageCount() == 0)
+        if (document.PageCount() < std::atoi(file.pages.c_str()) || document.PageCount() == 0) {
             EXPECT_FALSE(document.Warnings().empty());
+        }
         ++checked;
         // A file whose compressed data is itself corrupt renders as each
         // reader's inflater makes of it.

@@ -104,16 +104,23 @@ private:
     ULONG references_ = 1;
 };
 
+// A padding member where the real interface has one we do not use; the
+// trailing static_assert makes a use read as a declaration ending in ";".
 #define RESERVED(n)                                                                                \
     HRESULT STDMETHODCALLTYPE Reserved##n() override {                                             \
         return E_NOTIMPL;                                                                          \
-    }
+    }                                                                                              \
+    static_assert(true)
 
 class FakeParameters final : public Unknown<IFakeParameters> {
 public:
-    RESERVED(4)
-    RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) HRESULT STDMETHODCALLTYPE
-        GetGreyScale(VARIANT_BOOL* v) override {
+    RESERVED(4);
+    RESERVED(5);
+    RESERVED(6);
+    RESERVED(7);
+    RESERVED(8);
+    RESERVED(9);
+    HRESULT STDMETHODCALLTYPE GetGreyScale(VARIANT_BOOL* v) override {
         return Get(10, v, gParameters.greyScale);
     }
     HRESULT STDMETHODCALLTYPE SetGreyScale(VARIANT_BOOL v) override {
@@ -125,7 +132,9 @@ public:
     HRESULT STDMETHODCALLTYPE SetResolution(LONG v) override {
         return Set(13, gParameters.resolution, v, "i ");
     }
-    RESERVED(14) RESERVED(15) HRESULT STDMETHODCALLTYPE GetColorMode(LONG* v) override {
+    RESERVED(14);
+    RESERVED(15);
+    HRESULT STDMETHODCALLTYPE GetColorMode(LONG* v) override {
         return Get(16, v, gParameters.colorMode);
     }
     HRESULT STDMETHODCALLTYPE SetColorMode(LONG v) override {
@@ -137,13 +146,35 @@ public:
     HRESULT STDMETHODCALLTYPE SetThinLines(VARIANT_BOOL v) override {
         return Set(19, gParameters.thinLines, v, "b ");
     }
-    RESERVED(20)
-    RESERVED(21) RESERVED(22) RESERVED(23) RESERVED(24) RESERVED(25) RESERVED(26) RESERVED(27)
-        RESERVED(28) RESERVED(29) RESERVED(30) RESERVED(31) RESERVED(32) RESERVED(33) RESERVED(34)
-            RESERVED(35) RESERVED(36) RESERVED(37) RESERVED(38) RESERVED(39) RESERVED(40)
-                RESERVED(41) RESERVED(42) RESERVED(43) RESERVED(44) RESERVED(45) RESERVED(46)
-                    RESERVED(47) HRESULT STDMETHODCALLTYPE
-        GetClipByFormat(VARIANT_BOOL* v) override {
+    RESERVED(20);
+    RESERVED(21);
+    RESERVED(22);
+    RESERVED(23);
+    RESERVED(24);
+    RESERVED(25);
+    RESERVED(26);
+    RESERVED(27);
+    RESERVED(28);
+    RESERVED(29);
+    RESERVED(30);
+    RESERVED(31);
+    RESERVED(32);
+    RESERVED(33);
+    RESERVED(34);
+    RESERVED(35);
+    RESERVED(36);
+    RESERVED(37);
+    RESERVED(38);
+    RESERVED(39);
+    RESERVED(40);
+    RESERVED(41);
+    RESERVED(42);
+    RESERVED(43);
+    RESERVED(44);
+    RESERVED(45);
+    RESERVED(46);
+    RESERVED(47);
+    HRESULT STDMETHODCALLTYPE GetClipByFormat(VARIANT_BOOL* v) override {
         return Get(48, v, gParameters.clipByFormat);
     }
     HRESULT STDMETHODCALLTYPE SetClipByFormat(VARIANT_BOOL v) override {
@@ -164,15 +195,21 @@ private:
 
 class FakeConverter final : public Unknown<IFakeConverter> {
 public:
-    RESERVED(4)
-    RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) RESERVED(10)
-        RESERVED(11) HRESULT STDMETHODCALLTYPE
-        Parameters(LONG kind, IFakeParameters** out) override {
+    RESERVED(4);
+    RESERVED(5);
+    RESERVED(6);
+    RESERVED(7);
+    RESERVED(8);
+    RESERVED(9);
+    RESERVED(10);
+    RESERVED(11);
+    HRESULT STDMETHODCALLTYPE Parameters(LONG kind, IFakeParameters** out) override {
         Log("converter[12](i " + std::to_string(kind) + ")");
         *out = new FakeParameters;
         return S_OK;
     }
-    RESERVED(13)
+    RESERVED(13);
+
     HRESULT STDMETHODCALLTYPE Convert(BSTR source, BSTR target, LONG a, LONG b,
                                       LONG* result) override {
         Log("converter[14](" + Quoted(source) + ", " + Quoted(target) + ", i " + std::to_string(a) +
@@ -190,21 +227,36 @@ public:
 
 class FakeApplication final : public Unknown<IFakeApplication> {
 public:
-    RESERVED(4)
-    RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) RESERVED(10) RESERVED(11)
-        RESERVED(12) HRESULT STDMETHODCALLTYPE KeepRunning(VARIANT_BOOL* out) override {
+    RESERVED(4);
+    RESERVED(5);
+    RESERVED(6);
+    RESERVED(7);
+    RESERVED(8);
+    RESERVED(9);
+    RESERVED(10);
+    RESERVED(11);
+    RESERVED(12);
+    HRESULT STDMETHODCALLTYPE KeepRunning(VARIANT_BOOL* out) override {
         Log("application[13]()");
         return Out(out, gKeepRunning ? VARIANT_TRUE : VARIANT_FALSE);
     }
-    RESERVED(14)
-    RESERVED(15) RESERVED(16) RESERVED(17) RESERVED(18) RESERVED(19) RESERVED(20) RESERVED(21)
-        RESERVED(22) HRESULT STDMETHODCALLTYPE
-        Converter(VARIANT path, IFakeConverter** out) override {
+    RESERVED(14);
+    RESERVED(15);
+    RESERVED(16);
+    RESERVED(17);
+    RESERVED(18);
+    RESERVED(19);
+    RESERVED(20);
+    RESERVED(21);
+    RESERVED(22);
+    HRESULT STDMETHODCALLTYPE Converter(VARIANT path, IFakeConverter** out) override {
         Log("application[23](variant " + Argument(path) + ")");
         *out = new FakeConverter;
         return S_OK;
     }
-    RESERVED(24) RESERVED(25) HRESULT STDMETHODCALLTYPE SetMode(LONG mode) override {
+    RESERVED(24);
+    RESERVED(25);
+    HRESULT STDMETHODCALLTYPE SetMode(LONG mode) override {
         Log("application[26](i " + std::to_string(mode) + ")");
         return S_OK;
     }
