@@ -26,11 +26,6 @@ void Save(TvqPDDocument& document, const std::filesystem::path& file) {
     document.WriteTo(PlatformFileStream::Create(file), flags);
 }
 
-std::string QpdfEncryptionText(const std::filesystem::path& file, const std::string& password) {
-    return RunCommand("qpdf --show-encryption --password=" + ShellQuote(password) + " " +
-                      ShellQuote(file.string()) + " 2>&1");
-}
-
 void ExpectSameFirstPage(const std::filesystem::path& a, const std::string& passwordA,
                          const std::filesystem::path& b, const std::string& passwordB) {
     const std::string pictureA = RenderPage(a, 1, passwordA);
