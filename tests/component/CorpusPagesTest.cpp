@@ -38,7 +38,10 @@ bool HasLayerSettings(const CorpusFile& file) {
 std::vector<Source> OpenableFiles() {
     std::vector<Source> sources;
     for (const CorpusFile& file :
-         CorpusFilesWhere([](const CorpusFile& file) { return file.userPassword != "?"; })) {
+         // Files qpdf finds errors in carry them into what is written.
+         CorpusFilesWhere([](const CorpusFile& file) {
+             return file.userPassword != "?" && file.peerCheck != "error";
+         })) {
         try {
             TvqPDFDocument document;
             if (document.OpenFile(file.path.string(), file.userPassword))

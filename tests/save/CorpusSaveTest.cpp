@@ -44,11 +44,13 @@ std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
 }
 
 // The corpus files the document opens with a published password, with
-// their page count; files it refuses (by name) are left out.
+// their page count; files it refuses (by name) are left out, and so are
+// files qpdf finds errors in (a save carries them over).
 std::vector<Source> OpenableFiles() {
     std::vector<Source> sources;
-    for (const CorpusFile& file :
-         CorpusFilesWhere([](const CorpusFile& file) { return file.userPassword != "?"; })) {
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.userPassword != "?" && file.peerCheck != "error";
+         })) {
         const std::string password = PasswordBytes(file, file.userPassword);
         try {
             auto document = OpenFile(file.path, password);

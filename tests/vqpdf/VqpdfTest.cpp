@@ -193,7 +193,8 @@ TEST_F(VqpdfTest, InfoReadsPageTreesUpToTheDepthBoundAndRefusesDeeperOnes) {
             EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages: 1");
         } else {
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.err, "Bad Page object\n");
+            // The message names the first node past the bound.
+            EXPECT_EQ(run.err, "Bad Page object (object " + std::to_string(depth + 1) + ")\n");
         }
     }
 }
