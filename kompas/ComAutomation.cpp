@@ -3,8 +3,9 @@
 #include "ComAutomation.h"
 
 // windows.h first: the other system headers build on its types.
-#include <oleauto.h>
 #include <windows.h>
+
+#include <oleauto.h>
 
 #include <charconv>
 

@@ -1,8 +1,9 @@
 #include "ShellOpen.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 #else
 #include <sys/wait.h>
 #include <unistd.h>

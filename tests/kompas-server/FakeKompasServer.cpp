@@ -11,8 +11,9 @@
 //   FakeKompasServer /wait-running     waits until KOMPAS is running
 //   FakeKompasServer /stop             ends a running one
 // COM starts it with -Embedding when a client creates an instance.
-#include <oleauto.h>
 #include <windows.h>
+
+#include <oleauto.h>
 
 #include <cstdio>
 #include <filesystem>
