@@ -64,7 +64,11 @@ std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows) {
 void WriteWholeFile(const std::string& name, const std::string& bytes) {
     const fs::path target = ToPath(name);
     const fs::path temporary = TemporaryBeside(target);
+#ifdef _WIN32
+    std::FILE* file = _wfopen(temporary.c_str(), L"wb"); // the name may be outside the code page
+#else
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
+#endif
     if (!file) throw EFileOpenError(name, std::error_code(errno, std::generic_category()));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeError = errno;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "Application.h"
@@ -43,6 +44,13 @@ std::vector<CorpusFile> FewPageFiles(size_t count) {
         if (files.size() == count) break;
     }
     return files;
+}
+
+// A password-protected corpus PDF with a published user password.
+std::optional<CorpusFile> ProtectedFile() {
+    for (const CorpusFile& file : CorpusFiles())
+        if (file.file == "libreoffice-writer-password.pdf") return file;
+    return std::nullopt;
 }
 
 // Every PDF below folder, relative to it, with its page count.
@@ -211,11 +219,8 @@ TEST_F(WindowRunTest, SecondCopyIsRefusedWithAMessage) {
 }
 
 TEST_F(WindowRunTest, ProtectedFileAsksForItsPasswordAndJoins) {
-    const std::vector<CorpusFile> corpus = CorpusFiles();
-    const auto found = std::find_if(corpus.begin(), corpus.end(), [](const CorpusFile& file) {
-        return file.file == "libreoffice-writer-password.pdf";
-    });
-    ASSERT_NE(found, corpus.end());
+    const std::optional<CorpusFile> found = ProtectedFile();
+    ASSERT_TRUE(found);
     const std::vector<fs::path> pdfs = CopyCorpus({FewPageFiles(1).at(0), *found}, dir / "p");
     const int plainPages = QpdfPageCount(pdfs[0]);
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
@@ -245,11 +250,8 @@ TEST_F(WindowRunTest, ProtectedFileAsksForItsPasswordAndJoins) {
 }
 
 TEST_F(WindowRunTest, SkippingAProtectedFileMarksItsLine) {
-    const std::vector<CorpusFile> corpus = CorpusFiles();
-    const auto found = std::find_if(corpus.begin(), corpus.end(), [](const CorpusFile& file) {
-        return file.file == "libreoffice-writer-password.pdf";
-    });
-    ASSERT_NE(found, corpus.end());
+    const std::optional<CorpusFile> found = ProtectedFile();
+    ASSERT_TRUE(found);
     const std::vector<fs::path> pdfs = CopyCorpus({FewPageFiles(1).at(0), *found}, dir / "p");
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
     form.MIMergePDF->trigger();
