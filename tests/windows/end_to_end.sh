@@ -65,7 +65,7 @@ scenario() {
   rm -f "$log" "$work"/*.pdf
   wine "$CLI" "$@" >"$scratch/status.txt" 2>&1
   local got=$?
-  [ "$got" = "$code" ] || fail "$name: exit code $got, expected $code"
+  [ "$got" = "$code" ] || { fail "$name: exit code $got, expected $code"; cat "$scratch/status.txt"; }
   grep -qF "$status" "$scratch/status.txt" || fail "$name: no status \"$status\""
   if ! diff "$HERE/expected/$name.log" <(calls); then
     fail "$name: the COM calls differ from the expected ones"
@@ -80,6 +80,12 @@ started_server() { # waits until the server a client started is announced
 }
 
 wine "$SERVER" /regserver "$winlog" || fail "registering the stand-in server"
+# The first out-of-process start in a new prefix also brings up Wine's COM
+# services, which can take longer than a client waits: start it once first.
+wine "$SERVER" /run /log "$winlog" &
+started_server
+wine "$SERVER" /stop
+wait
 
 # Started by the link: parameters chosen, a failed conversion in the middle,
 # the parameters restored, and KOMPAS ended at close.
