@@ -41,10 +41,9 @@ int Pages(const CorpusFile& file) {
 
 // Readable unencrypted corpus files of 2 to 12 pages.
 std::vector<CorpusFile> FewPageFiles() {
-    std::vector<CorpusFile> files;
-    for (const CorpusFile& file : CorpusFiles())
-        if (Usable(file) && Pages(file) >= 2 && Pages(file) <= 12) files.push_back(file);
-    return files;
+    return CorpusFilesWhere([](const CorpusFile& file) {
+        return Usable(file) && Pages(file) >= 2 && Pages(file) <= 12;
+    });
 }
 
 // The drawing format of a page of the given sides (points), by its nominal
@@ -421,11 +420,10 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
 namespace {
 // An RC4-protected corpus file with a user password and a page count.
 std::optional<CorpusFile> ProtectedFile() {
-    for (const CorpusFile& file : CorpusFiles())
-        if (file.peerCheck == "ok" && !file.userPassword.empty() && file.userPassword != "?" &&
-            (file.Has("enc-rc4-128") || file.Has("enc-rc4-40")) && Pages(file) > 0)
-            return file;
-    return std::nullopt;
+    return FirstCorpusFileWhere([](const CorpusFile& file) {
+        return file.peerCheck == "ok" && !file.userPassword.empty() && file.userPassword != "?" &&
+               (file.Has("enc-rc4-128") || file.Has("enc-rc4-40")) && Pages(file) > 0;
+    });
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CorpusFilters.h"
 #include "FixturePdf.h"
 
 int PageObject(int page) {
@@ -89,14 +90,13 @@ void EventLog::Attach(TvqCustomPDFDocument& document) {
 }
 
 CorpusFile PasswordProtectedCorpusFile() {
-    for (const CorpusFile& file : CorpusFiles()) {
+    const std::optional<CorpusFile> found = FirstCorpusFileWhere([](const CorpusFile& file) {
         const bool readable = file.Has("enc-rc4-128") || file.Has("enc-aes-128");
         const bool ascii = std::all_of(file.userPassword.begin(), file.userPassword.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (readable && ascii && !file.userPassword.empty() && file.userPassword != "?" &&
-            file.peerCheck == "ok")
-            return file;
-    }
-    ADD_FAILURE() << "the corpus has no password-protected file";
-    return {};
+        return readable && ascii && !file.userPassword.empty() && file.userPassword != "?" &&
+               file.peerCheck == "ok";
+    });
+    if (!found) ADD_FAILURE() << "the corpus has no password-protected file";
+    return found.value_or(CorpusFile{});
 }

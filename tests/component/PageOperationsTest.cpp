@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ComponentTestSupport.h"
+#include "CorpusFilters.h"
 #include "PeerTools.h"
 
 namespace {
@@ -248,14 +249,12 @@ TEST(PageOperations, JoinFilesOnALoadedComponentPutsItsPagesLast) {
 TEST(PageOperations, JoiningAndSplittingCorpusFilesGivesSoundFiles) {
     // Two readable, undamaged files of the manifest: joined, then every page
     // of the join written to its own file.
-    std::vector<CorpusFile> chosen;
-    for (const CorpusFile& file : CorpusFiles()) {
-        const bool plain = file.peerCheck == "ok" && file.userPassword.empty() &&
-                           !file.Has("damaged") && !file.Has("page-count-wrong") &&
-                           !file.Has("enc-aes-256") && file.pages != "-" &&
-                           std::atoi(file.pages.c_str()) <= 10;
-        if (plain && chosen.size() < 2) chosen.push_back(file);
-    }
+    std::vector<CorpusFile> chosen = CorpusFilesWhere([](const CorpusFile& file) {
+        return file.peerCheck == "ok" && file.userPassword.empty() && !file.Has("damaged") &&
+               !file.Has("page-count-wrong") && !file.Has("enc-aes-256") && file.pages != "-" &&
+               std::atoi(file.pages.c_str()) <= 10;
+    });
+    if (chosen.size() > 2) chosen.resize(2);
     ASSERT_EQ(chosen.size(), 2u);
     TempDir dir;
     TvqCustomPDFDocument document;
@@ -280,11 +279,10 @@ TEST(PageOperations, JoiningAndSplittingCorpusFilesGivesSoundFiles) {
 TEST(PageOperations, JoiningDrawingsWritesEachSharedFontOnce) {
     // Multi-sheet drawings whose sheets share their embedded fonts: the join
     // holds each file's fonts once, and every sheet looks like its source.
-    std::vector<CorpusFile> drawings;
-    for (const CorpusFile& file : CorpusFiles())
-        if (file.file == "eng-mixed-sheets.pdf" || file.file == "eng-mixed-sheets.objstm.pdf" ||
-            file.file == "eng-a4-3sheets.pdf" || file.file == "eng-mixed-sheets.r3-owner.pdf")
-            drawings.push_back(file);
+    const std::vector<CorpusFile> drawings = CorpusFilesWhere([](const CorpusFile& file) {
+        return file.file == "eng-mixed-sheets.pdf" || file.file == "eng-mixed-sheets.objstm.pdf" ||
+               file.file == "eng-a4-3sheets.pdf" || file.file == "eng-mixed-sheets.r3-owner.pdf";
+    });
     ASSERT_EQ(drawings.size(), 4u);
     std::vector<std::string> files;
     int fonts = 0;

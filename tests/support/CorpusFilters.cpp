@@ -23,3 +23,9 @@ std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter) {
                 files.end());
     return files;
 }
+
+std::optional<CorpusFile> FirstCorpusFileWhere(const CorpusFilter& filter) {
+    for (const CorpusFile& file : CorpusFiles())
+        if (filter(file)) return file;
+    return std::nullopt;
+}

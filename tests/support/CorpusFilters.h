@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "TestSupport.h"
@@ -20,3 +21,6 @@ bool Supported(const CorpusFile& file);
 // The corpus files the filter takes, in manifest order; fails the calling test
 // when the corpus is missing.
 std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter);
+// The first corpus file the filter takes, in manifest order; none when the
+// filter takes no file.
+std::optional<CorpusFile> FirstCorpusFileWhere(const CorpusFilter& filter);

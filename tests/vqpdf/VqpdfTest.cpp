@@ -79,24 +79,22 @@ bool Plain(const CorpusFile& file) {
 // one of the levels the tool writes (not the Latin-1 one, whose text is not
 // its bytes).
 CorpusFile PasswordFile() {
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (Supported(file) && file.peerCheck == "ok" && !file.userPassword.empty() &&
-            file.userPassword != "?" && file.notes.find("Latin-1") == std::string::npos &&
-            std::atoi(file.pages.c_str()) >= 2)
-            return file;
-    }
-    ADD_FAILURE() << "the corpus has no file with a user password";
-    return {};
+    const std::optional<CorpusFile> found = FirstCorpusFileWhere([](const CorpusFile& file) {
+        return Supported(file) && file.peerCheck == "ok" && !file.userPassword.empty() &&
+               file.userPassword != "?" && file.notes.find("Latin-1") == std::string::npos &&
+               std::atoi(file.pages.c_str()) >= 2;
+    });
+    if (!found) ADD_FAILURE() << "the corpus has no file with a user password";
+    return found.value_or(CorpusFile{});
 }
 
 // A corpus file that opens without a password but has an owner password.
 CorpusFile OwnerOnlyFile() {
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (Supported(file) && file.Has("empty-user-password") && file.peerCheck == "ok")
-            return file;
-    }
-    ADD_FAILURE() << "the corpus has no file with only an owner password";
-    return {};
+    const std::optional<CorpusFile> found = FirstCorpusFileWhere([](const CorpusFile& file) {
+        return Supported(file) && file.Has("empty-user-password") && file.peerCheck == "ok";
+    });
+    if (!found) ADD_FAILURE() << "the corpus has no file with only an owner password";
+    return found.value_or(CorpusFile{});
 }
 
 // qpdf's "R = n" line for the file.
@@ -201,10 +199,11 @@ TEST_F(VqpdfTest, InfoReadsPageTreesUpToTheDepthBoundAndRefusesDeeperOnes) {
 
 TEST(VqpdfCorpus, InfoAgreesWithPdfinfoOnPageSizesAndRotations) {
     int checked = 0;
-    for (const CorpusFile& file : CorpusFiles()) {
-        const bool pageFeatures = file.Has("mixed-sizes") || file.Has("cropbox-differs") ||
-                                  file.Has("inherited-rotate") || file.Has("rotate-negative");
-        if (!Plain(file) || !pageFeatures || file.Has("many-pages")) continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             const bool pageFeatures = file.Has("mixed-sizes") || file.Has("cropbox-differs") ||
+                                       file.Has("inherited-rotate") || file.Has("rotate-negative");
+             return Plain(file) && pageFeatures && !file.Has("many-pages");
+         })) {
         SCOPED_TRACE(file.file);
         const ToolRun run = Vqpdf({"info", file.path.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -351,11 +350,12 @@ TEST_F(VqpdfTest, RemoveLeavesTheOtherPages) {
 }
 
 TEST_F(VqpdfTest, JoinPutsTheInputsInOrder) {
-    const CorpusFile* other = nullptr;
-    const auto corpus = CorpusFiles();
-    for (const CorpusFile& file : corpus)
-        if (Plain(file) && file.Has("mixed-sizes") && !file.Has("many-pages")) other = &file;
-    ASSERT_NE(other, nullptr);
+    // The last such file of the manifest.
+    const std::vector<CorpusFile> candidates = CorpusFilesWhere([](const CorpusFile& file) {
+        return Plain(file) && file.Has("mixed-sizes") && !file.Has("many-pages");
+    });
+    ASSERT_FALSE(candidates.empty());
+    const CorpusFile* other = &candidates.back();
     SCOPED_TRACE(other->file);
 
     const ToolRun run =
@@ -372,12 +372,13 @@ TEST_F(VqpdfTest, JoinPutsTheInputsInOrder) {
 
 TEST_F(VqpdfTest, JoinWithBookmarksGivesEachInputAnEntryOverItsOutline) {
     // The smallest plain corpus file with an outline.
-    std::optional<CorpusFile> outlined;
-    for (const CorpusFile& file : CorpusFiles())
-        if (Plain(file) && file.Has("outlines") &&
-            (!outlined || std::stoi(file.pages) < std::stoi(outlined->pages)))
-            outlined = file;
-    ASSERT_TRUE(outlined);
+    const std::vector<CorpusFile> candidates = CorpusFilesWhere(
+        [](const CorpusFile& file) { return Plain(file) && file.Has("outlines"); });
+    const auto outlined = std::min_element(candidates.begin(), candidates.end(),
+                                           [](const CorpusFile& a, const CorpusFile& b) {
+                                               return std::stoi(a.pages) < std::stoi(b.pages);
+                                           });
+    ASSERT_NE(outlined, candidates.end());
     SCOPED_TRACE(outlined->file);
     const std::vector<OutlineEntry> own = Outline(outlined->path);
     ASSERT_FALSE(own.empty());
@@ -472,10 +473,11 @@ TEST_F(VqpdfTest, DamagedInputEndsInAnErrorNeverACrash) {
         WriteFileBytes(dir / name, bytes);
         inputs.emplace_back(name, dir / name);
     }
-    for (const CorpusFile& file : CorpusFiles())
-        if (file.Has("damaged") || file.Has("page-tree-loop") || file.Has("page-count-wrong") ||
-            file.Has("enc-aes-256"))
-            inputs.emplace_back(file.file, file.path);
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.Has("damaged") || file.Has("page-tree-loop") ||
+                    file.Has("page-count-wrong") || file.Has("enc-aes-256");
+         }))
+        inputs.emplace_back(file.file, file.path);
 
     for (const auto& [name, path] : inputs) {
         const std::string in = path.string(), out = output.string();
