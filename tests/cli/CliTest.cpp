@@ -486,8 +486,7 @@ TEST_F(CliTest, UnreadableFilesAreMarkedAndTheRunGoesOn) {
     EXPECT_EQ(rows[size_t(Pages(files[0]))][1], "1");
     // The rendered page of the protected file shows what qpdf decrypts.
     const std::string decrypted = (logs / "decrypted.pdf").string();
-    RunCommand("qpdf --password=" + ShellQuote(locked->userPassword) + " --decrypt " +
-               ShellQuote(locked->path.string()) + " " + ShellQuote(decrypted));
+    QpdfDecrypt(locked->path, locked->userPassword, decrypted);
     EXPECT_LT(PixelDifference(RenderPage(merged, Pages(files[0]) + 1), RenderPage(decrypted, 1)),
               0.01);
 }

@@ -161,8 +161,7 @@ void ExpectClean(const std::string& path) {
 
 // The titles qpdf finds in a file's outline, in the order of its report.
 std::vector<std::string> QpdfTitles(const std::string& path) {
-    const std::string json =
-        RunCommand("qpdf --json --json-key=outlines " + ShellQuote(path) + " 2>/dev/null");
+    const std::string json = QpdfOutlineJson(path);
     std::vector<std::string> titles;
     const std::string key = "\"title\": ";
     for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1))

@@ -28,9 +28,7 @@ struct Source {
 };
 
 bool HasLayerSettings(const CorpusFile& file) {
-    const std::string shown =
-        RunCommand("mutool show -p " + ShellQuote(file.userPassword) + " " +
-                   ShellQuote(file.path.string()) + " trailer/Root/OCProperties 2>/dev/null");
+    const std::string shown = MutoolShow(file.path, "trailer/Root/OCProperties", file.userPassword);
     return shown.rfind("<<", 0) == 0;
 }
 

@@ -11,6 +11,7 @@
 #include "CorpusFilters.h"
 #include "FilterTestSupport.h"
 #include "LZWDecode.h"
+#include "PeerTools.h"
 #include "RunLengthDecode.h"
 
 namespace {
@@ -46,9 +47,7 @@ int IntegerParameter(const std::string& dictionary, const std::string& key, int 
 // "stream" member for streams, and "/Filter" as one name or an array of names.
 std::vector<CorpusStream> DecodableStreams(const CorpusFile& file) {
     int code = 0;
-    const std::string json = RunCommand("qpdf --json=2 --json-key=qpdf --decode-level=none " +
-                                            ShellQuote(file.path.string()) + " 2>/dev/null",
-                                        &code);
+    const std::string json = QpdfObjectsJson(file.path, {}, &code);
     EXPECT_TRUE(code == 0 || code == 3) << "qpdf --json failed on " << file.file;
     std::vector<CorpusStream> streams;
     const std::string objectKey = "\"obj:";
@@ -117,12 +116,11 @@ TEST(CorpusFilters, DecodeLikeQpdf) {
                     file.Has("filter-lzw") || file.Has("filter-runlength");
          })) {
         for (const auto& stream : DecodableStreams(file)) {
-            const std::string show =
-                "qpdf --show-object=" + stream.id + " " + ShellQuote(file.path.string());
             int rawCode = 0, decodedCode = 0;
-            const std::string raw = RunCommand(show + " --raw-stream-data 2>/dev/null", &rawCode);
+            const std::string raw =
+                QpdfShowObject(file.path, stream.id, QpdfShow::RawStreamData, {}, &rawCode);
             const std::string expected =
-                RunCommand(show + " --filtered-stream-data 2>/dev/null", &decodedCode);
+                QpdfShowObject(file.path, stream.id, QpdfShow::DecodedStreamData, {}, &decodedCode);
             ASSERT_TRUE((rawCode == 0 || rawCode == 3) && (decodedCode == 0 || decodedCode == 3))
                 << "qpdf cannot show object " << stream.id << " of " << file.file;
             TvqStreamRef decoded = Chain(MemoryStreamOf(raw), stream);

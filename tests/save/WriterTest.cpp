@@ -47,8 +47,7 @@ QpdfCheck Check(const TempDir& dir, const std::string& bytes, const std::string&
 std::string Uncompressed(const std::string& bytes) {
     TempDir dir;
     WriteFileBytes(dir / "in.pdf", bytes);
-    return RunCommand("qpdf --stream-data=uncompress " + ShellQuote((dir / "in.pdf").string()) +
-                      " - 2>&1");
+    return QpdfUncompressed(dir / "in.pdf");
 }
 
 // Whether the text starts with the pattern, in which "#" stands for an
@@ -188,14 +187,16 @@ TEST(Writer, AesRequestWritesANewEncryptionDictionary) {
     TempDir dir;
     const QpdfCheck check = Check(dir, file, "user");
     EXPECT_EQ(check.exitCode, 0) << check.output;
-    const std::string path = ShellQuote((dir / "written.pdf").string());
     const std::string shown = QpdfEncryptionText(dir / "written.pdf", "owner");
     EXPECT_NE(shown.find("R = 4"), std::string::npos) << shown;
     EXPECT_NE(shown.find("stream encryption method: AESv2"), std::string::npos) << shown;
-    const std::string info = RunCommand("qpdf --show-object=trailer --password=user " + path +
-                                        " 2>&1 | grep -o '/Info [0-9]*' | cut -d' ' -f2");
-    const std::string title = RunCommand("qpdf --show-object=" + info.substr(0, info.size() - 1) +
-                                         " --password=user " + path + " 2>&1");
+    const std::string trailer =
+        QpdfShowObject(dir / "written.pdf", "trailer", QpdfShow::Object, "user");
+    const size_t info = trailer.find("/Info ");
+    ASSERT_NE(info, std::string::npos) << trailer;
+    const std::string title =
+        QpdfShowObject(dir / "written.pdf", std::to_string(std::atoi(trailer.c_str() + info + 6)),
+                       QpdfShow::Object, "user");
     EXPECT_NE(title.find("/Title <feff00410042>"), std::string::npos) << title;
     EXPECT_NE(title.find("/Producer (Marvessa Paginor 5.0.0.297)"), std::string::npos) << title;
 }
@@ -270,8 +271,7 @@ TEST(Writer, IncrementalUpdateAppendsOnlyWhatChanged) {
     TempDir dir;
     const QpdfCheck check = Check(dir, file);
     EXPECT_EQ(check.exitCode, 0) << check.output;
-    const std::string info =
-        RunCommand("qpdf --show-object=31 " + ShellQuote((dir / "written.pdf").string()) + " 2>&1");
+    const std::string info = QpdfShowObject(dir / "written.pdf", "31");
     EXPECT_NE(info.find("Marvessa Paginor"), std::string::npos) << info;
     EXPECT_EQ(QpdfPageCount(dir / "written.pdf"), 3);
 }

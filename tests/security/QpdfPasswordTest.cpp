@@ -6,6 +6,7 @@
 #include "CryptStream.h"
 #include "Encrypt.h"
 #include "Leafwright.h"
+#include "PeerTools.h"
 #include "SecurityTestSupport.h"
 #include "TestSupport.h"
 
@@ -64,14 +65,11 @@ protected:
         RequireQpdf();
         WriteFileBytes(dir_ / "plain.pdf", PlainFixture());
         const QpdfCase& c = GetParam();
-        int code = -1;
-        const std::string output =
-            RunCommand("qpdf --allow-weak-crypto --compress-streams=n --encrypt " +
-                           ShellQuote(c.user) + " " + ShellQuote(c.owner) + " " + c.encryptArgs +
-                           " -- " + ShellQuote((dir_ / "plain.pdf").string()) + " " +
-                           ShellQuote((dir_ / "encrypted.pdf").string()) + " 2>&1",
-                       &code);
-        ASSERT_EQ(code, 0) << output;
+        std::string output;
+        ASSERT_EQ(QpdfEncrypt(dir_ / "plain.pdf", c.user, c.owner, c.encryptArgs,
+                              dir_ / "encrypted.pdf", &output),
+                  0)
+            << output;
         file_ = ReadFileBytes(dir_ / "encrypted.pdf");
         info_ = InspectWithQpdf(dir_ / "encrypted.pdf", c.owner);
     }
@@ -158,10 +156,8 @@ TEST_P(QpdfEncryptedFile, StringsAndStreamsDecryptWithTheCachedKey) {
     decrypted.resize(size_t(
         crypt->ReadBytes(reinterpret_cast<uint8_t*>(decrypted.data()), int(decrypted.size()))));
     EXPECT_TRUE(decrypted == FixtureContent()) << "stream differs";
-    EXPECT_TRUE(decrypted ==
-                RunCommand("qpdf --password=" + ShellQuote(GetParam().user) +
-                           " --show-object=" + std::to_string(contentObject) +
-                           " --raw-stream-data " + ShellQuote((dir_ / "encrypted.pdf").string())))
+    EXPECT_TRUE(decrypted == QpdfShowObject(dir_ / "encrypted.pdf", std::to_string(contentObject),
+                                            QpdfShow::RawStreamData, GetParam().user))
         << "stream differs from qpdf's";
 
     // The same bytes with a full password check on the object's own crypt
@@ -190,13 +186,9 @@ TEST(QpdfPermissions, PrintOnlyAt40BitIsMinus60) {
     RequireQpdf();
     TempDir dir;
     WriteFileBytes(dir / "plain.pdf", PlainFixture());
-    int code = -1;
-    RunCommand("qpdf --allow-weak-crypto --encrypt user owner 40 --print=y --modify=n "
-               "--extract=n --annotate=n -- " +
-                   ShellQuote((dir / "plain.pdf").string()) + " " +
-                   ShellQuote((dir / "r2.pdf").string()),
-               &code);
-    ASSERT_EQ(code, 0);
+    ASSERT_EQ(QpdfEncrypt(dir / "plain.pdf", "user", "owner",
+                          "40 --print=y --modify=n --extract=n --annotate=n", dir / "r2.pdf"),
+              0);
     const QpdfEncryption info = InspectWithQpdf(dir / "r2.pdf", "user");
     EXPECT_EQ(info.settings.PermissionBits, -60);
 
@@ -219,14 +211,12 @@ TEST(QpdfPermissions, UpperPermissionsFollowPOnlyAt128BitRc4) {
     TempDir dir;
     WriteFileBytes(dir / "plain.pdf", PlainFixture());
     for (const std::string aes : {"n", "y"}) {
-        int code = -1;
-        RunCommand("qpdf --allow-weak-crypto --encrypt user owner 128 --use-aes=" + aes +
-                       " --print=none --modify=none --extract=n --annotate=n "
-                       "--form=n --assemble=n --accessibility=n -- " +
-                       ShellQuote((dir / "plain.pdf").string()) + " " +
-                       ShellQuote((dir / "e.pdf").string()),
-                   &code);
-        ASSERT_EQ(code, 0);
+        ASSERT_EQ(QpdfEncrypt(dir / "plain.pdf", "user", "owner",
+                              "128 --use-aes=" + aes +
+                                  " --print=none --modify=none --extract=n --annotate=n "
+                                  "--form=n --assemble=n --accessibility=n",
+                              dir / "e.pdf"),
+                  0);
         const QpdfEncryption info = InspectWithQpdf(dir / "e.pdf", "user");
         const Opened opened = Open(info.settings, "user");
         ASSERT_TRUE(opened.accepted);
@@ -311,27 +301,23 @@ TEST_P(OurEncryptedFile, QpdfReadsWhatWeEncrypt) {
         kBinaryHeader);
     TempDir dir;
     WriteFileBytes(dir / "ours.pdf", pdf);
-    const std::string path = ShellQuote((dir / "ours.pdf").string());
+    const std::filesystem::path path = dir / "ours.pdf";
 
-    int code = -1;
-    const std::string check = RunCommand("qpdf --password=usr --check " + path + " 2>&1", &code);
-    EXPECT_EQ(code, 0) << check;
-    const std::string shown =
-        RunCommand("qpdf --password=usr --show-encryption --show-encryption-key " + path);
+    const QpdfCheck check = CheckWithQpdf(path, "usr");
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    const std::string shown = QpdfEncryptionText(path, "usr", true);
     EXPECT_NE(shown.find("Supplied password is user password"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Encryption key = " + ToHex(dictionary.FileKey())), std::string::npos)
         << shown;
     // qpdf hashes the owner key over the first n bytes of each digest, where
     // the standard hashes all 16; the two agree only for 40- and 128-bit keys.
     if (GetParam().keyBytes == 0) {
-        EXPECT_NE(RunCommand("qpdf --password=own --show-encryption " + path)
-                      .find("Supplied password is owner password"),
+        EXPECT_NE(QpdfEncryptionText(path, "own").find("Supplied password is owner password"),
                   std::string::npos);
     }
-    EXPECT_NE(RunCommand("qpdf --password=usr --show-object=5 " + path).find(kFixtureTitle),
+    EXPECT_NE(QpdfShowObject(path, "5", QpdfShow::Object, "usr").find(kFixtureTitle),
               std::string::npos);
-    EXPECT_TRUE(RunCommand("qpdf --password=usr --show-object=4 --filtered-stream-data " + path) ==
-                content);
+    EXPECT_TRUE(QpdfStreamData(path, 4, "usr") == content);
 
     // And our own decryptor opens it with both passwords.
     const QpdfEncryption info = InspectWithQpdf(dir / "ours.pdf", "usr");

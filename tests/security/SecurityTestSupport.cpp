@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 std::string ToHex(const std::string& bytes) {
@@ -56,9 +57,7 @@ std::string Describe(const TvqEncryptionSettings& s) {
 }
 
 void RequireQpdf() {
-    int code = -1;
-    RunCommand("qpdf --version", &code);
-    ASSERT_EQ(code, 0) << "qpdf is needed as the oracle of these tests";
+    ASSERT_TRUE(QpdfAvailable()) << "qpdf is needed as the oracle of these tests";
 }
 
 namespace {
@@ -78,13 +77,10 @@ std::string After(const std::string& text, const std::string& key) {
 } // namespace
 
 QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::string& password) {
-    const std::string base = "qpdf --password=" + ShellQuote(password) + " ";
-    const std::string path = ShellQuote(file.string());
-    const std::string trailer = RunCommand(base + "--show-object=trailer " + path + " 2>&1");
+    const std::string trailer = QpdfShowObject(file, "trailer", QpdfShow::Object, password);
     const std::string encryptNumber = After(trailer, "/Encrypt");
     EXPECT_FALSE(encryptNumber.empty()) << trailer;
-    std::string encrypt =
-        RunCommand(base + "--show-object=" + encryptNumber + " " + path + " 2>&1");
+    std::string encrypt = QpdfShowObject(file, encryptNumber, QpdfShow::Object, password);
     // The crypt filter has a /Length of its own; the key length is outside it.
     const std::string cfm = After(encrypt, "/CFM");
     if (const size_t cf = encrypt.find("/CF <<"); cf != std::string::npos)
@@ -115,13 +111,12 @@ QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::str
         if (length != "128") s.KeyBytes = std::stoi(length) / 8;
     }
 
-    const std::string shown =
-        RunCommand(base + "--show-encryption --show-encryption-key " + path + " 2>&1");
+    const std::string shown = QpdfEncryptionText(file, password, true);
     info.fileKey = FromHex(After(shown, "Encryption key ="));
     const std::string infoNumber = After(trailer, "/Info");
     info.infoObject = infoNumber.empty() ? 0 : std::stoi(infoNumber);
     // Lines "n/0: uncompressed; offset = m".
-    std::istringstream xref(RunCommand(base + "--show-xref " + path + " 2>&1"));
+    std::istringstream xref(QpdfXrefText(file, password));
     for (std::string line; std::getline(xref, line);) {
         const size_t slash = line.find("/0: uncompressed; offset = ");
         if (slash != std::string::npos)

@@ -24,6 +24,12 @@ QpdfCheck CheckWithQpdf(const std::filesystem::path& file, const std::string& pa
     return check;
 }
 
+bool QpdfAvailable() {
+    int exitCode = -1;
+    RunCommand("qpdf --version", &exitCode);
+    return exitCode == 0;
+}
+
 int QpdfPageCount(const std::filesystem::path& file, const std::string& password) {
     int exitCode = 0;
     const std::string out = RunCommand("qpdf --show-npages " + PasswordOption(password) +
@@ -35,10 +41,7 @@ int QpdfPageCount(const std::filesystem::path& file, const std::string& password
 
 int QpdfFontFileCount(const std::filesystem::path& file, const std::string& password) {
     int exitCode = 0;
-    const std::string json =
-        RunCommand("qpdf --json=2 --json-key=qpdf " + PasswordOption(password) +
-                       ShellQuote(file.string()) + " 2>/dev/null",
-                   &exitCode);
+    const std::string json = QpdfObjectsJson(file, password, &exitCode);
     if (exitCode != 0 && exitCode != 3) return -1;
     // Entries read like "/FontFile2": "12 0 R".
     static const std::regex entry(R"re("/FontFile[23]?": "(\d+) \d+ R")re");
@@ -48,16 +51,72 @@ int QpdfFontFileCount(const std::filesystem::path& file, const std::string& pass
     return static_cast<int>(programs.size());
 }
 
-std::string QpdfEncryptionText(const std::filesystem::path& file, const std::string& password) {
-    return RunCommand("qpdf --show-encryption " + PasswordOption(password) +
-                      ShellQuote(file.string()) + " 2>&1");
+std::string QpdfEncryptionText(const std::filesystem::path& file, const std::string& password,
+                               bool withKey) {
+    return RunCommand("qpdf --show-encryption " +
+                      std::string(withKey ? "--show-encryption-key " : "") +
+                      PasswordOption(password) + ShellQuote(file.string()) + " 2>&1");
+}
+
+std::string QpdfShowObject(const std::filesystem::path& file, const std::string& object,
+                           QpdfShow what, const std::string& password, int* exitCode) {
+    // Messages would spoil a stream's bytes, so they go only with an object.
+    static const char* const kModes[] = {" 2>&1", " --raw-stream-data 2>/dev/null",
+                                         " --filtered-stream-data 2>/dev/null"};
+    return RunCommand("qpdf " + PasswordOption(password) + "--show-object=" + ShellQuote(object) +
+                          " " + ShellQuote(file.string()) + kModes[static_cast<int>(what)],
+                      exitCode);
 }
 
 std::string QpdfStreamData(const std::filesystem::path& file, int objectNumber,
                            const std::string& password) {
-    return RunCommand("qpdf " + PasswordOption(password) +
-                      "--show-object=" + std::to_string(objectNumber) + " --filtered-stream-data " +
-                      ShellQuote(file.string()));
+    return QpdfShowObject(file, std::to_string(objectNumber), QpdfShow::DecodedStreamData,
+                          password);
+}
+
+std::string QpdfXrefText(const std::filesystem::path& file, const std::string& password,
+                         int* exitCode) {
+    return RunCommand("qpdf --show-xref " + PasswordOption(password) + ShellQuote(file.string()) +
+                          " 2>/dev/null",
+                      exitCode);
+}
+
+std::string QpdfObjectsJson(const std::filesystem::path& file, const std::string& password,
+                            int* exitCode) {
+    return RunCommand("qpdf --json=2 --json-key=qpdf --decode-level=none " +
+                          PasswordOption(password) + ShellQuote(file.string()) + " 2>/dev/null",
+                      exitCode);
+}
+
+std::string QpdfOutlineJson(const std::filesystem::path& file) {
+    return RunCommand("qpdf --json --json-key=outlines " + ShellQuote(file.string()) +
+                      " 2>/dev/null");
+}
+
+std::string QpdfUncompressed(const std::filesystem::path& file) {
+    return RunCommand("qpdf --stream-data=uncompress " + ShellQuote(file.string()) + " - 2>&1");
+}
+
+int QpdfDecrypt(const std::filesystem::path& file, const std::string& password,
+                const std::filesystem::path& output) {
+    int exitCode = -1;
+    RunCommand("qpdf " + PasswordOption(password) + "--decrypt " + ShellQuote(file.string()) + " " +
+                   ShellQuote(output.string()),
+               &exitCode);
+    return exitCode;
+}
+
+int QpdfEncrypt(const std::filesystem::path& file, const std::string& user,
+                const std::string& owner, const std::string& options,
+                const std::filesystem::path& output, std::string* messages) {
+    int exitCode = -1;
+    const std::string out =
+        RunCommand("qpdf --allow-weak-crypto --compress-streams=n --encrypt " + ShellQuote(user) +
+                       " " + ShellQuote(owner) + " " + options + " -- " +
+                       ShellQuote(file.string()) + " " + ShellQuote(output.string()) + " 2>&1",
+                   &exitCode);
+    if (messages) *messages = out;
+    return exitCode;
 }
 
 std::string RenderPage(const std::filesystem::path& file, int page, const std::string& password) {
@@ -126,4 +185,12 @@ int MutoolPageCount(const std::filesystem::path& file) {
     const size_t at = out.find("\nPages: ");
     if (exitCode != 0 || at == std::string::npos) return -1;
     return std::atoi(out.c_str() + at + 8);
+}
+
+std::string MutoolShow(const std::filesystem::path& file, const std::string& selector,
+                       const std::string& password) {
+    std::string command = "mutool show ";
+    if (!password.empty()) command += "-p " + ShellQuote(password) + " ";
+    return RunCommand(command + ShellQuote(file.string()) + " " + ShellQuote(selector) +
+                      " 2>/dev/null");
 }

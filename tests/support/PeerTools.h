@@ -1,5 +1,6 @@
-// What the peer tools make of a PDF file: qpdf checks its structure and counts
-// its pages, pdftoppm renders a page, and two renderings are compared.
+// What the peer tools make of a PDF file: qpdf checks its structure, counts
+// its pages and shows its objects, pdftoppm renders a page, and two renderings
+// are compared. qpdf also writes the encrypted and decrypted files tests read.
 #pragma once
 
 #include <filesystem>
@@ -13,14 +14,45 @@ struct QpdfCheck {
     std::string output;
 };
 QpdfCheck CheckWithQpdf(const std::filesystem::path& file, const std::string& password = {});
+// Whether qpdf runs at all.
+bool QpdfAvailable();
 // qpdf's page count, -1 when qpdf cannot open the file.
 int QpdfPageCount(const std::filesystem::path& file, const std::string& password = {});
 // qpdf --show-encryption: what qpdf says of the file's encryption (its
-// messages included).
-std::string QpdfEncryptionText(const std::filesystem::path& file, const std::string& password = {});
+// messages included), with the file key when withKey.
+std::string QpdfEncryptionText(const std::filesystem::path& file, const std::string& password = {},
+                               bool withKey = false);
+
+// qpdf --show-object: an object (its number, "number,generation" or
+// "trailer") as qpdf prints it, its messages included, or a stream object's
+// data as stored in the file or decoded (and decrypted).
+enum class QpdfShow { Object, RawStreamData, DecodedStreamData };
+std::string QpdfShowObject(const std::filesystem::path& file, const std::string& object,
+                           QpdfShow what = QpdfShow::Object, const std::string& password = {},
+                           int* exitCode = nullptr);
 // The decoded (and decrypted) data of a stream object as qpdf gives it.
 std::string QpdfStreamData(const std::filesystem::path& file, int objectNumber,
                            const std::string& password = {});
+// qpdf --show-xref: one line per object qpdf finds in the cross-reference data.
+std::string QpdfXrefText(const std::filesystem::path& file, const std::string& password = {},
+                         int* exitCode = nullptr);
+// qpdf's JSON (version 2) listing of the file's objects, streams undecoded.
+std::string QpdfObjectsJson(const std::filesystem::path& file, const std::string& password = {},
+                            int* exitCode = nullptr);
+// qpdf's JSON report of the file's outline.
+std::string QpdfOutlineJson(const std::filesystem::path& file);
+// The file with its streams uncompressed by qpdf (or qpdf's messages).
+std::string QpdfUncompressed(const std::filesystem::path& file);
+
+// qpdf writes the file decrypted to output; its exit code.
+int QpdfDecrypt(const std::filesystem::path& file, const std::string& password,
+                const std::filesystem::path& output);
+// qpdf writes the file encrypted with the passwords to output, its streams
+// left uncompressed; options give the key length and the permissions as
+// qpdf's --encrypt takes them. Its exit code; messages receives its output.
+int QpdfEncrypt(const std::filesystem::path& file, const std::string& user,
+                const std::string& owner, const std::string& options,
+                const std::filesystem::path& output, std::string* messages = nullptr);
 
 // How many embedded font programs (distinct /FontFile, /FontFile2 and
 // /FontFile3 streams) qpdf finds among the file's objects; -1 when qpdf
@@ -50,3 +82,7 @@ std::vector<std::pair<double, double>> PdfPageSizes(const std::filesystem::path&
 
 // mutool's page count, -1 when mutool cannot open the file.
 int MutoolPageCount(const std::filesystem::path& file);
+// mutool show: what mutool prints of the file for the selector (an object
+// path such as "trailer/Root", or "outline"); empty when it fails.
+std::string MutoolShow(const std::filesystem::path& file, const std::string& selector,
+                       const std::string& password = {});

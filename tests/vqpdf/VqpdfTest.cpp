@@ -117,8 +117,7 @@ std::ostream& operator<<(std::ostream& out, const OutlineEntry& entry) {
 }
 
 std::vector<OutlineEntry> Outline(const fs::path& file) {
-    std::istringstream lines(
-        RunCommand("mutool show " + ShellQuote(file.string()) + " outline 2>/dev/null"));
+    std::istringstream lines(MutoolShow(file, "outline"));
     std::vector<OutlineEntry> entries;
     for (std::string line; std::getline(lines, line);) {
         // A mark (+, - or |), one tab per level, the quoted title, a tab and

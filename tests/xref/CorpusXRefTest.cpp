@@ -7,6 +7,7 @@
 #include "CorpusFilters.h"
 #include "FakeDocument.h"
 #include "Leafwright.h"
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 namespace {
@@ -17,8 +18,7 @@ namespace {
 std::vector<int> InUseByQpdf(const CorpusFile& file) {
     const std::string bytes = ReadFileBytes(file.path);
     int exitCode = 0;
-    const std::string out = RunCommand(
-        "qpdf --show-xref " + ShellQuote(file.path.string()) + " 2>/dev/null", &exitCode);
+    const std::string out = QpdfXrefText(file.path, {}, &exitCode);
     std::vector<int> numbers;
     static const std::regex line(R"(^(\d+)/(\d+): (uncompressed; offset = (\d+)|compressed))");
     std::istringstream in(out);
