@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "ComponentTestSupport.h"
+#include "CorpusFilters.h"
 #include "FakeDocument.h"
 #include "FixturePdf.h"
 #include "Leafwright.h"
@@ -71,8 +72,9 @@ TEST(Repair, DamagedCorpusFilesOpenLikeTheirPeers) {
 }
 
 TEST(Repair, HealthyFilesAreNotRepaired) {
-    for (const CorpusFile& file : CorpusFiles()) {
-        if (file.peerCheck != "ok" || file.Has("damaged") || file.Has("enc-aes-256")) continue;
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.peerCheck == "ok" && !file.Has("damaged") && !file.Has("enc-aes-256");
+         })) {
         SCOPED_TRACE(file.file);
         TvqPDFDocument document;
         try {

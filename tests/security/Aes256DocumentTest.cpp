@@ -2,6 +2,7 @@
 // a save keeps AES-256, and what we encrypt anew opens in qpdf.
 #include <gtest/gtest.h>
 
+#include "CorpusFilters.h"
 #include "Leafwright.h"
 #include "PDDocument.h"
 #include "PasswordText.h"
@@ -34,11 +35,9 @@ void ExpectSameFirstPage(const std::filesystem::path& a, const std::string& pass
 }
 
 std::vector<CorpusFile> Aes256Files() {
-    std::vector<CorpusFile> files;
-    for (const CorpusFile& file : CorpusFiles())
-        if (file.Has("enc-aes-256") && file.userPassword != "?" && file.ownerPassword != "?")
-            files.push_back(file);
-    return files;
+    return CorpusFilesWhere([](const CorpusFile& file) {
+        return file.Has("enc-aes-256") && file.userPassword != "?" && file.ownerPassword != "?";
+    });
 }
 
 } // namespace
