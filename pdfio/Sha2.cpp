@@ -61,6 +61,8 @@ template <typename Word> void StoreBig(Word w, uint8_t* p) {
 template <size_t BlockSize, typename Transform>
 void Absorb(std::span<const uint8_t> bytes, std::array<uint8_t, BlockSize>& buffer,
             uint64_t& length, Transform transform) {
+    // An empty span (an empty password) may carry no pointer at all.
+    if (bytes.empty()) return;
     size_t used = size_t(length % BlockSize);
     length += bytes.size();
     size_t at = 0;
