@@ -118,10 +118,10 @@ wine_start() {
 }
 
 # Suites of an area that call the Linux peer tools (qpdf, pdfinfo, pdftoppm,
-# mutool): the Windows test run leaves them out; their peer checks are made
-# from the Linux side on what the Windows programs wrote.
+# mutool) or the Linux programs: the Windows test run leaves them out; their
+# peer checks are made from the Linux side on what the Windows programs wrote.
 peer_suites() { # area
-  grep -lE 'CheckWithQpdf|QpdfPageCount|RenderPage|PdfinfoPages|PdfPageSizes|RunCommand|RequireQpdf|InspectWithQpdf|VELLUMO_CLI|VELLUMO_VQPDF' \
+  grep -lE '#include "PeerTools.h"|CheckWithQpdf|QpdfPageCount|RenderPage|PdfinfoPages|PdfPageSizes|RunCommand|RequireQpdf|InspectWithQpdf|VELLUMO_CLI|VELLUMO_VQPDF' \
        "tests/$1"/*.cpp 2>/dev/null |
     xargs -r grep -ohE '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' | sed -E 's/.*\( *//' | sort -u || true
 }
