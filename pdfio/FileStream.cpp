@@ -24,7 +24,10 @@ bool TvqFileStream::Refill() {
     int64_t end = INT64_MAX;
     if (bounded_) {
         end = start_ + length_;
-        if (end <= nextRead_ || end <= bufferBase_ + index_) return false;
+        if (end <= nextRead_ || end <= bufferBase_ + index_) {
+            ReleaseBuffer();
+            return false;
+        }
     }
     bufferBase_ = nextRead_;
     index_ = 0;
@@ -64,7 +67,17 @@ int TvqFileStream::ReadBytes(uint8_t* buffer, int count) {
         index_ += take;
         n += take;
     }
+    if (bounded_ && index_ >= count_ && nextRead_ >= start_ + length_) ReleaseBuffer();
     return n;
+}
+
+void TvqFileStream::ReleaseBuffer() {
+    // A window read to its end gives its buffer back: a document keeps the
+    // windows of all its streams alive, and their buffers would otherwise add
+    // up to the size of the file. Reading it again allocates anew.
+    buffer_.reset();
+    capacity_ = 0;
+    data_ = nullptr;
 }
 
 int64_t TvqFileStream::Position() {

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -102,6 +104,92 @@ private:
     std::map<std::string, int> held_;
 };
 
+// Descriptors of the files read in place (those too large to be read whole
+// when opened). A join keeps every source open until it writes, so streams do
+// not hold descriptors of their own, which would run out with a few thousand
+// sources: the pool keeps at most kOpen, closes the one used least recently
+// when it needs another, and opens a file again on its next read. Reads run
+// under the pool's lock, so no descriptor is closed under a read.
+class DescriptorPool {
+public:
+    static constexpr size_t kOpen = 64;
+
+    static DescriptorPool& Instance() {
+        static DescriptorPool pool;
+        return pool;
+    }
+    // Takes over fd, open on the owner's file.
+    void Adopt(const void* owner, int fd) {
+        std::lock_guard lock(mutex_);
+        Insert(owner, fd);
+    }
+    void Forget(const void* owner) {
+        std::lock_guard lock(mutex_);
+        const auto it = index_.find(owner);
+        if (it == index_.end()) return;
+        CloseFile(it->second->fd);
+        entries_.erase(it->second);
+        index_.erase(it);
+    }
+    // Reads up to count bytes at offset of the owner's file, which has size
+    // bytes; returns how many were read. Raises EPlatformStream when the file
+    // cannot be opened again or has changed since.
+    int64_t Read(const void* owner, const std::filesystem::path& path, int64_t size, void* buffer,
+                 int64_t count, int64_t offset) {
+        std::lock_guard lock(mutex_);
+        const int fd = Use(owner, path, size);
+        int64_t total = 0;
+        auto* out = static_cast<char*>(buffer);
+        while (total < count) {
+            const int64_t n = ReadAt(fd, out + total, count - total, offset + total);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            total += n;
+        }
+        return total;
+    }
+
+private:
+    struct Entry {
+        const void* owner;
+        int fd;
+    };
+
+    int Use(const void* owner, const std::filesystem::path& path, int64_t size) {
+        const auto it = index_.find(owner);
+        if (it != index_.end()) {
+            entries_.splice(entries_.begin(), entries_, it->second);
+            return it->second->fd;
+        }
+        const int fd = OpenFile(path, false);
+        if (fd < 0) {
+            const int error = errno;
+            throw EPlatformStream("Cannot open " + TextOfPath(path) + ": " + std::strerror(error),
+                                  error);
+        }
+        if (RegularFileSize(fd) != size) {
+            CloseFile(fd);
+            throw EPlatformStream("Cannot read " + TextOfPath(path) +
+                                  ": the file changed while it was open");
+        }
+        Insert(owner, fd);
+        return fd;
+    }
+    void Insert(const void* owner, int fd) {
+        entries_.push_front({owner, fd});
+        index_[owner] = entries_.begin();
+        while (entries_.size() > kOpen) {
+            CloseFile(entries_.back().fd);
+            index_.erase(entries_.back().owner);
+            entries_.pop_back();
+        }
+    }
+
+    std::mutex mutex_;
+    std::list<Entry> entries_; // the most recently used first
+    std::unordered_map<const void*, std::list<Entry>::iterator> index_;
+};
+
 std::string RegistryKey(const std::filesystem::path& path) {
     std::error_code ec;
     auto canonical = std::filesystem::weakly_canonical(path, ec);
@@ -152,7 +240,10 @@ PlatformFileStream::PlatformFileStream(int fd, std::filesystem::path path, bool 
 }
 
 PlatformFileStream::~PlatformFileStream() {
-    if (reading_) ReadRegistry::Instance().Remove(RegistryKey(path_));
+    if (reading_) {
+        ReadRegistry::Instance().Remove(RegistryKey(path_));
+        DescriptorPool::Instance().Forget(this);
+    }
     if (fd_ >= 0) CloseFile(fd_);
 }
 
@@ -169,19 +260,25 @@ PlatformFileStream::OpenRead(const std::filesystem::path& path) {
         CloseFile(fd);
         throw EPlatformStream("Cannot open " + TextOfPath(path) + ": not a regular file");
     }
-    std::shared_ptr<PlatformFileStream> stream(new PlatformFileStream(fd, path, true));
+    std::shared_ptr<PlatformFileStream> stream(new PlatformFileStream(-1, path, true));
     if (size <= kSnapshotLimit) {
         auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size) + 1);
-        const int64_t n = stream->Read(bytes.get(), size);
-        stream->position_ = 0;
+        int64_t n = 0;
+        while (n < size) {
+            const int64_t got = ReadAt(fd, bytes.get() + n, size - n, n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            n += got;
+        }
+        CloseFile(fd);
         stream->snapshot_ = std::move(bytes);
-        stream->snapshotSize_ = n;
-        // The bytes are all here: the descriptor goes back at once, so a join
-        // of thousands of files never runs out of descriptors. The registry
-        // still holds the file against writes of ours.
-        CloseFile(stream->fd_);
-        stream->fd_ = -1;
+        stream->size_ = n;
+    } else {
+        stream->size_ = size;
+        DescriptorPool::Instance().Adopt(stream.get(), fd);
     }
+    // Either way the stream holds no descriptor of its own; the registry
+    // still holds the file against writes of ours.
     return stream;
 }
 
@@ -205,8 +302,14 @@ bool PlatformFileStream::IsHeldForReading(const std::filesystem::path& path) {
 int64_t PlatformFileStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || position_ < 0) return 0;
     if (snapshot_) {
-        const int64_t n = std::clamp<int64_t>(snapshotSize_ - position_, 0, count);
+        const int64_t n = std::clamp<int64_t>(size_ - position_, 0, count);
         std::memcpy(buffer, snapshot_.get() + position_, static_cast<size_t>(n));
+        position_ += n;
+        return n;
+    }
+    if (reading_) {
+        const int64_t n =
+            DescriptorPool::Instance().Read(this, path_, size_, buffer, count, position_);
         position_ += n;
         return n;
     }
@@ -249,6 +352,6 @@ int64_t PlatformFileStream::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 int64_t PlatformFileStream::Size() const {
-    if (snapshot_) return snapshotSize_;
+    if (reading_) return size_;
     return std::max<int64_t>(0, RegularFileSize(fd_));
 }

@@ -118,6 +118,8 @@ public:
 private:
     PlatformFileStream(int fd, std::filesystem::path path, bool reading);
 
+    // The descriptor of a file created for writing; files opened for reading
+    // borrow theirs from a process-wide pool.
     int fd_;
     std::filesystem::path path_;
     bool reading_;
@@ -125,8 +127,10 @@ private:
     int writeError_ = 0;
     // A file opened for reading that is not larger than kSnapshotLimit is read
     // whole when opened: documents read thousands of small objects from it,
-    // each of which would otherwise cost system calls.
-    static constexpr int64_t kSnapshotLimit = int64_t{256} << 20;
+    // each of which would otherwise cost system calls. A larger one is read in
+    // place, so memory does not grow with the size of the file.
+    static constexpr int64_t kSnapshotLimit = int64_t{4} << 20;
     std::unique_ptr<uint8_t[]> snapshot_;
-    int64_t snapshotSize_ = 0;
+    // The size of a file opened for reading, taken when it was opened.
+    int64_t size_ = 0;
 };

@@ -184,6 +184,7 @@ public:
 private:
     bool Refill();
     void ResetBufferAt(int64_t position);
+    void ReleaseBuffer();
 
     PlatformStreamPtr platform_;
     int64_t start_;

@@ -152,31 +152,57 @@ TEST(FileStream, RealFileRoundTripAndWriteGuard) {
 }
 
 #ifndef _WIN32 // the descriptor limit is a POSIX one
-TEST(FileStream, FilesHeldForReadingNeedNoDescriptors) {
+TEST(FileStream, FilesHeldForReadingNeedNoDescriptorsOfTheirOwn) {
     // A join holds every source open; with a low descriptor limit, far more
-    // files than descriptors must still open and read.
+    // files than descriptors must still open and read, whether they are read
+    // whole when opened (small) or in place (large; sparse here, so the test
+    // writes next to nothing).
     TempDir dir;
-    const fs::path path = dir / "a.pdf";
-    WriteFileBytes(path, Digits(5000));
+    const fs::path small = dir / "small.pdf";
+    WriteFileBytes(small, Digits(5000));
+    const fs::path large = dir / "large.pdf";
+    const int64_t largeSize = int64_t{5} << 20;
+    {
+        auto out = PlatformFileStream::Create(large);
+        out->Seek(largeSize - 5000, SeekOrigin::soBeginning);
+        out->Write(Digits(5000).data(), 5000);
+    }
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
-    low.rlim_cur = 64;
+    low.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     std::vector<PlatformStreamPtr> held;
     std::string failure;
     try {
         for (int i = 0; i < 200; ++i)
-            held.push_back(PlatformFileStream::OpenRead(path));
+            held.push_back(PlatformFileStream::OpenRead(i % 2 ? large : small));
+        for (int i = 0; i < 200; ++i) {
+            const int64_t start = i % 2 ? largeSize - 5000 : 0;
+            auto in = MakeStream<TvqFileStream>(held[i], start + 10, 20, true);
+            EXPECT_EQ(ReadAll(*in), Digits(5000).substr(10, 20)) << i;
+        }
     } catch (const EPlatformStream& e) {
         failure = e.what();
     }
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(failure, "");
-    ASSERT_FALSE(held.empty());
-    auto in = MakeStream<TvqFileStream>(held.back(), 10, 20, true);
-    EXPECT_EQ(ReadAll(*in), Digits(5000).substr(10, 20));
-    EXPECT_TRUE(PlatformFileStream::IsHeldForReading(path));
+    EXPECT_TRUE(PlatformFileStream::IsHeldForReading(small));
+    EXPECT_TRUE(PlatformFileStream::IsHeldForReading(large));
+
+    // A large file changed behind our back is not read as if it were the
+    // same: the first stream's descriptor has been closed by now, and opening
+    // the file again finds another size.
+    fs::resize_file(large, largeSize - 1);
+    auto in = MakeStream<TvqFileStream>(held[1], 0, 20, true);
+    try {
+        ReadAll(*in);
+        ADD_FAILURE() << "a changed file was read";
+    } catch (const EPlatformStream& e) {
+        EXPECT_NE(std::string(e.what()).find("the file changed while it was open"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 #endif
 
