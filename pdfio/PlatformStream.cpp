@@ -64,6 +64,20 @@ int64_t WriteAt(int fd, const void* buffer, int64_t count, int64_t offset) {
 }
 #endif
 
+// Reads until count bytes are in or the file ends (or fails); returns how
+// many were read.
+int64_t ReadFully(int fd, void* buffer, int64_t count, int64_t offset) {
+    int64_t total = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (total < count) {
+        const int64_t n = ReadAt(fd, out + total, count - total, offset + total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += n;
+    }
+    return total;
+}
+
 int64_t SeekTarget(int64_t offset, SeekOrigin origin, int64_t position, int64_t size) {
     switch (origin) {
     case SeekOrigin::soBeginning:
@@ -137,16 +151,7 @@ public:
     int64_t Read(const void* owner, const std::filesystem::path& path, int64_t size, void* buffer,
                  int64_t count, int64_t offset) {
         std::lock_guard lock(mutex_);
-        const int fd = Use(owner, path, size);
-        int64_t total = 0;
-        auto* out = static_cast<char*>(buffer);
-        while (total < count) {
-            const int64_t n = ReadAt(fd, out + total, count - total, offset + total);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            total += n;
-        }
-        return total;
+        return ReadFully(Use(owner, path, size), buffer, count, offset);
     }
 
 private:
@@ -263,13 +268,7 @@ PlatformFileStream::OpenRead(const std::filesystem::path& path) {
     std::shared_ptr<PlatformFileStream> stream(new PlatformFileStream(-1, path, true));
     if (size <= kSnapshotLimit) {
         auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size) + 1);
-        int64_t n = 0;
-        while (n < size) {
-            const int64_t got = ReadAt(fd, bytes.get() + n, size - n, n);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            n += got;
-        }
+        const int64_t n = ReadFully(fd, bytes.get(), size, 0);
         CloseFile(fd);
         stream->snapshot_ = std::move(bytes);
         stream->size_ = n;
@@ -301,28 +300,17 @@ bool PlatformFileStream::IsHeldForReading(const std::filesystem::path& path) {
 
 int64_t PlatformFileStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || position_ < 0) return 0;
+    int64_t n = 0;
     if (snapshot_) {
-        const int64_t n = std::clamp<int64_t>(size_ - position_, 0, count);
+        n = std::clamp<int64_t>(size_ - position_, 0, count);
         std::memcpy(buffer, snapshot_.get() + position_, static_cast<size_t>(n));
-        position_ += n;
-        return n;
+    } else if (reading_) {
+        n = DescriptorPool::Instance().Read(this, path_, size_, buffer, count, position_);
+    } else {
+        n = ReadFully(fd_, buffer, count, position_);
     }
-    if (reading_) {
-        const int64_t n =
-            DescriptorPool::Instance().Read(this, path_, size_, buffer, count, position_);
-        position_ += n;
-        return n;
-    }
-    int64_t total = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (total < count) {
-        const int64_t n = ReadAt(fd_, out + total, count - total, position_ + total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        total += n;
-    }
-    position_ += total;
-    return total;
+    position_ += n;
+    return n;
 }
 
 int64_t PlatformFileStream::Write(const void* buffer, int64_t count) {
