@@ -112,9 +112,14 @@ package_windows() {
 # whole run, so each program start costs tenths of a second.
 wine_start() {
   export WINEPREFIX="$ROOT/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A new prefix is made first, and its making ended (wineserver -w): a server
+  # kept alive across the making leaves Wine's services half started.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
   wineserver -p 2>/dev/null || true # (refuses when one already serves the prefix)
   trap 'wineserver -k 2>/dev/null || true' EXIT
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 }
 
 # Suites of an area that call the Linux peer tools (qpdf, pdfinfo, pdftoppm,
@@ -138,10 +143,10 @@ test_windows() {
     filter=$( (peer_suites "$area"; printf '%s\n' "${WINDOWS_SKIP_SUITES[@]}") |
               sed 's/.*/*&.*/' | paste -sd: -)
     echo "== test_$area.exe under Wine${filter:+ (without -$filter)}"
-    wine "build-win/tests/test_$area.exe" --gtest_brief=1 ${filter:+--gtest_filter="-$filter"} ||
-      failed=1
+    timeout -k 10 900 wine "build-win/tests/test_$area.exe" --gtest_brief=1 \
+      ${filter:+--gtest_filter="-$filter"} || failed=1
   done
-  "$ROOT/tests/windows/end_to_end.sh" "$ROOT" || failed=1
+  timeout -k 10 1800 "$ROOT/tests/windows/end_to_end.sh" "$ROOT" || failed=1
   return $failed
 }
 

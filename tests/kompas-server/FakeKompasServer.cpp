@@ -303,13 +303,20 @@ public:
 };
 
 IDispatch* gKompas = nullptr;
+const CLSID* const kClasses[2] = {&kNormalClass, &kInvisibleClass};
 DWORD gActive[2] = {0, 0};
+bool gWantRunning = false;
 
 // Announces the application object as running under both identifiers.
-void RegisterRunning() {
-    if (gActive[0]) return;
-    RegisterActiveObject(gKompas, kNormalClass, ACTIVEOBJECT_STRONG, &gActive[0]);
-    RegisterActiveObject(gKompas, kInvisibleClass, ACTIVEOBJECT_STRONG, &gActive[1]);
+// Wine keeps the running-object table in a service that may still be
+// starting: what failed is tried again from the message loop.
+bool RegisterRunning() {
+    gWantRunning = true;
+    for (int i = 0; i < 2; ++i)
+        if (!gActive[i] &&
+            FAILED(RegisterActiveObject(gKompas, *kClasses[i], ACTIVEOBJECT_STRONG, &gActive[i])))
+            gActive[i] = 0;
+    return gActive[0] && gActive[1];
 }
 
 class Factory final : public Unknown<IClassFactory> {
@@ -355,16 +362,34 @@ int Register(const std::wstring& self, const std::wstring& log, bool keepRunning
     return 0;
 }
 
-int WaitRunning() {
-    for (int i = 0; i < 400; ++i) {
-        IUnknown* running = nullptr;
-        if (SUCCEEDED(GetActiveObject(kNormalClass, nullptr, &running))) {
-            running->Release();
-            return 0;
-        }
-        Sleep(25);
+// Polls for up to two minutes, giving the exit code: a first start in a new
+// Wine prefix also brings up Wine's own services, slow on a busy machine.
+template <typename Step> int Poll(Step step) {
+    for (int i = 0; i < 1200; ++i) {
+        if (step()) return 0;
+        Sleep(100);
     }
     return 1;
+}
+
+int WaitRunning() {
+    return Poll([] {
+        IUnknown* running = nullptr;
+        if (FAILED(GetActiveObject(kNormalClass, nullptr, &running))) return false;
+        running->Release();
+        return true;
+    });
+}
+
+// The server may not have made its stop event yet: waits for it.
+int Stop() {
+    return Poll([] {
+        HANDLE stop = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStopEvent);
+        if (!stop) return false;
+        SetEvent(stop);
+        CloseHandle(stop);
+        return true;
+    });
 }
 
 int Serve(bool embedded) {
@@ -373,17 +398,20 @@ int Serve(bool embedded) {
     gKompas = new FakeKompasObject;
     DWORD cookies[2] = {0, 0};
     Factory* factory = new Factory;
-    if (embedded) {
-        CoRegisterClassObject(kNormalClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                              &cookies[0]);
-        CoRegisterClassObject(kInvisibleClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                              &cookies[1]);
-    } else {
-        RegisterRunning();
-    }
+    // Registers what is still missing; true once everything is.
+    auto registered = [&] {
+        if (!embedded) return RegisterRunning();
+        for (int i = 0; i < 2; ++i)
+            if (!cookies[i] &&
+                FAILED(CoRegisterClassObject(*kClasses[i], factory, CLSCTX_LOCAL_SERVER,
+                                             REGCLS_MULTIPLEUSE, &cookies[i])))
+                cookies[i] = 0;
+        return cookies[0] && cookies[1] && (!gWantRunning || RegisterRunning());
+    };
     for (;;) {
-        if (MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0)
-            break;
+        const DWORD wait = registered() ? INFINITE : 100;
+        const DWORD woken = MsgWaitForMultipleObjects(1, &stop, FALSE, wait, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) break;
         MSG message;
         bool quit = false;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -422,12 +450,8 @@ int wmain(int argc, wchar_t** argv) {
                             i + 2 < argc && std::wstring(argv[i + 2]) == L"/keep-running");
         else if (argument == L"/wait-running")
             code = WaitRunning();
-        else if (argument == L"/stop") {
-            if (HANDLE stop = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStopEvent)) {
-                SetEvent(stop);
-                CloseHandle(stop);
-            }
-        }
+        else if (argument == L"/stop")
+            code = Stop();
     }
     if (run || embedded) {
         if (gLog.empty()) gLog = std::filesystem::path(self).replace_filename(L"calls.log");
