@@ -21,6 +21,12 @@ bool IsCommand(const TvqPDBaseObject& token, std::string_view text) {
     return token.IsCommandEqual(text);
 }
 
+// Where an unclosed array or dictionary ends: at the end of input, or, in a
+// damaged file, where its object ends or the next object begins.
+bool EndsContainers(const TvqPDBaseObject& token) {
+    return token.IsEOF() || IsCommand(token, "endobj") || IsCommand(token, "obj");
+}
+
 } // namespace
 
 TvqPDParser::TvqPDParser(TvqPDDocumentLink* document, bool allowStreams, TvqStreamRef stream)
@@ -90,9 +96,9 @@ TvqPDObjectPtr TvqPDParser::ParseArray(std::string_view marker, int generation, 
                                        int depth) {
     Shift();
     auto array = std::make_unique<TvqPDArray>(document_);
-    while (!IsCommand(*current_, "]") && !current_->IsEOF())
+    while (!IsCommand(*current_, "]") && !EndsContainers(*current_))
         array->Add(ParseObject(marker, generation, number, depth + 1));
-    Shift();
+    if (IsCommand(*current_, "]")) Shift();
     return array;
 }
 
@@ -100,7 +106,7 @@ TvqPDObjectPtr TvqPDParser::ParseDictionary(std::string_view marker, int generat
                                             int depth) {
     Shift();
     auto dictionary = std::make_unique<TvqPDDictionary>(document_);
-    while (!IsCommand(*current_, ">>") && !current_->IsEOF()) {
+    while (!IsCommand(*current_, ">>") && !EndsContainers(*current_)) {
         const auto* key = current_->As<TvqPDName>();
         if (!key) {
             Shift();
@@ -108,9 +114,10 @@ TvqPDObjectPtr TvqPDParser::ParseDictionary(std::string_view marker, int generat
         }
         std::string text = key->Text();
         Shift();
-        if (current_->IsEOF() || current_->IsError()) break;
+        if (EndsContainers(*current_) || current_->IsError()) break;
         dictionary->AddEntry(std::move(text), ParseObject(marker, generation, number, depth + 1));
     }
+    if (!IsCommand(*current_, ">>")) return dictionary;
     if (allowStreams_ && IsCommand(*next_, "stream")) {
         if (auto stream = ParseStream(std::move(dictionary), generation, number)) return stream;
         return std::make_unique<TvqPDError>();

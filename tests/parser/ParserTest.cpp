@@ -59,6 +59,11 @@ TEST(Parser, ObjectsFromTokens) {
         {"<< /A [1 /B >> 2 >>", "<< A=[1 other cmd 2 cmd] >>"},
         {"<< /A >>", "<< A=cmd >>"},
         {"<< /A", "<< >>"},
+        // A damaged object's containers end where the object ends or the
+        // next one begins.
+        {"<< /A [1 2 endobj", "<< A=[1 2] >>"},
+        {"<< /A << /B 1 >> /C /D\n4 0 obj << /E 5 >>", "<< A=<< B=1 >> C=other >>"},
+        {"[ 1 <</A 2 endobj 3 0 obj", "[1 << A=2 >>]"},
         {"", "eof"},
     };
     for (const auto& c : cases)
