@@ -6,6 +6,7 @@
 #include "PDArray.h"
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
+#include "PDName.h"
 #include "PDPageTree.h"
 #include "PDReal.h"
 
@@ -119,6 +120,11 @@ void TvqPDPage::Flush() {
     Dict()->SetModified(true);
     Dict()->SetWritten(false);
     if (TvqPDResource* resources = Resources()) resources->Flush();
+    // A damaged page listed without its /Type is written with it.
+    if (!Dict()->IsDictionaryOfType("Page")) {
+        Dict()->RemoveEntry("Type");
+        Dict()->AddEntry("Type", std::make_unique<TvqPDName>("Page"));
+    }
     const TvqPDDictionary* root = Tree().Dict();
     Dict()->RemoveEntry("Parent");
     Dict()->AddEntry("Parent",

@@ -10,6 +10,21 @@
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 
+namespace {
+
+enum class KidKind { Page, Node, Other };
+
+// What a kid of a node is: its /Type says; a damaged kid without one is a
+// node when it has /Kids and a page otherwise, as readers commonly take it.
+KidKind KindOf(TvqPDDictionary& kid) {
+    if (kid.IsDictionaryOfType("Page")) return KidKind::Page;
+    if (kid.IsDictionaryOfType("Pages")) return KidKind::Node;
+    if (kid.Lookup("Type")) return KidKind::Other;
+    return kid.Lookup("Kids") ? KidKind::Node : KidKind::Page;
+}
+
+} // namespace
+
 TvqPDPageTree::TvqPDPageTree(TvqPDDictionary* root, TvqPDDocument* document, TvqPDElement* catalog)
     : TvqPDElement(root, document, catalog) {}
 
@@ -90,15 +105,16 @@ void TvqPDPageTree::Walk() {
         TvqPDBaseObject* item = frame.kids->Item(index);
         auto* kid = item ? item->As<TvqPDDictionary>() : nullptr;
         if (!kid || !visited.insert(kid).second) continue;
-        if (kid->IsDictionaryOfType("Page")) {
+        const KidKind kind = KindOf(*kid);
+        if (kind == KidKind::Page) {
             // A reference kid names the page by the reference's number and
             // generation; a direct one by its own.
             const TvqPDBaseObject& named = stored->IsReference() ? *stored : *kid;
             pageRefs_.push_back({named.ObjectNumber(), named.Generation()});
             pages_.push_back(
                 std::make_unique<TvqPDPage>(kid, Document(), this, inherit(kid, parent)));
-        } else if (kid->IsDictionaryOfType("Pages")) {
-            if (!enter(kid, parent)) return;
+        } else if (kind == KidKind::Node) {
+            enter(kid, parent); // (a node without usable /Kids lists nothing)
         }
     }
 }
