@@ -237,8 +237,10 @@ std::unique_ptr<TvqPDDictionary> TvqPDXRef::ScannedTrailer() {
     if (catalog < 0) return nullptr;
     auto trailer = std::make_unique<TvqPDDictionary>(document_);
     trailer->AddEntry("Size", std::make_unique<TvqPDInteger>(highestNumber_ + 1));
-    trailer->AddEntry("Root", std::make_unique<TvqPDIndirectRef>(
-                                  catalog, scan_->Objects().at(catalog).generation));
+    const auto header = scan_->Objects().find(catalog);
+    trailer->AddEntry(
+        "Root", std::make_unique<TvqPDIndirectRef>(
+                    catalog, header != scan_->Objects().end() ? header->second.generation : 0));
     const auto& infos = scan_->InfoDictionaries();
     for (auto number = infos.rbegin(); number != infos.rend(); ++number) {
         auto object = Fetch(*number);
@@ -252,14 +254,32 @@ std::unique_ptr<TvqPDDictionary> TvqPDXRef::ScannedTrailer() {
 
 int32_t TvqPDXRef::FoundCatalog() {
     if (!Repair()) return -1;
-    const auto& catalogs = scan_->Catalogs();
-    for (auto number = catalogs.rbegin(); number != catalogs.rend(); ++number) {
-        auto object = Fetch(*number);
+    auto isCatalog = [&](int32_t number) {
+        auto object = Fetch(number);
         auto* catalog = object->As<TvqPDDictionary>();
         TvqPDBaseObject* pages = catalog ? catalog->Lookup("Pages") : nullptr;
-        if (catalog && catalog->IsDictionaryOfType("Catalog") && pages && pages->IsDictionary()) {
-            repaired_ = true;
-            return *number;
+        return catalog && catalog->IsDictionaryOfType("Catalog") && pages && pages->IsDictionary();
+    };
+    auto found = [&](int32_t number) {
+        repaired_ = true;
+        return number;
+    };
+    const auto& catalogs = scan_->Catalogs();
+    for (auto number = catalogs.rbegin(); number != catalogs.rend(); ++number)
+        if (isCatalog(*number)) return found(*number);
+    // A catalog kept in an object stream, the newest first: a file cut
+    // short has lost the cross-reference stream that named it.
+    ScanObjectStreams();
+    const auto& streams = scan_->ObjectStreams();
+    for (auto stream = streams.rbegin(); stream != streams.rend(); ++stream) {
+        const TvqObjectStream& objects = ObjectStreamNumbered(*stream);
+        for (int32_t i = objects.Count() - 1; i >= 0; --i) {
+            const int32_t number = objects.NumberAt(i);
+            const auto entry = scanned_.find(number);
+            if (entry == scanned_.end() || entry->second.EntryType != TvqPDXRefEntry::kCompressed ||
+                entry->second.Offset != *stream)
+                continue;
+            if (isCatalog(number)) return found(number);
         }
     }
     return -1;

@@ -60,7 +60,8 @@ public:
     // Whether anything (an object or the trailer) came from the scan.
     bool Repaired() const { return repaired_; }
     // The last object of the file that is a catalog with a /Pages
-    // dictionary, found by the scan; -1 when there is none.
+    // dictionary, found by the scan, in object streams too; -1 when there is
+    // none.
     int32_t FoundCatalog();
 
     // --- shared and writing ---

@@ -133,6 +133,32 @@ TEST(Repair, CraftedDamageEndsRecoveredOrInAClearError) {
              pdf.Object(5, "<< >>");
              return pdf.Bytes();
          }},
+        {"catalog-in-an-object-stream-and-no-cross-reference",
+         [&] {
+             const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+             const std::string second = std::to_string(objects[0].size() + 1);
+             const std::string head = "1 0 2 " + second + " ";
+             FixturePdf pdf;
+             pdf.Stream(6, "/Type /ObjStm /N 2 /First " + std::to_string(head.size()),
+                        head + objects[0] + " " + objects[1]);
+             pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                           "/Contents 4 0 R /Resources 5 0 R >>");
+             pdf.Stream(4, "", content);
+             pdf.Object(5, "<< >>");
+             return pdf.Bytes();
+         }},
+        {"page-without-its-end-or-its-type",
+         [&] {
+             FixturePdf pdf;
+             pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+             pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+             pdf.Object(
+                 3, "<< /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources 5 0 R");
+             pdf.Stream(4, "", content);
+             pdf.Object(5, "<< >>");
+             return pdf.Finish("/Root 1 0 R");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
