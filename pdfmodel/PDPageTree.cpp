@@ -14,13 +14,15 @@ namespace {
 
 enum class KidKind { Page, Node, Other };
 
-// What a kid of a node is: its /Type says; a damaged kid without one is a
-// node when it has /Kids and a page otherwise, as readers commonly take it.
+// What a kid of a node is: its /Type says. A damaged kid whose /Type is
+// missing or mangled is a node when it has /Kids, and a page when it has
+// contents or no /Type at all, as readers commonly take it.
 KidKind KindOf(TvqPDDictionary& kid) {
     if (kid.IsDictionaryOfType("Page")) return KidKind::Page;
     if (kid.IsDictionaryOfType("Pages")) return KidKind::Node;
-    if (kid.Lookup("Type")) return KidKind::Other;
-    return kid.Lookup("Kids") ? KidKind::Node : KidKind::Page;
+    if (kid.Lookup("Kids")) return KidKind::Node;
+    if (!kid.Lookup("Type") || kid.Lookup("Contents")) return KidKind::Page;
+    return KidKind::Other;
 }
 
 } // namespace
