@@ -115,8 +115,8 @@ wine_start() {
   # A new prefix is made first, and its making ended (wineserver -w): a server
   # kept alive across the making leaves Wine's services half started.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
+    timeout -k 10 600 wineboot -i >/dev/null 2>&1 || true
+    timeout -k 10 300 wineserver -w || true
   fi
   wineserver -p 2>/dev/null || true # (refuses when one already serves the prefix)
   trap 'wineserver -k 2>/dev/null || true' EXIT
