@@ -1,6 +1,7 @@
 #include "BatchCore.h"
 
 #include <algorithm>
+#include <fstream>
 #include <utility>
 
 #include "FileNames.h"
@@ -56,6 +57,7 @@ std::string Why(const std::exception& error) {
         dynamic_cast<const ExInvalidPassword*>(&error))
         return "wrong or missing password";
     if (dynamic_cast<const ExUnsupportedEncryption*>(&error)) return "unsupported encryption";
+    if (dynamic_cast<const ExInvalidPDFFile*>(&error)) return "not a PDF file";
     if (const auto* damage = dynamic_cast<const ELeafwright*>(&error)) {
         std::string text = "damaged beyond repair (" + std::string(damage->what());
         if (damage->ObjectNumber() >= 0)
@@ -69,6 +71,16 @@ std::string Why(const std::exception& error) {
                    : platform->what();
     if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
     return error.what();
+}
+
+// Whether the file's first kilobyte holds the PDF header, as every PDF's
+// does (a few have bytes before it).
+bool HasPdfHeader(const std::string& file) {
+    std::ifstream in(ToPath(file), std::ios::binary);
+    std::string head(1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head.find("%PDF-") != std::string::npos;
 }
 
 // Why an entry could not be processed: the cause, and the output file when
@@ -377,7 +389,15 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     run_.PasswordsToTry.insert(run_.PasswordsToTry.end(), run_.TypedPasswords.begin(),
                                run_.TypedPasswords.end());
     run_.LastTyped.reset();
-    const bool loaded = document->OpenFile(pdf, first);
+    bool loaded = false;
+    try {
+        loaded = document->OpenFile(pdf, first);
+    } catch (const ELeafwright&) {
+        // A file that does not open and has no PDF header is no damaged
+        // PDF but some other file under a PDF name.
+        if (!HasPdfHeader(pdf)) throw ExInvalidPDFFile();
+        throw;
+    }
     if (loaded && run_.LastTyped &&
         std::find(run_.TypedPasswords.begin(), run_.TypedPasswords.end(), *run_.LastTyped) ==
             run_.TypedPasswords.end())

@@ -459,6 +459,7 @@ TEST_F(CliTest, UnreadableFilesAreMarkedAndTheRunGoesOn) {
     }
     EXPECT_NE(result.err.find(job + "/2 locked.pdf: wrong or missing password"), std::string::npos);
     EXPECT_NE(result.err.find(job + "/3 truncated.pdf: damaged beyond repair"), std::string::npos);
+    EXPECT_NE(result.err.find(job + "/4 notes.pdf: not a PDF file"), std::string::npos);
     EXPECT_EQ(Lines(result.out).back(), "Объединено файлов: 2; Листов: " + std::to_string(good));
     for (const std::string& file : listed)
         EXPECT_EQ(ReadFileBytes(work / file), before[file]) << file;
