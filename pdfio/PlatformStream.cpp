@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <list>
@@ -244,7 +245,13 @@ PlatformFileStream::PlatformFileStream(int fd, std::filesystem::path path, bool 
     if (reading_) ReadRegistry::Instance().Add(RegistryKey(path_));
 }
 
+namespace {
+// The bytes of all files read whole at this moment.
+std::atomic<int64_t> gSnapshotBytes{0};
+} // namespace
+
 PlatformFileStream::~PlatformFileStream() {
+    gSnapshotBytes -= snapshotBytes_;
     if (reading_) {
         ReadRegistry::Instance().Remove(RegistryKey(path_));
         DescriptorPool::Instance().Forget(this);
@@ -266,13 +273,15 @@ PlatformFileStream::OpenRead(const std::filesystem::path& path) {
         throw EPlatformStream("Cannot open " + TextOfPath(path) + ": not a regular file");
     }
     std::shared_ptr<PlatformFileStream> stream(new PlatformFileStream(-1, path, true));
-    if (size <= kSnapshotLimit) {
+    if (gSnapshotBytes.fetch_add(size) + size <= kSnapshotLimit) {
+        stream->snapshotBytes_ = size;
         auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size) + 1);
         const int64_t n = ReadFully(fd, bytes.get(), size, 0);
         CloseFile(fd);
         stream->snapshot_ = std::move(bytes);
         stream->size_ = n;
     } else {
+        gSnapshotBytes -= size;
         stream->size_ = size;
         DescriptorPool::Instance().Adopt(stream.get(), fd);
     }

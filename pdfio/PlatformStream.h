@@ -125,12 +125,15 @@ private:
     bool reading_;
     int64_t position_ = 0;
     int writeError_ = 0;
-    // A file opened for reading that is not larger than kSnapshotLimit is read
-    // whole when opened: documents read thousands of small objects from it,
-    // each of which would otherwise cost system calls. A larger one is read in
-    // place, so memory does not grow with the size of the file.
+    // A file opened for reading is read whole when opened as long as all the
+    // files read whole at that time, it included, take no more than
+    // kSnapshotLimit: documents read thousands of small objects from it, each
+    // of which would otherwise cost system calls. Any other file is read in
+    // place, so memory grows neither with the size of a file nor with the
+    // number of files open at once (a join holds all its sources).
     static constexpr int64_t kSnapshotLimit = int64_t{4} << 20;
     std::unique_ptr<uint8_t[]> snapshot_;
+    int64_t snapshotBytes_ = 0; // what this file counts against kSnapshotLimit
     // The size of a file opened for reading, taken when it was opened.
     int64_t size_ = 0;
 };

@@ -155,11 +155,12 @@ TEST(FileStream, RealFileRoundTripAndWriteGuard) {
 TEST(FileStream, FilesHeldForReadingNeedNoDescriptorsOfTheirOwn) {
     // A join holds every source open; with a low descriptor limit, far more
     // files than descriptors must still open and read, whether they are read
-    // whole when opened (small) or in place (large; sparse here, so the test
-    // writes next to nothing).
+    // whole when opened (the first small ones) or in place (large ones, sparse
+    // here so the test writes next to nothing, and the small ones opened once
+    // 4 MiB of files are held whole).
     TempDir dir;
     const fs::path small = dir / "small.pdf";
-    WriteFileBytes(small, Digits(5000));
+    WriteFileBytes(small, Digits(5000) + std::string(95000, ' '));
     const fs::path large = dir / "large.pdf";
     const int64_t largeSize = int64_t{5} << 20;
     {
