@@ -121,10 +121,8 @@ void TvqPDPage::Flush() {
     Dict()->SetWritten(false);
     if (TvqPDResource* resources = Resources()) resources->Flush();
     // A damaged page listed without its /Type is written with it.
-    if (!Dict()->IsDictionaryOfType("Page")) {
-        Dict()->RemoveEntry("Type");
-        Dict()->AddEntry("Type", std::make_unique<TvqPDName>("Page"));
-    }
+    if (!Dict()->IsDictionaryOfType("Page"))
+        Dict()->SetEntry("Type", std::make_unique<TvqPDName>("Page"));
     const TvqPDDictionary* root = Tree().Dict();
     Dict()->RemoveEntry("Parent");
     Dict()->AddEntry("Parent",
