@@ -20,6 +20,10 @@ public:
     // The same object through the interface iid, written "{XXXXXXXX-...}".
     virtual AutoObjectRef Query(const std::string& iid) = 0;
 
+    // Whether other is this very object of the same server process (COM's
+    // identity: the same IUnknown), however each was reached.
+    virtual bool SameObject(AutoObject& other) = 0;
+
     // Calls the method at position of the interface this object was taken
     // as, counted from 1 with the three IUnknown methods first. result names
     // the kind of the method's out value (akEmpty: none); an object result

@@ -85,6 +85,7 @@ public:
 
     AutoValue Invoke(int dispId, const std::vector<AutoValue>& args) override;
     AutoObjectRef Query(const std::string& iid) override;
+    bool SameObject(AutoObject& other) override;
     AutoValue Call(int position, const std::vector<AutoValue>& args, AutoKind result) override;
 
 private:
@@ -187,6 +188,16 @@ AutoObjectRef ComObject::Query(const std::string& iid) {
     IUnknown* unknown = nullptr;
     Check(unknown_->QueryInterface(id, reinterpret_cast<void**>(&unknown)));
     return std::make_shared<ComObject>(unknown);
+}
+
+bool ComObject::SameObject(AutoObject& other) {
+    auto* com = dynamic_cast<ComObject*>(&other);
+    if (!com) return false;
+    ComRef<IUnknown> mine, theirs;
+    if (FAILED(unknown_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(mine.Out()))) ||
+        FAILED(com->unknown_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(theirs.Out()))))
+        return false;
+    return mine.Get() == theirs.Get();
 }
 
 // Calls the method at position (from 1) of the interface table of object

@@ -13,11 +13,16 @@ using namespace KompasMembers;
 
 class FakeKompas::Object final : public AutoObject {
 public:
-    Object(FakeKompas& fake, FakeRole role) : fake_(fake), role_(role) {}
+    Object(FakeKompas& fake, FakeRole role) : fake_(fake), role_(role), instance_(fake.instance) {}
     AutoValue Invoke(int dispId, const std::vector<AutoValue>& args) override {
         return fake_.Invoke(role_, dispId, args);
     }
     AutoObjectRef Query(const std::string& iid) override { return fake_.Query(role_, iid); }
+    bool SameObject(AutoObject& other) override {
+        const auto* object = dynamic_cast<const Object*>(&other);
+        return object && &object->fake_ == &fake_ && object->role_ == role_ &&
+               object->instance_ == instance_;
+    }
     AutoValue Call(int position, const std::vector<AutoValue>& args, AutoKind result) override {
         return fake_.Call(role_, position, args, result);
     }
@@ -25,6 +30,7 @@ public:
 private:
     FakeKompas& fake_;
     FakeRole role_;
+    int instance_;
 };
 
 namespace {
@@ -128,6 +134,7 @@ AutoObjectRef FakeKompas::FindRunning(const std::string& progId) {
 AutoObjectRef FakeKompas::CreateInstance(const std::string& progId) {
     Record("CreateInstance", "(" + Quoted(progId) + ")");
     if (!canStart) return nullptr;
+    ++instance;
     running.insert(progId);
     ended = false;
     return Make(frKompas);

@@ -45,6 +45,10 @@ public:
     std::map<std::string, std::vector<FakeSheet>> sheets; // by source path; else one A4 sheet
     std::set<std::string> failingSources;                 // converting these answers 0
     std::set<std::string> failingCalls; // calls, by name or whole record, that answer an error
+    // The KOMPAS process that answers: CreateInstance starts a new one, and a
+    // test that has the user start another KOMPAS counts it up too. Objects
+    // of different processes are never the same object.
+    int instance = 0;
 
     // Its state.
     FakeConvParams parameters;

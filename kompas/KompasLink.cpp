@@ -23,8 +23,14 @@ AutoObjectRef KompasLink::Application() {
 }
 
 bool KompasLink::Connect(bool invisible) {
+    // The converter and the saved parameters belong to the KOMPAS of one run.
+    converter_.reset();
+    parameters_.reset();
+    saved_.reset();
     const std::string progId = invisible ? kInvisibleProgId : kProgId;
     if (AutoObjectRef running = automation_.FindRunning(progId)) {
+        // Only the KOMPAS the program started may be ended at close.
+        startedByUs_ = startedByUs_ && kompasApp_ && kompasApp_->SameObject(*running);
         kompasApp_ = std::move(running);
         Status("Компас уже запущен");
         return true;
@@ -99,7 +105,9 @@ void KompasLink::RestoreParameters() {
 void KompasLink::Shutdown(bool invisible) {
     if (!kompasApp_) return;
     try {
-        if (invisible &&
+        // A KOMPAS the user started is left alone unless both its faces still
+        // answer; one the program started is ended whichever is registered.
+        if (invisible && !startedByUs_ &&
             (!automation_.FindRunning(kInvisibleProgId) || !automation_.FindRunning(kProgId)))
             return;
         Application()->Call(kAppMode, {AutoValue::Int(kModeNormal)}, akEmpty);

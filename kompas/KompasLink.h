@@ -22,7 +22,9 @@ public:
     KompasLink(Automation& automation, StatusSink onStatus);
 
     // The KOMPAS application object of the last successful Connect (empty
-    // before), and whether any Connect had to start KOMPAS (never reset).
+    // before), and whether the program started that very KOMPAS: a Connect
+    // that starts KOMPAS sets it, one that finds the KOMPAS started before
+    // keeps it, and one that finds another KOMPAS (the user's) clears it.
     const AutoObjectRef& KompasApp() const { return kompasApp_; }
     bool KompasStartedByUs() const { return startedByUs_; }
 
@@ -44,8 +46,8 @@ public:
     void RestoreParameters();
 
     // Close-time: sets KOMPAS's mode back and ends a KOMPAS that the program
-    // started when KOMPAS allows it. Nothing when KOMPAS was never contacted;
-    // never fails.
+    // started when KOMPAS allows it; a KOMPAS the user started keeps running.
+    // Nothing when KOMPAS was never contacted; never fails.
     void Shutdown(bool invisible);
 
 private:

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "TextHelpers.h"
+
 namespace {
 constexpr char kMark[] = "--- ";
 constexpr int kBarWidth = 40;
@@ -85,8 +87,8 @@ void ConsoleWindow::ReportRun(const std::string& program, const RunReport& run) 
         char a4[32];
         const auto end =
             std::to_chars(a4, a4 + sizeof a4, total.a4Equivalents, std::chars_format::fixed, 2);
-        err_ << total.format << ": " << total.sheets << " листов, " << std::string(a4, end.ptr)
-             << " A4\n";
+        err_ << total.format << ": " << CountOf(total.sheets, "лист", "листа", "листов") << ", "
+             << std::string(a4, end.ptr) << " A4\n";
     }
     if (!run.reportFile.empty()) err_ << "Отчёт: " << run.reportFile << '\n';
     err_.flush();

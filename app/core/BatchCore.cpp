@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "AutomationError.h"
 #include "FileNames.h"
 #include "FolderSearch.h"
 #include "KompasLink.h"
@@ -94,31 +95,31 @@ std::string WhyEntry(const std::exception& error) {
 // Whether file is one this program writes from another of files: a sheet
 // file name_pN.pdf of a listed name.*, or a merged or format file
 // <folder>_merged*.pdf beside a listed file that is none of those.
-bool IsOwnOutput(const std::string& file, const std::set<std::string>& foldedStems,
+bool IsOwnOutput(const std::string& file, const std::set<std::string>& stems,
                  const std::set<std::string>& foldersWithSources) {
     if (!IsPdfFile(file)) return false;
-    const std::string stem = FoldCase(ReplaceExtension(file, ""));
+    const std::string stem = PathKey(ReplaceExtension(file, ""));
     const size_t sheet = stem.rfind("_p");
     if (sheet != std::string::npos && sheet + 2 < stem.size() &&
         stem.find_first_not_of("0123456789", sheet + 2) == std::string::npos &&
-        foldedStems.count(stem.substr(0, sheet)) > 0)
+        stems.count(stem.substr(0, sheet)) > 0)
         return true;
     const std::string folder = file.substr(0, file.size() - FileNamePart(file).size());
-    const std::string merged = FoldCase(ReplaceExtension(MergedFileName(file), ""));
-    return stem.rfind(merged, 0) == 0 && foldersWithSources.count(FoldCase(folder)) > 0;
+    const std::string merged = PathKey(ReplaceExtension(MergedFileName(file), ""));
+    return stem.rfind(merged, 0) == 0 && foldersWithSources.count(PathKey(folder)) > 0;
 }
 
 // The files of a folder that are no outputs of others of them.
 std::vector<std::string> WithoutOwnOutputs(const std::vector<std::string>& files) {
     std::set<std::string> stems;
     for (const std::string& file : files)
-        stems.insert(FoldCase(ReplaceExtension(file, "")));
+        stems.insert(PathKey(ReplaceExtension(file, "")));
     // Folders holding a file that a merged file could have been made from.
     std::set<std::string> folders;
     for (const std::string& file : files) {
-        const std::string merged = FoldCase(ReplaceExtension(MergedFileName(file), ""));
-        if (FoldCase(ReplaceExtension(file, "")).rfind(merged, 0) != 0)
-            folders.insert(FoldCase(file.substr(0, file.size() - FileNamePart(file).size())));
+        const std::string merged = PathKey(ReplaceExtension(MergedFileName(file), ""));
+        if (PathKey(ReplaceExtension(file, "")).rfind(merged, 0) != 0)
+            folders.insert(PathKey(file.substr(0, file.size() - FileNamePart(file).size())));
     }
     std::vector<std::string> kept;
     for (const std::string& file : files)
@@ -195,8 +196,11 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
     }
     if (lines.size() != linesBefore) SetListLines(lines);
     if (ownOutputs > 0)
-        window_.SetStatusText("Пропущено файлов, записанных программой: " +
-                              std::to_string(ownOutputs));
+        window_.SetStatusText(
+            std::string(ownOutputs % 10 == 1 && ownOutputs % 100 != 11 ? "Пропущен "
+                                                                       : "Пропущено ") +
+            CountOf(static_cast<long long>(ownOutputs), "файл, записанный программой",
+                    "файла, записанных программой", "файлов, записанных программой"));
 }
 
 void BatchCore::Memo1Change() {
@@ -256,17 +260,51 @@ void BatchCore::MIStartConvClick() {
     }
     run_ = RunData();
     running_ = false;
-    if (std::exchange(closeRequested_, false) ||
-        (lastRun_.end == RunEnd::reSummary && options_.MIAutoExit))
-        window_.Close();
+    const bool autoExit = options_.MIAutoExit && (lastRun_.end == RunEnd::reSummary ||
+                                                  lastRun_.end == RunEnd::reNothingJoined);
+    if (autoExit) exitCode_ = RunExitCode(lastRun_);
+    if (std::exchange(closeRequested_, false) || autoExit) window_.Close();
 }
 
 void BatchCore::Run() {
     ValidateList();
     if (run_.AcceptedFiles.empty()) return;
-    const bool converterReady = run_.KompasNeeded && StartKompas();
-    if (run_.KompasNeeded && !converterReady) return;
+    try {
+        if (run_.KompasNeeded && !StartKompas()) return;
+        ProcessEntries();
+    } catch (...) {
+        // KOMPAS keeps the user's conversion settings however the run ends.
+        if (run_.KompasNeeded && !options_.MISaveConvParams) {
+            try {
+                kompas_->RestoreParameters();
+            } catch (const EAutomationError&) {
+                // The error that ended the run is the one to report.
+            }
+        }
+        throw;
+    }
+    if (run_.KompasNeeded && !options_.MISaveConvParams) kompas_->RestoreParameters();
 
+    RunEnd end = RunEnd::reSummary;
+    if (options_.MIMergePDF || options_.MIDistrByFormat) {
+        end = MergePdfFiles();
+        // With splitting on, converted PDFs stay as results unless they were
+        // split; the split ones go with the split sources below. Nor do they
+        // go when the joined files could not be written.
+        if (end == RunEnd::reSummary && !options_.MISplitPDF) CleanUp(run_.PdfFiles);
+    } else if (options_.MISplitPDF) {
+        window_.SetStatusText("Разделено листов: " + std::to_string(run_.SheetCount));
+    } else {
+        window_.SetStatusText("Сконвертировано файлов: " + std::to_string(run_.ConvertedCount));
+    }
+    CleanUp(run_.SplitSources);
+
+    window_.SetWaitCursor(false);
+    window_.SetProgressPosition(0);
+    lastRun_.end = end;
+}
+
+void BatchCore::ProcessEntries() {
     window_.SetWaitCursor(true);
     const int total = int(run_.AcceptedFiles.size());
     window_.SetProgressMaximum(total);
@@ -278,25 +316,6 @@ void BatchCore::Run() {
         window_.SetTaskbarPosition(k + 1);
         window_.ProcessMessages();
     }
-    if (converterReady && !options_.MISaveConvParams) kompas_->RestoreParameters();
-
-    bool written = true;
-    if (options_.MIMergePDF || options_.MIDistrByFormat) {
-        written = MergePdfFiles();
-        // With splitting on, converted PDFs stay as results unless they were
-        // split; the split ones go with the split sources below. Nor do they
-        // go when the joined files could not be written.
-        if (written && !options_.MISplitPDF) CleanUp(run_.PdfFiles);
-    } else if (options_.MISplitPDF) {
-        window_.SetStatusText("Разделено листов: " + std::to_string(run_.SheetCount));
-    } else {
-        window_.SetStatusText("Сконвертировано файлов: " + std::to_string(run_.ConvertedCount));
-    }
-    CleanUp(run_.SplitSources);
-
-    window_.SetWaitCursor(false);
-    window_.SetProgressPosition(0);
-    lastRun_.end = written ? RunEnd::reSummary : RunEnd::reWriteFailed;
 }
 
 void BatchCore::ValidateList() {
@@ -343,25 +362,37 @@ bool BatchCore::ProcessEntry(size_t k) {
         if (options_.MIExeSave) pdf = InFolder(programFolder_, pdf);
         pdf = GetSaveFileName(pdf);
         run_.CurrentPdf = pdf;
-        if (!kompas_->ConvertFile(ToPath(entry), ToPath(pdf))) {
-            window_.SetStatusText("Ошибка конвертации");
+        // KOMPAS has a current folder of its own: a relative path would lead
+        // it to other files.
+        if (!kompas_->ConvertFile(AbsolutePath(entry), AbsolutePath(pdf))) {
+            MarkEntry(k);
             ++lastRun_.failedConversions;
+            lastRun_.problems.push_back(entry + ": KOMPAS could not convert it");
+            window_.SetStatusText("Ошибка конвертации " + entry);
             return false;
         }
-        run_.Produced.insert(pdf);
+        run_.Produced.insert(PathKey(pdf));
     }
     run_.CurrentPdf = pdf;
-    try {
-        const std::shared_ptr<TvqPDFDocument> document = OpenPdf(pdf);
-        if (document->PageCount() == 0) {
-            SkipEntry(k, pdf, "no pages");
+    // Only splitting, joining and sorting read the PDF; a run that does none
+    // of them leaves it unopened.
+    const bool join = options_.MIMergePDF || options_.MIDistrByFormat;
+    if (options_.MISplitPDF || join) {
+        try {
+            const std::shared_ptr<TvqPDFDocument> document = OpenPdf(pdf);
+            if (document->PageCount() == 0) {
+                SkipEntry(k, pdf, "no pages");
+                return false;
+            }
+            if (options_.MISplitPDF) SplitSheets(*document, pdf);
+            if (join) {
+                run_.Sources.push_back(document);
+                run_.SourceEntries.push_back(k);
+            }
+        } catch (const std::exception& error) {
+            SkipEntry(k, pdf, WhyEntry(error));
             return false;
         }
-        if (options_.MISplitPDF) SplitSheets(*document, pdf);
-        if (options_.MIMergePDF || options_.MIDistrByFormat) run_.Sources.push_back(document);
-    } catch (const std::exception& error) {
-        SkipEntry(k, pdf, WhyEntry(error));
-        return false;
     }
     run_.PdfFiles.push_back(pdf);
     if (pdf != entry) ++run_.ConvertedCount;
@@ -432,7 +463,7 @@ void BatchCore::NextPassword(const std::string& file, std::string& password, boo
     }
 }
 
-void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& why) {
+void BatchCore::MarkEntry(size_t k) {
     std::vector<std::string> lines = ListLines();
     const size_t line = run_.AcceptedLines[k];
     // The list may have been edited during the run: only the entry's own line is marked.
@@ -440,15 +471,24 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
         lines[line].insert(0, "--- ");
         SetListLines(lines);
     }
+}
+
+void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& why) {
+    MarkEntry(k);
     ++lastRun_.failedFiles;
     lastRun_.problems.push_back(file + ": " + why);
     window_.SetStatusText("Пропущен файл " + file + ": " + why);
 }
 
-bool BatchCore::MergePdfFiles() {
+RunEnd BatchCore::MergePdfFiles() {
     const std::string mergedName = MergedFileName(run_.CurrentPdf);
     vqPDFDocument1->CloseDocument();
-    JoinSources();
+    const int joined = JoinSources();
+    if (joined == 0) {
+        run_.Sources.clear();
+        window_.SetStatusText("Нечего объединять: ни один файл не обработан");
+        return RunEnd::reNothingJoined;
+    }
     bool written = SortPDFbyFormat(mergedName);
     std::string mergedFile;
     if (written && options_.MIMergePDF && vqPDFDocument1->PageCount() > 0) {
@@ -457,7 +497,7 @@ bool BatchCore::MergePdfFiles() {
     }
     vqPDFDocument1->CloseDocument();
     run_.Sources.clear();
-    if (!written) return false;
+    if (!written) return RunEnd::reWriteFailed;
 
     if (!options_.MIDistrByFormat)
         for (size_t i = 0; i < run_.Sheets.size(); ++i) {
@@ -473,15 +513,16 @@ bool BatchCore::MergePdfFiles() {
         } catch (const std::exception& error) {
             lastRun_.problems.push_back(report + ": " + Why(error));
             window_.SetStatusText("Не удалось записать " + report + ": " + Why(error));
-            return false;
+            return RunEnd::reWriteFailed;
         }
     }
-    window_.SetStatusText("Объединено файлов: " + std::to_string(run_.PdfFiles.size()) +
+    window_.SetStatusText("Объединено файлов: " + std::to_string(joined) +
                           "; Листов: " + std::to_string(run_.Sheets.size()));
-    return true;
+    return RunEnd::reSummary;
 }
 
-void BatchCore::JoinSources() {
+int BatchCore::JoinSources() {
+    int joined = 0;
     for (size_t i = 0; i < run_.Sources.size(); ++i) {
         TvqPDFDocument& source = *run_.Sources[i];
         const int before = vqPDFDocument1->PageCount();
@@ -493,11 +534,15 @@ void BatchCore::JoinSources() {
             if (after > before)
                 vqPDFDocument1->RemovePages(std::to_string(before + 1) + "-" +
                                             std::to_string(after));
-            lastRun_.problems.push_back(run_.PdfFiles[i] + ": " + Why(error));
-            ++lastRun_.failedFiles;
-            window_.SetStatusText("Пропущен файл " + run_.PdfFiles[i] + ": " + Why(error));
+            const std::string& pdf = run_.PdfFiles[i];
+            SkipEntry(run_.SourceEntries[i], pdf, Why(error));
+            // A conversion output whose pages reached no output is the only
+            // copy of that drawing's PDF: the clean-up keeps it.
+            if (run_.Produced.erase(PathKey(pdf)) > 0)
+                window_.SetStatusText("Файл " + pdf + " сохранён: его листы не объединены");
             continue;
         }
+        ++joined;
         for (int page = 1; page <= source.PageCount(); ++page) {
             SheetRow row;
             row.source = run_.PdfFiles[i];
@@ -505,6 +550,7 @@ void BatchCore::JoinSources() {
             run_.Sheets.push_back(row);
         }
     }
+    return joined;
 }
 
 void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
@@ -572,11 +618,12 @@ bool BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& name) {
 }
 
 void BatchCore::CleanUp(const std::vector<std::string>& files) const {
-    const std::string listText = JoinLines(ListLines());
+    const std::string listKey = PathKey(JoinLines(ListLines()));
     for (const std::string& file : files) {
         // A file the user listed is never deleted, even when the list was
-        // edited during the run.
-        if (run_.Produced.count(file) == 0 || listText.find(file) != std::string::npos) continue;
+        // edited during the run; names compare as the file system does.
+        const std::string key = PathKey(file);
+        if (run_.Produced.count(key) == 0 || listKey.find(key) != std::string::npos) continue;
         std::error_code ignored;
         fs::remove(ToPath(file), ignored);
     }

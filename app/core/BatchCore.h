@@ -56,6 +56,10 @@ public:
     const RunReport& LastRun() const { return lastRun_; }
     // A run is under way: the window is pumping messages from inside it.
     bool Running() const { return running_; }
+    // The exit code of the program when its window closes now: that of the
+    // run that closed the window through "Автозакрытие программы"
+    // (RunExitCode), 0 when the user closed it.
+    int ExitCode() const { return exitCode_; }
 
     // Files and folders dropped on the list, in the order they came: every
     // path with an accepted extension that the list does not hold yet (letter
@@ -100,12 +104,14 @@ private:
         std::vector<std::string> PdfFiles;      // the PDF of every processed entry
         // The loaded document of each of PdfFiles, held for the join.
         std::vector<std::shared_ptr<TvqPDFDocument>> Sources;
+        std::vector<size_t> SourceEntries;     // the accepted entry of each of Sources
         std::vector<std::string> SplitSources; // PDFs split into sheet files
         std::string CurrentPdf;                // the PDF of the entry under way
         int ConvertedCount = 0;
         int SheetCount = 0;
         bool KompasNeeded = false;
-        std::set<std::string> Produced; // conversion targets the run wrote
+        // Conversion targets the run wrote and may delete, by PathKey.
+        std::set<std::string> Produced;
         // Passwords the user typed in this run that opened a file, tried
         // on later files too.
         std::vector<std::string> TypedPasswords;
@@ -127,9 +133,10 @@ private:
     // Attaches to KOMPAS and prepares its converter; false, with the status
     // shown, when either fails.
     bool StartKompas();
-    // Converts, opens and splits accepted entry k as the options say; false
-    // when the entry was left out (its line is then marked, unless KOMPAS
-    // failed to convert it).
+    // Converts, opens and splits every accepted entry, moving the progress.
+    void ProcessEntries();
+    // Converts, opens and splits accepted entry k as the options say; false,
+    // with its line marked, when the entry was left out.
     bool ProcessEntry(size_t k);
     // Loads pdf, trying the given passwords, then the empty one, then asking
     // the window; raises why it cannot (ExPasswordRequired when the user
@@ -137,15 +144,20 @@ private:
     std::shared_ptr<TvqPDFDocument> OpenPdf(const std::string& pdf);
     // The component's password request while file is being loaded.
     void NextPassword(const std::string& file, std::string& password, bool& go, int tries);
+    // Marks the line of accepted entry k with "--- ".
+    void MarkEntry(size_t k);
     // Marks the line of accepted entry k and reports that file was left out, and why.
     void SkipEntry(size_t k, const std::string& file, const std::string& why);
     // The output stage with joining or distribution on: joins the PDFs,
     // sorts and distributes them, writes the merged document and the sheet
-    // report; false when a file could not be written.
-    bool MergePdfFiles();
+    // report; how the run ends (nothing to join, a file not written, or the
+    // summary shown).
+    RunEnd MergePdfFiles();
     // Appends the pages of every held source to vqPDFDocument1 and notes them
-    // in the sheet rows; a file whose pages cannot be copied is left out.
-    void JoinSources();
+    // in the sheet rows; a file whose pages cannot be copied is left out,
+    // marked, and kept on disk when the run converted it. The number of files
+    // joined.
+    int JoinSources();
     // Splits the loaded pdf into one file per sheet.
     void SplitSheets(TvqPDFDocument& document, const std::string& pdf);
     // Reorders the pages of the merged document in vqPDFDocument1 by paper
@@ -173,4 +185,5 @@ private:
     RunReport lastRun_;
     bool running_ = false;
     bool closeRequested_ = false;
+    int exitCode_ = 0;
 };

@@ -34,6 +34,20 @@ std::string TextOf(const std::filesystem::path& path) {
     return TextOfPath(path);
 }
 
+std::string PathKey(const std::string& path) {
+#ifdef _WIN32
+    return FoldCase(path);
+#else
+    return path;
+#endif
+}
+
+std::filesystem::path AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(ToPath(path), error);
+    return error ? ToPath(path) : absolute;
+}
+
 std::string FileNamePart(const std::string& path) {
     return path.substr(NameStart(path));
 }

@@ -8,6 +8,14 @@
 std::filesystem::path ToPath(const std::string& text);
 std::string TextOf(const std::filesystem::path& path);
 
+// path as the file system compares names, for telling whether two paths
+// name one file: letter case folded on Windows, whose file systems ignore
+// it; unchanged elsewhere.
+std::string PathKey(const std::string& path);
+// path made absolute against the current folder, for another process that
+// has a current folder of its own.
+std::filesystem::path AbsolutePath(const std::string& path);
+
 // The file name without its folder.
 std::string FileNamePart(const std::string& path);
 // The extension including its dot; empty when the file name has no dot.

@@ -1,16 +1,19 @@
 // How the last batch run ended, for fronts that report more than the status
-// label (the console front turns it into its exit code and its error stream).
+// label: the console front turns it into its exit code and its error stream,
+// and a window closed by "Автозакрытие программы" ends its process with the
+// same code.
 #pragma once
 
 #include <string>
 #include <vector>
 
 enum class RunEnd {
-    reNothing,     // the list was empty or no line passed validation
-    reNoKompas,    // "Ошибка загрузки Компаса"
-    reNoConverter, // "Ошибка конвертации" before any entry was processed
-    reSummary,     // the run went through and showed its summary
-    reWriteFailed  // the merged file, a format file or the report could not be written
+    reNothing,      // the list was empty or no line passed validation
+    reNoKompas,     // "Ошибка загрузки Компаса"
+    reNoConverter,  // "Ошибка конвертации" before any entry was processed
+    reSummary,      // the run went through and showed its summary
+    reWriteFailed,  // the merged file, a format file or the report could not be written
+    reNothingJoined // joining or distribution was on, but no file gave pages to join
 };
 
 // The sheets of one paper format in the joined document.
@@ -23,8 +26,8 @@ struct FormatTotal {
 struct RunReport {
     RunEnd end = RunEnd::reNothing;
     int markedLines = 0;       // lines the validation marked with "--- "
-    int failedConversions = 0; // documents KOMPAS did not convert
-    int failedFiles = 0;       // PDFs that could not be opened or processed (marked too)
+    int failedConversions = 0; // documents KOMPAS did not convert (marked too)
+    int failedFiles = 0;       // PDFs that could not be opened, processed or joined (marked too)
     // One text per failure and per warning, each naming the file and the
     // cause; no password ever appears in them.
     std::vector<std::string> problems;
@@ -34,3 +37,11 @@ struct RunReport {
     // The sheet report written beside the merged file; empty when none.
     std::string reportFile;
 };
+
+// The exit code of a run, the same for every front: 0 the summary was shown
+// and every line processed; 3 the summary was shown, but lines were marked
+// (missing or unreadable files, failed conversions, files left out of the
+// join), or the run found no line it could take; 1 KOMPAS could not be
+// loaded, it gave no converter, there was nothing to join, or an output could
+// not be written; 2 the list was empty.
+int RunExitCode(const RunReport& run);

@@ -45,6 +45,17 @@ std::string ZeroPadded(long long value, int digits) {
     return text;
 }
 
+std::string CountOf(long long count, const char* one, const char* few, const char* many) {
+    const long long tens = (count < 0 ? -count : count) % 100;
+    const long long units = tens % 10;
+    const char* noun = many;
+    if (tens < 11 || tens > 14) {
+        if (units == 1) noun = one;
+        if (units >= 2 && units <= 4) noun = few;
+    }
+    return std::to_string(count) + " " + noun;
+}
+
 namespace {
 bool IsDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;

@@ -25,5 +25,7 @@ int RunVellumo(TApplication& app) {
                 app.arguments().mid(1));
     Form1 = &form;
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    // A window closed by "Автозакрытие программы" tells scripts how its run went.
+    return code != 0 ? code : form.Core().ExitCode();
 }

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "TextHelpers.h"
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -423,7 +425,8 @@ void TForm1::ShowFormatCounts() {
         return;
     QStringList counts;
     for (const FormatTotal& total : run.formats)
-        counts << QString::fromStdString(total.format) + ": " + QString::number(total.sheets);
+        counts << QString::fromStdString(total.format + ": " +
+                                         CountOf(total.sheets, "лист", "листа", "листов"));
     Label1->setText(Label1->text() + "  (" + counts.join(", ") + ")");
 }
 

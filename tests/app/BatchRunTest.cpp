@@ -116,7 +116,11 @@ TEST_F(RunTest, ConvertsInListOrderAndGoesOnAfterAFailedConversion) {
 
     EXPECT_EQ(window.Statuses(),
               (Strings{"Загрузка Компаса...", "Компас уже запущен", "Конвертация...",
-                       "Ошибка конвертации", "Сконвертировано файлов: 2"}));
+                       "Ошибка конвертации " + b, "Сконвертировано файлов: 2"}));
+    // The failed document's line is marked and the failure named.
+    EXPECT_EQ(window.list, a + "\n--- " + b + "\n" + c);
+    EXPECT_EQ(core.LastRun().problems, Strings{b + ": KOMPAS could not convert it"});
+    EXPECT_EQ(RunExitCode(core.LastRun()), 3);
     // The failed entry moves no bar and pumps no messages.
     EXPECT_EQ(Matching(window.events, "position"),
               (Strings{"position 1", "position 3", "position 0"}));
@@ -353,13 +357,34 @@ TEST_F(RunTest, ProgramFolderReceivesEveryOutput) {
 TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     const std::string a = Drawing("a.cdw"), b = Drawing("b.cdw");
     fake.failingCalls = {Convert(b, At("b.pdf"))};
+    core.Options().resolution = ResItem::MIRes3;
     List({a, b});
     EXPECT_THROW(core.MIStartConvClick(), EAutomationError);
     EXPECT_FALSE(window.waitCursor);
     EXPECT_EQ(window.progressPosition, 0);
     EXPECT_EQ(window.taskbarPosition, 1);
-    EXPECT_EQ(fake.Calls().back(), Convert(b, At("b.pdf"))); // no restore after the error
+    // KOMPAS gets its own settings back after the error.
+    const Strings& calls = fake.Calls();
+    ASSERT_GE(calls.size(), kRestoreDefaults.size() + 1);
+    EXPECT_EQ(calls.end()[-6], Convert(b, At("b.pdf")));
+    EXPECT_EQ(Strings(calls.end() - 5, calls.end()), kRestoreDefaults);
+    EXPECT_EQ(fake.parameters.resolution, 150);
     EXPECT_TRUE(Exists("a.pdf"));
+
+    // An error while the settings are written is followed by the restore too;
+    // with "Сохранить настройки" on nothing is restored.
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "restored");
+        fake.ClearCalls();
+        fake.failingCalls = {"parameters[13](300)"};
+        core.Options().MISaveConvParams = save;
+        List({a});
+        EXPECT_THROW(core.MIStartConvClick(), EAutomationError);
+        EXPECT_EQ(fake.Calls().back(), save ? "parameters[13](300)" : kRestoreDefaults.back());
+    }
+    core.Options().MISaveConvParams = false;
+    core.Options().resolution = ResItem::MIRes0;
+    fake.failingCalls.clear();
 
     // A sheet file that cannot be created leaves its PDF out, marked, and
     // the run goes on; the next run goes through.
@@ -382,27 +407,71 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     EXPECT_TRUE(Exists("two_p2.pdf"));
 }
 
-TEST_F(RunTest, MergingWhenEveryConversionFailedWritesNothing) {
+TEST_F(RunTest, JoiningOrSortingWithNothingProcessedIsAFailure) {
     const std::string a = Drawing("a.cdw");
     fake.failingSources = {a};
-    List({a});
-    core.Options().MIMergePDF = core.Options().MIAutoExit = true;
-    core.MIStartConvClick();
-    EXPECT_EQ(window.status, "Объединено файлов: 0; Листов: 0");
-    EXPECT_EQ(Files(), Strings{"a.cdw"});
-    EXPECT_TRUE(window.closed);
-    EXPECT_FALSE(window.waitCursor);
+    Touch("notes.pdf", "notes, not a PDF");
+    for (bool sort : {false, true}) {
+        SCOPED_TRACE(sort ? "sort" : "merge");
+        List({a, At("notes.pdf")});
+        window.closed = false;
+        core.Options().MIMergePDF = !sort;
+        core.Options().MIDistrByFormat = sort;
+        core.Options().MIAutoExit = true;
+        core.MIStartConvClick();
+        EXPECT_EQ(window.status, "Нечего объединять: ни один файл не обработан");
+        EXPECT_EQ(core.LastRun().end, RunEnd::reNothingJoined);
+        EXPECT_EQ(RunExitCode(core.LastRun()), 1);
+        EXPECT_EQ(Files(), (Strings{"a.cdw", "notes.pdf"}));
+        // "-e" closes the window, and the program ends with the run's code.
+        EXPECT_TRUE(window.closed);
+        EXPECT_EQ(core.ExitCode(), 1);
+        EXPECT_FALSE(window.waitCursor);
+    }
 }
 
-TEST_F(RunTest, AutoExitClosesAtTheEndAlsoWhenEveryConversionFailed) {
-    const std::string a = Drawing("a.cdw");
+TEST_F(RunTest, AutoExitAfterAFailedConversionEndsWithItsCode) {
+    const std::string a = Drawing("a.cdw"), b = Drawing("b.cdw");
     fake.failingSources = {a};
-    List({a});
+    List({a, b});
     core.Options().MIAutoExit = true;
     core.MIStartConvClick();
-    EXPECT_EQ(window.status, "Сконвертировано файлов: 0");
+    EXPECT_EQ(window.status, "Сконвертировано файлов: 1");
     EXPECT_EQ(window.events.back(), "close");
+    EXPECT_EQ(window.list, "--- " + a + "\n" + b);
     EXPECT_EQ(core.LastRun().failedConversions, 1);
+    EXPECT_EQ(core.ExitCode(), 3);
+
+    // A run that went through ends the program with 0.
+    List({b});
+    core.Options().MIOverwrite = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(core.ExitCode(), 0);
+}
+
+TEST_F(RunTest, RelativePathsReachKompasMadeAbsolute) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path());
+    Drawing("sub/a.cdw");
+    List({"sub/a.cdw"});
+    core.Options().MIMergePDF = true;
+    core.MIStartConvClick();
+    fs::current_path(before);
+    // The list keeps the path as typed; KOMPAS gets both paths whole.
+    EXPECT_EQ(Calls("converter[14]"), Strings{Convert(At("sub/a.cdw"), At("sub/a.pdf"))});
+    EXPECT_EQ(window.list, "sub/a.cdw");
+    EXPECT_EQ(window.status, "Объединено файлов: 1; Листов: 1");
+    EXPECT_EQ(Files(), (Strings{"sub/a.cdw", "sub/sub_merged.csv", "sub/sub_merged.pdf"}));
+}
+
+TEST_F(RunTest, WithoutSplitMergeOrSortNoPdfIsOpened) {
+    Touch("notes.pdf", "notes, not a PDF");
+    const std::string a = Drawing("a.cdw");
+    List({At("notes.pdf"), a});
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Сконвертировано файлов: 1");
+    EXPECT_EQ(window.list, At("notes.pdf") + "\n" + a);
+    EXPECT_EQ(RunExitCode(core.LastRun()), 0);
 }
 
 TEST_F(RunTest, StartDuringARunIsIgnored) {

@@ -329,6 +329,8 @@ TEST_F(CliTest, ExitCodesAndReports) {
         std::string inErr; // a text the error stream holds
     };
     const std::string missing = (work / "missing.pdf").string();
+    const fs::path notes = work / "notes.pdf";
+    WriteFileBytes(notes, "notes, not a PDF");
     const Case cases[] = {
         {"no arguments", {}, 2, {}, "usage"},
         {"only switches", {"-s", "-m", "-E", "x.txt"}, 2, {}, "usage"},
@@ -352,6 +354,18 @@ TEST_F(CliTest, ExitCodesAndReports) {
          {"Конвертация...", "Разделено листов: " + std::to_string(Pages(files[0]))},
          "--- " + missing},
         {"only missing files", {missing}, 3, {}, "--- " + missing},
+        // Without splitting, joining or sorting no PDF is opened.
+        {"unread without split, merge or sort",
+         {notes.string(), good.string()},
+         0,
+         {"Конвертация...", "Сконвертировано файлов: 0"},
+         ""},
+        {"nothing to join",
+         {"-m", notes.string()},
+         1,
+         {"Конвертация...", "Пропущен файл " + notes.string() + ": not a PDF file",
+          "Нечего объединять: ни один файл не обработан"},
+         "--- " + notes.string()},
         {"KOMPAS documents need KOMPAS",
          {"-s", "-m", (work / "drawing.cdw").string(), good.string()},
          1,
@@ -469,7 +483,7 @@ TEST_F(CliTest, UnreadableFilesAreMarkedAndTheRunGoesOn) {
     // A second run leaves the first run's outputs alone and joins the same sheets.
     result = Run({"-m", "-o", job});
     EXPECT_EQ(result.code, 3) << result.err;
-    EXPECT_NE(result.out.find("Пропущено файлов, записанных программой: "), std::string::npos);
+    EXPECT_NE(result.out.find(" файлов, записанных программой\n"), std::string::npos);
     EXPECT_EQ(PdfPageSizes(work / "job/job_merged.pdf").size(), size_t(good));
 
     // With the password the protected file's pages join too, in folder order.
@@ -498,8 +512,8 @@ TEST_F(CliTest, ReportRowsMatchTheMergedAndFormatFiles) {
     WriteFileBytes(work / "set/b.pdf", SizedPdf({{842, 595}, {283.46, 283.46}}));
     const CliResult result = Run({"-m", "-f", (work / "set").string()});
     EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_NE(result.err.find("A4: 2 листов, 2.00 A4"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("A3: 1 листов, 2.00 A4"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("A4: 2 листа, 2.00 A4"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("A3: 1 лист, 2.00 A4"), std::string::npos) << result.err;
     const std::vector<Strings> rows = CsvRows(work / "set/set_merged.csv");
     const Sizes merged = PdfPageSizes(work / "set/set_merged.pdf");
     ASSERT_EQ(rows.size(), merged.size());
@@ -606,7 +620,9 @@ TEST_F(CliTest, FailedWritesNameTheFileAndTheCauseAndLeaveNothingHalfWritten) {
     RunCommand("mount -o remount,ro " + ShellQuote(mount.string()), &code);
     ASSERT_EQ(code, 0);
     result = Run({"-s", "-m", (mount / "a.pdf").string()});
-    EXPECT_EQ(result.code, 3);
+    // Its one file left out, the run has nothing to join.
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(Lines(result.out).back(), "Нечего объединять: ни один файл не обработан");
     EXPECT_NE(result.err.find("vellumo-cli: " + (mount / "a.pdf").string() + ": cannot write " +
                               (mount / "a_p01.pdf").string() + ": read-only file system"),
               std::string::npos)

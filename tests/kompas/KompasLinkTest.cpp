@@ -125,11 +125,23 @@ TEST_F(KompasLinkTest, ConnectAttachesOrStarts) {
     }
 }
 
-TEST_F(KompasLinkTest, StartedByUsOutlivesLaterAttaching) {
+TEST_F(KompasLinkTest, StartedByUsBelongsToTheKompasItWasSetFor) {
     ASSERT_TRUE(link.Connect(false));
     ASSERT_TRUE(link.Connect(false)); // the second run finds the KOMPAS the first one started
     EXPECT_EQ(statuses, (std::vector<std::string>{"Компас загружен", "Компас уже запущен"}));
     EXPECT_TRUE(link.KompasStartedByUs());
+
+    // The user ends that KOMPAS and starts one of his own; the next run
+    // attaches to it, and closing leaves it running.
+    ++fake.instance;
+    ASSERT_TRUE(link.Connect(false));
+    EXPECT_FALSE(link.KompasStartedByUs());
+    ASSERT_TRUE(link.Connect(false));
+    EXPECT_FALSE(link.KompasStartedByUs());
+    fake.ClearCalls();
+    link.Shutdown(false);
+    EXPECT_EQ(fake.Calls(), (Calls{kGetApp, kQueryApp, "application[26](0)"}));
+    EXPECT_FALSE(fake.ended);
 }
 
 #ifndef _WIN32 // on Windows the system's automation is COM, and KOMPAS may be registered
@@ -314,18 +326,35 @@ TEST_F(KompasLinkTest, ShutdownEndsOnlyWhatWeStarted) {
          both,
          false,
          "",
-         {kFindInvisible, kFindKompas, kGetApp, kQueryApp, kMode0, kGetApp, kQueryApp, kAsk, kQuit},
+         {kGetApp, kQueryApp, kMode0, kGetApp, kQueryApp, kAsk, kQuit},
          true},
-        {"invisible gone",
+        // An invisible KOMPAS registers its own identifier only; ended all the same.
+        {"invisible, started",
          true,
+         true,
+         {"KSINVISIBLE.Application.5"},
+         false,
+         "",
+         {kGetApp, kQueryApp, kMode0, kGetApp, kQueryApp, kAsk, kQuit},
+         true},
+        {"invisible, attached, both running",
+         false,
+         true,
+         both,
+         false,
+         "",
+         {kFindInvisible, kFindKompas, kGetApp, kQueryApp, kMode0},
+         false},
+        {"invisible, attached, invisible gone",
+         false,
          true,
          {"Kompas.Application.5"},
          false,
          "",
          {kFindInvisible},
          false},
-        {"visible gone",
-         true,
+        {"invisible, attached, visible gone",
+         false,
          true,
          {"KSINVISIBLE.Application.5"},
          false,
@@ -341,7 +370,7 @@ TEST_F(KompasLinkTest, ShutdownEndsOnlyWhatWeStarted) {
          "application[13]",
          {kGetApp, kQueryApp, kMode0, kGetApp, kQueryApp, kAsk},
          false},
-        {"lookup fails", true, true, both, false, "FindRunning", {kFindInvisible}, false},
+        {"lookup fails", false, true, both, false, "FindRunning", {kFindInvisible}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
