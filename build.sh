@@ -122,6 +122,14 @@ wine_start() {
   trap 'wineserver -k 2>/dev/null || true' EXIT
 }
 
+# A new prefix in place of the current one.
+wine_new_prefix() {
+  wineserver -k 2>/dev/null || true
+  timeout -k 10 60 wineserver -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  wine_start
+}
+
 # Suites of an area that call the Linux peer tools (qpdf, pdfinfo, pdftoppm,
 # mutool) or the Linux programs: the Windows test run leaves them out; their
 # peer checks are made from the Linux side on what the Windows programs wrote.
@@ -137,6 +145,9 @@ WINDOWS_SKIP_SUITES=(FileListTest)
 test_windows() {
   windows_build FakeKompasServer "${WINDOWS_TESTS[@]/#/test_}"
   package_windows
+  # The end-to-end run compares the Windows program's files with the Linux one's.
+  cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$JOBS" --target vellumo-cli
   wine_start
   local failed=0 area filter
   for area in "${WINDOWS_TESTS[@]}"; do
@@ -146,7 +157,17 @@ test_windows() {
     timeout -k 10 900 wine "build-win/tests/test_$area.exe" --gtest_brief=1 \
       ${filter:+--gtest_filter="-$filter"} || failed=1
   done
-  timeout -k 10 1800 "$ROOT/tests/windows/end_to_end.sh" "$ROOT" || failed=1
+  # When Wine's COM services never come up in a prefix (exit code 75), the
+  # KOMPAS scenarios run once more in a new prefix; a second time fails.
+  local attempt code
+  for attempt in 1 2; do
+    code=0
+    timeout -k 10 1800 "$ROOT/tests/windows/end_to_end.sh" "$ROOT" || code=$?
+    [ "$code" = 75 ] && [ "$attempt" = 1 ] || break
+    echo "== a new Wine prefix for the end-to-end run"
+    wine_new_prefix
+  done
+  [ "$code" = 0 ] || failed=1
   return $failed
 }
 
@@ -173,7 +194,7 @@ case "$cmd" in
           -DVELLUMO_WERROR=ON; run_tests build-asan ;;
   fuzz) deps; fuzz "${2:-20}" ;;
   package) deps; package ;;
-  test-windows) deps "${WINDOWS_PACKAGES[@]}"; test_windows ;;
+  test-windows) deps "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"; test_windows ;;
   package-windows) deps "${WINDOWS_PACKAGES[@]}"; package_windows ;;
   bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release
          for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;

@@ -1,16 +1,24 @@
 // A stand-in KOMPAS for the Windows tests: an out-of-process automation
 // server registered under KOMPAS's program identifiers. It answers the
 // members the KOMPAS link calls, at their DispIDs and method-table places,
-// writes one line per call with its arguments to a log file, and converts by
-// writing a real one-page PDF at the target path (a source whose name holds
-// "broken" fails to convert).
+// writes one line per call with its arguments to a log file (the instance
+// creations by program identifier and the queries for KOMPAS's interfaces
+// too), and converts by writing a real one-page PDF at the target path (a
+// source whose name holds "broken" fails to convert).
 //
-//   FakeKompasServer /regserver <log> [/keep-running]   registers it, its
-//                                      log and its close-time answer
+//   FakeKompasServer /regserver <log> [flags]   registers it, its log and
+//                                      how it behaves:
+//       /keep-running    the close-time answer: KOMPAS must not be ended
+//       /no-converter    the converter comes back empty
+//       /fail-convert    converting a source whose name holds "error"
+//                        answers an error result
+//   FakeKompasServer /unregserver      removes the registration
 //   FakeKompasServer /run              runs as a KOMPAS started by the user
 //   FakeKompasServer /wait-running     waits until KOMPAS is running
 //   FakeKompasServer /stop             ends a running one
-// COM starts it with -Embedding when a client creates an instance.
+// COM starts it with -Embedding when a client creates an instance. Like
+// KOMPAS, a running instance is registered under the identifier it was
+// started as (the user's under "Kompas.Application.5") only.
 #include <windows.h>
 
 #include <oleauto.h>
@@ -31,8 +39,12 @@ const CLSID kInvisibleClass = {
     0x5e0c8b1a, 0x6f47, 0x4c2d, {0x9a, 0x1b, 0x3d, 0x2e, 0x7f, 0x8a, 0x9b, 0x11}};
 const wchar_t kStopEvent[] = L"VellumoFakeKompasStop";
 
+const wchar_t* const kProgIds[2] = {L"Kompas.Application.5", L"KSINVISIBLE.Application.5"};
+
 std::wstring gLog;
 bool gKeepRunning = false;
+bool gNoConverter = false;
+bool gFailConvert = false;
 DWORD gThread = 0;
 
 struct Parameters {
@@ -71,6 +83,12 @@ void Log(const std::string& line) {
     out << line << "\n";
 }
 
+std::string GuidText(REFGUID id) {
+    wchar_t text[40];
+    const int length = StringFromGUID2(id, text, 40);
+    return Utf8(text, length > 0 ? size_t(length - 1) : 0);
+}
+
 HRESULT Out(VARIANT_BOOL* out, VARIANT_BOOL value) {
     *out = value;
     return S_OK;
@@ -81,11 +99,18 @@ HRESULT Out(LONG* out, LONG value) {
 }
 
 // Reference counting and QueryInterface for an object with one interface I
-// besides IUnknown.
+// besides IUnknown. The first query for I is logged as "<name>.Query({IID})"
+// when the object has a name (COM's stubs query again for what the client
+// asked once).
 template <typename I> class Unknown : public I {
 public:
+    explicit Unknown(const char* name = nullptr) : name_(name) {}
     virtual ~Unknown() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (name_ && iid == __uuidof(I) && !queried_) {
+            queried_ = true;
+            Log(std::string(name_) + ".Query(" + GuidText(iid) + ")");
+        }
         if (iid == IID_IUnknown || iid == __uuidof(I)) {
             *out = static_cast<I*>(this);
             this->AddRef();
@@ -102,6 +127,8 @@ public:
     }
 
 private:
+    const char* name_;
+    bool queried_ = false;
     ULONG references_ = 1;
 };
 
@@ -115,6 +142,7 @@ private:
 
 class FakeParameters final : public Unknown<IFakeParameters> {
 public:
+    FakeParameters() : Unknown("parameters") {}
     RESERVED(4);
     RESERVED(5);
     RESERVED(6);
@@ -217,6 +245,7 @@ public:
             ", i " + std::to_string(b) + ")");
         const std::string name = Utf8(source, SysStringLen(source));
         *result = 0;
+        if (gFailConvert && name.find("error") != std::string::npos) return E_FAIL;
         if (name.find("broken") != std::string::npos) return S_OK;
         std::ofstream out(std::filesystem::path(std::wstring(target, SysStringLen(target))),
                           std::ios::binary);
@@ -228,6 +257,7 @@ public:
 
 class FakeApplication final : public Unknown<IFakeApplication> {
 public:
+    FakeApplication() : Unknown("application") {}
     RESERVED(4);
     RESERVED(5);
     RESERVED(6);
@@ -252,7 +282,7 @@ public:
     RESERVED(22);
     HRESULT STDMETHODCALLTYPE Converter(VARIANT path, IFakeConverter** out) override {
         Log("application[23](variant " + Argument(path) + ")");
-        *out = new FakeConverter;
+        *out = gNoConverter ? nullptr : new FakeConverter;
         return S_OK;
     }
     RESERVED(24);
@@ -305,28 +335,37 @@ public:
 IDispatch* gKompas = nullptr;
 const CLSID* const kClasses[2] = {&kNormalClass, &kInvisibleClass};
 DWORD gActive[2] = {0, 0};
-bool gWantRunning = false;
+bool gWantRunning[2] = {false, false};
 
-// Announces the application object as running under both identifiers.
-// Wine keeps the running-object table in a service that may still be
-// starting: what failed is tried again from the message loop.
+// Announces the application object as running under the identifiers it was
+// started as. Wine keeps the running-object table in a service that may
+// still be starting: what failed is tried again from the message loop.
 bool RegisterRunning() {
-    gWantRunning = true;
-    for (int i = 0; i < 2; ++i)
-        if (!gActive[i] &&
+    bool all = true;
+    for (int i = 0; i < 2; ++i) {
+        if (gWantRunning[i] && !gActive[i] &&
             FAILED(RegisterActiveObject(gKompas, *kClasses[i], ACTIVEOBJECT_STRONG, &gActive[i])))
             gActive[i] = 0;
-    return gActive[0] && gActive[1];
+        all = all && (!gWantRunning[i] || gActive[i]);
+    }
+    return all;
 }
 
+// The class object of one program identifier.
 class Factory final : public Unknown<IClassFactory> {
 public:
+    explicit Factory(int kind) : kind_(kind) {}
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (outer) return CLASS_E_NOAGGREGATION;
+        Log("CreateInstance(\"" + Utf8(kProgIds[kind_], wcslen(kProgIds[kind_])) + "\")");
+        gWantRunning[kind_] = true;
         RegisterRunning();
         return gKompas->QueryInterface(iid, out);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    int kind_;
 };
 
 void SetKey(const std::wstring& key, const std::wstring& value) {
@@ -345,20 +384,29 @@ std::wstring ClassText(const CLSID& id) {
     return text;
 }
 
-int Register(const std::wstring& self, const std::wstring& log, bool keepRunning) {
-    const std::wstring command =
-        L"\"" + self + L"\" /log \"" + log + L"\"" + (keepRunning ? L" /keep-running" : L"");
-    const std::pair<const wchar_t*, CLSID> classes[] = {
-        {L"Kompas.Application.5", kNormalClass}, {L"KSINVISIBLE.Application.5", kInvisibleClass}};
-    for (const auto& [progId, id] : classes) {
-        SetKey(std::wstring(progId) + L"\\CLSID", ClassText(id));
-        SetKey(L"CLSID\\" + ClassText(id) + L"\\LocalServer32", command);
+int Register(const std::wstring& self, const std::wstring& log, const std::wstring& flags) {
+    const std::wstring command = L"\"" + self + L"\" /log \"" + log + L"\"" + flags;
+    for (int i = 0; i < 2; ++i) {
+        SetKey(std::wstring(kProgIds[i]) + L"\\CLSID", ClassText(*kClasses[i]));
+        SetKey(L"CLSID\\" + ClassText(*kClasses[i]) + L"\\LocalServer32", command);
     }
     // The type library marshals the interfaces between processes.
     const std::wstring library = std::filesystem::path(self).replace_filename(L"FakeKompas.tlb");
     ITypeLib* typeLibrary = nullptr;
     if (FAILED(LoadTypeLibEx(library.c_str(), REGKIND_REGISTER, &typeLibrary))) return 1;
     typeLibrary->Release();
+    return 0;
+}
+
+int Unregister() {
+    for (int i = 0; i < 2; ++i) {
+        for (const std::wstring& key :
+             {std::wstring(kProgIds[i]), L"CLSID\\" + ClassText(*kClasses[i])}) {
+            const LSTATUS status =
+                RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + key).c_str());
+            if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return 1;
+        }
+    }
     return 0;
 }
 
@@ -397,16 +445,18 @@ int Serve(bool embedded) {
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, kStopEvent);
     gKompas = new FakeKompasObject;
     DWORD cookies[2] = {0, 0};
-    Factory* factory = new Factory;
+    Factory* factories[2] = {new Factory(0), new Factory(1)};
+    // The user's KOMPAS runs under the normal identifier.
+    if (!embedded) gWantRunning[0] = true;
     // Registers what is still missing; true once everything is.
     auto registered = [&] {
         if (!embedded) return RegisterRunning();
         for (int i = 0; i < 2; ++i)
             if (!cookies[i] &&
-                FAILED(CoRegisterClassObject(*kClasses[i], factory, CLSCTX_LOCAL_SERVER,
+                FAILED(CoRegisterClassObject(*kClasses[i], factories[i], CLSCTX_LOCAL_SERVER,
                                              REGCLS_MULTIPLEUSE, &cookies[i])))
                 cookies[i] = 0;
-        return cookies[0] && cookies[1] && (!gWantRunning || RegisterRunning());
+        return cookies[0] && cookies[1] && RegisterRunning();
     };
     for (;;) {
         const DWORD wait = registered() ? INFINITE : 100;
@@ -441,13 +491,21 @@ int wmain(int argc, wchar_t** argv) {
             gLog = argv[++i];
         else if (argument == L"/keep-running")
             gKeepRunning = true;
+        else if (argument == L"/no-converter")
+            gNoConverter = true;
+        else if (argument == L"/fail-convert")
+            gFailConvert = true;
         else if (argument == L"/run")
             run = true;
         else if (argument.find(L"Embedding") != std::wstring::npos)
             embedded = true;
-        else if (argument == L"/regserver" && i + 1 < argc)
-            return Register(self, argv[i + 1],
-                            i + 2 < argc && std::wstring(argv[i + 2]) == L"/keep-running");
+        else if (argument == L"/regserver" && i + 1 < argc) {
+            std::wstring flags;
+            for (int j = i + 2; j < argc; ++j)
+                flags += L" " + std::wstring(argv[j]);
+            return Register(self, argv[i + 1], flags);
+        } else if (argument == L"/unregserver")
+            return Unregister();
         else if (argument == L"/wait-running")
             code = WaitRunning();
         else if (argument == L"/stop")

@@ -4,7 +4,13 @@
 # the unpacked zip, on files and folders whose names lie outside any ANSI code
 # page, and the console front against the stand-in KOMPAS server, whose call
 # log must equal the expected one for each scenario. The peer tools check the
-# files the Windows run wrote from the Linux side.
+# files the Windows run wrote from the Linux side, and the Linux program
+# (build/app/vellumo-cli, which ./build.sh test-windows builds) gives the
+# files and pages the Windows one must write.
+#
+# Exit code 75: Wine's COM services did not come up in this prefix, so the
+# KOMPAS scenarios could not run; ./build.sh test-windows then tries once
+# more in a new prefix. Any other non-zero code is a failed check.
 set -uo pipefail
 ROOT=$1
 BUILD=$ROOT/build-win
@@ -26,7 +32,7 @@ VQPDF=$scratch/vellumo-windows/vqpdf.exe
 # --- Corpus drawings in a Cyrillic folder: the same files and pages as Linux.
 corpus=${VELLUMO_CORPUS_DIR:-$ROOT/../shared/corpus}
 linux_cli=$ROOT/build/app/vellumo-cli
-[ -x "$linux_cli" ] || cmake --build "$ROOT/build" --target vellumo-cli >/dev/null
+[ -x "$linux_cli" ] || { echo "FAIL: no $linux_cli (./build.sh test-windows builds it)"; exit 1; }
 for side in linux windows; do
   mkdir -p "$scratch/$side/Чертежи Ø×"
   for f in eng-a4-3sheets eng-a3-landscape eng-a1 eng-a0x2 eng-mixed-sheets eng-inherited-tree; do
@@ -64,6 +70,8 @@ for f in a broken c; do echo drawing >"$work/$f.cdw"; done
 winwork=$(winepath -w "$work")
 
 # scenario name, expected exit code, expected status, vellumo-cli arguments...
+# (run in the current folder; a scenario that the link's KOMPAS ends waits
+# for the server to be gone, so the next one starts a fresh one)
 scenario() {
   local name=$1 code=$2 status=$3; shift 3
   rm -f "$log" "$work"/*.pdf
@@ -74,9 +82,14 @@ scenario() {
   if ! diff "$HERE/expected/$name.log" <(calls); then
     fail "$name: the COM calls differ from the expected ones"
   fi
+  if grep -q '^kompas#82()' "$log" 2>/dev/null; then server_gone; fi
+}
+shows() { # scenario name, a text the run's output must hold
+  grep -qF -- "$2" "$scratch/status.txt" || fail "$1: no \"$2\" in the output"
 }
 calls() { # the call log with the work folder written @WORK@
   local line
+  [ -e "$log" ] || return 0
   while IFS= read -r line; do echo "${line//"$winwork"/@WORK@}"; done < <(tr -d '\r' <"$log" 2>/dev/null)
 }
 started_server() { # waits until the server a client started is announced
@@ -84,31 +97,58 @@ started_server() { # waits until the server a client started is announced
 }
 stop_server() { # ends the running server and waits for it
   win "$SERVER" /stop || fail "the server did not stop"
-  wait
+  [ -z "$server_pid" ] || wait "$server_pid"
+  server_pid=
+  server_gone
+}
+server_gone() { # waits until no server process is left
+  local i
+  for i in $(seq 600); do
+    pgrep -f FakeKompasServer.exe >/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the server did not end"
 }
 
 win "$SERVER" /regserver "$winlog" || fail "registering the stand-in server"
 # The first out-of-process start in a new prefix also brings up Wine's COM
 # services, which can take longer than a client waits: start it once first.
-# Where Wine's COM never comes up, the scenarios cannot run at all: that is
-# the harness failing, not the link, and is reported as such.
-background_server() { timeout -k 10 "$WINE_TIMEOUT" wine "$SERVER" /run /log "$winlog" & }
+# Where Wine's COM never comes up, the scenarios cannot run at all: the run
+# fails with its own code, and the caller tries again in a new prefix.
+server_pid=
+background_server() {
+  timeout -k 10 "$WINE_TIMEOUT" wine "$SERVER" /run /log "$winlog" &
+  server_pid=$!
+}
 background_server
 if ! win "$SERVER" /wait-running; then
-  echo "SKIP: the KOMPAS link scenarios: Wine's COM services did not come up in this prefix"
+  echo "Wine's COM services did not come up in this prefix: the KOMPAS scenarios cannot run"
   ps -eo etime,args | grep -iE '\.exe|wineserver' | grep -v grep
   win "$SERVER" /stop
   wait
-  exit $failed
+  exit 75
 fi
 stop_server
 
-# Started by the link: parameters chosen, a failed conversion in the middle,
-# the parameters restored, and KOMPAS ended at close.
-scenario started 3 "Компас загружен" --resolution=300 --grey=on \
+# Started by the link: parameters chosen, a failed conversion in the middle
+# (its line marked, exit code 3 also with "-e"), the parameters restored, and
+# KOMPAS ended at close.
+scenario started 3 "Компас загружен" -e --resolution=300 --grey=on \
   "$winwork\\a.cdw" "$winwork\\broken.cdw" "$winwork\\c.cdw"
+shows started "--- $winwork\\broken.cdw"
+shows started "Ошибка конвертации $winwork\\broken.cdw"
 for f in a c; do qpdf --check "$work/$f.pdf" >/dev/null 2>&1 || fail "started: $f.pdf"; done
 [ ! -e "$work/broken.pdf" ] || fail "started: broken.pdf written"
+
+# Relative paths on the command line reach KOMPAS whole.
+pushd "$work" >/dev/null
+scenario relative 0 "Компас загружен" a.cdw
+popd >/dev/null
+qpdf --check "$work/a.pdf" >/dev/null 2>&1 || fail "relative: a.pdf"
+
+# Invisible: started under its own identifier, which is all it registers, and
+# ended at close.
+scenario invisible 0 "Компас загружен" -i "$winwork\\c.cdw"
 
 # Attached to a KOMPAS the user started: the chosen values stay (save), and
 # at close only the mode is set back.
@@ -117,10 +157,47 @@ started_server
 scenario attached 0 "Компас уже запущен" --color=black --clip=off --save-params "$winwork\\a.cdw"
 stop_server
 
+# Two runs in one program life: the first starts KOMPAS; the user ends it and
+# starts his own; the second run attaches to that one, and closing leaves it
+# running.
+rm -f "$log" "$work"/*.pdf "$scratch/ready" "$scratch/go"
+winscratch=$(winepath -w "$scratch")
+timeout -k 10 "$WINE_TIMEOUT" wine "$BUILD/tests/kompas-server/TwoRunsClient.exe" \
+  "$winwork\\a.cdw" "$winscratch\\ready" "$winscratch\\go" >"$scratch/status.txt" 2>&1 &
+client=$!
+for _ in $(seq 1200); do [ -e "$scratch/ready" ] && break; sleep 0.1; done
+[ -e "$scratch/ready" ] || fail "two runs: the first run did not end"
+stop_server
+background_server
+started_server
+touch "$scratch/go"
+wait "$client" || fail "two runs: exit code $?"
+diff "$HERE/expected/two-runs.log" <(calls) || fail "two runs: the COM calls differ from the expected ones"
+shows two-runs "Компас загружен"
+shows two-runs "Компас уже запущен"
+if grep -qF "Закрытие Компаса..." "$scratch/status.txt"; then fail "two runs: the user's KOMPAS was ended"; fi
+stop_server
+
 # Started by the link, but KOMPAS says it must keep running: not ended.
 win "$SERVER" /regserver "$winlog" /keep-running || fail "registering the stand-in server"
 scenario kept 0 "Компас загружен" "$winwork\\c.cdw"
 stop_server
+
+# The converter comes back empty: no entry is processed, KOMPAS is ended.
+win "$SERVER" /regserver "$winlog" /no-converter || fail "registering the stand-in server"
+scenario no-converter 1 "Ошибка конвертации" "$winwork\\a.cdw"
+[ ! -e "$work/a.pdf" ] || fail "no-converter: a.pdf written"
+
+# An error result after the converter was obtained ends the run, and KOMPAS
+# gets its own parameters back.
+echo drawing >"$work/error.cdw"
+win "$SERVER" /regserver "$winlog" /fail-convert || fail "registering the stand-in server"
+scenario convert-error 1 "Automation error 0x80004005" --resolution=300 \
+  "$winwork\\a.cdw" "$winwork\\error.cdw" "$winwork\\c.cdw"
+
+# KOMPAS not registered at all: connecting fails, nothing is called.
+win "$SERVER" /unregserver || fail "unregistering the stand-in server"
+scenario not-registered 1 "Ошибка загрузки Компаса" "$winwork\\a.cdw"
 
 [ $failed = 0 ] && echo "end to end under Wine: all scenarios passed"
 exit $failed
