@@ -229,8 +229,11 @@ bool FakeKompas::Convert(const std::string& source, const std::string& target) {
     if (failingSources.count(source) != 0 || !fs::is_regular_file(toPath(source), error))
         return false;
     const auto found = sheets.find(source);
+    const auto given = outputs.find(source);
     const std::string pdf =
-        SheetsPdf(found != sheets.end() ? found->second : std::vector<FakeSheet>{{210, 297}});
+        given != outputs.end()
+            ? given->second
+            : SheetsPdf(found != sheets.end() ? found->second : std::vector<FakeSheet>{{210, 297}});
     std::ofstream out(toPath(target), std::ios::binary | std::ios::trunc);
     out << pdf;
     out.close();

@@ -43,6 +43,7 @@ public:
     bool hasConverter = true;                      // the library path gives a converter
     bool keepRunning = false;                      // close-time answer: KOMPAS must not be ended
     std::map<std::string, std::vector<FakeSheet>> sheets; // by source path; else one A4 sheet
+    std::map<std::string, std::string> outputs;           // by source path: bytes written instead
     std::set<std::string> failingSources;                 // converting these answers 0
     std::set<std::string> failingCalls; // calls, by name or whole record, that answer an error
     // The KOMPAS process that answers: CreateInstance starts a new one, and a

@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "AutomationError.h"
+#include "FixturePdf.h"
 #include "PDFExceptions.h"
 
 namespace fs = std::filesystem;
@@ -462,6 +463,36 @@ TEST_F(RunTest, RelativePathsReachKompasMadeAbsolute) {
     EXPECT_EQ(window.list, "sub/a.cdw");
     EXPECT_EQ(window.status, "Объединено файлов: 1; Листов: 1");
     EXPECT_EQ(Files(), (Strings{"sub/a.cdw", "sub/sub_merged.csv", "sub/sub_merged.pdf"}));
+}
+
+TEST_F(RunTest, FileThatFailsToJoinIsMarkedNotCountedAndKeptWhenConverted) {
+    // A page whose resources nest deeper than a copy may go: it opens, but
+    // its page cannot be joined.
+    FixturePdf deep;
+    deep.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    deep.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    deep.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Deep " +
+                       std::string(300, '[') + std::string(300, ']') + " >> >>");
+    const std::string deepPdf = deep.Finish("/Root 1 0 R");
+    const std::string x = Drawing("P/x.cdw");
+    fake.outputs[x] = deepPdf;
+    Pdf("P/y.pdf", {kA4});
+    Touch("P/z.pdf", deepPdf);
+    List({x, At("P/y.pdf"), At("P/z.pdf")});
+    core.Options().MIMergePDF = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(window.status, "Объединено файлов: 1; Листов: 1");
+    EXPECT_EQ(window.list, "--- " + x + "\n" + At("P/y.pdf") + "\n--- " + At("P/z.pdf"));
+    const Strings statuses = window.Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "Файл " + At("P/x.pdf") + " сохранён: его листы не объединены"),
+              statuses.end());
+    // The conversion output whose pages reached no output stays.
+    EXPECT_EQ(Files(), (Strings{"P/P_merged.csv", "P/P_merged.pdf", "P/x.cdw", "P/x.pdf", "P/y.pdf",
+                                "P/z.pdf"}));
+    ExpectSizes(At("P/P_merged.pdf"), {kA4});
+    EXPECT_EQ(core.LastRun().failedFiles, 2);
+    EXPECT_EQ(RunExitCode(core.LastRun()), 3);
 }
 
 TEST_F(RunTest, WithoutSplitMergeOrSortNoPdfIsOpened) {
