@@ -195,12 +195,15 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
         }
     }
     if (lines.size() != linesBefore) SetListLines(lines);
-    if (ownOutputs > 0)
-        window_.SetStatusText(
-            std::string(ownOutputs % 10 == 1 && ownOutputs % 100 != 11 ? "Пропущен "
-                                                                       : "Пропущено ") +
-            CountOf(static_cast<long long>(ownOutputs), "файл, записанный программой",
-                    "файла, записанных программой", "файлов, записанных программой"));
+    if (ownOutputs > 0) {
+        // "Пропущен 1 файл, записанный программой", "Пропущено 2 файла, ...".
+        const long long count = static_cast<long long>(ownOutputs);
+        const bool one = count % 10 == 1 && count % 100 != 11;
+        window_.SetStatusText(std::string(one ? "Пропущен " : "Пропущено ") +
+                              CountOf(count, "файл, записанный программой",
+                                      "файла, записанных программой",
+                                      "файлов, записанных программой"));
+    }
 }
 
 void BatchCore::Memo1Change() {
@@ -248,6 +251,7 @@ void BatchCore::MIStartConvClick() {
     running_ = true;
     run_ = RunData();
     lastRun_ = RunReport();
+    exitCode_ = 0;
     try {
         Run();
     } catch (...) {

@@ -128,3 +128,22 @@ TEST_F(CoreTest, CountLabelShowsTheNumberOfLines) {
     core.ClearList();
     EXPECT_EQ(window.count, "0");
 }
+
+TEST_F(CoreTest, DropSaysHowManyOwnOutputsItLeftOut) {
+    const std::pair<int, const char*> cases[] = {{1, "Пропущен 1 файл, записанный программой"},
+                                                 {3, "Пропущено 3 файла, записанных программой"},
+                                                 {5, "Пропущено 5 файлов, записанных программой"},
+                                                 {11, "Пропущено 11 файлов, записанных программой"},
+                                                 {21, "Пропущен 21 файл, записанный программой"}};
+    for (const auto& [sheets, status] : cases) {
+        SCOPED_TRACE(sheets);
+        const std::string folder = "job" + std::to_string(sheets);
+        Touch(folder + "/x.pdf");
+        for (int sheet = 1; sheet <= sheets; ++sheet)
+            Touch(folder + "/x_p" + std::to_string(sheet) + ".pdf");
+        window.list.clear();
+        core.rmFileDrop1FileDroped({At(folder)});
+        EXPECT_EQ(window.list, At(folder + "/x.pdf"));
+        EXPECT_EQ(window.status, status);
+    }
+}
