@@ -2,11 +2,8 @@
 // arguments as the program's command line, and the same core, report through
 // a console window: status texts on standard output, one per line.
 //
-// Exit codes: 0 the run showed its summary and processed every line; 3 it
-// showed its summary, but lines were marked "--- " (missing, unreadable or
-// unprocessable files) or conversions failed (or no line could be processed
-// at all); 1 KOMPAS could not be loaded, it gave no converter, an output could
-// not be written, or an error ended the run; 2 no file to process (usage).
+// Exit codes: those of RunExitCode (RunReport.h); 1 also when an error ended
+// the run, 2 also for a command line naming no file (usage).
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -21,6 +18,7 @@
 
 #include "Automation.h"
 #include "BatchCore.h"
+#include "CommandLine.h"
 #include "ConsoleArguments.h"
 #include "ConsoleWindow.h"
 #include "PlatformStream.h"
@@ -60,20 +58,6 @@ void Usage(std::ostream& out) {
         << kProgram << " --help\n";
 }
 
-int ExitCode(const RunReport& run) {
-    switch (run.end) {
-    case RunEnd::reSummary:
-        return run.markedLines > 0 || run.failedConversions > 0 || run.failedFiles > 0 ? 3 : 0;
-    case RunEnd::reNoKompas:
-    case RunEnd::reNoConverter:
-    case RunEnd::reWriteFailed:
-        return 1;
-    case RunEnd::reNothing:
-        break;
-    }
-    return run.markedLines > 0 ? 3 : 2;
-}
-
 int Run(const std::vector<std::string>& arguments) {
     ConsoleWindow window(std::cout, std::cerr, StderrIsTerminal());
     const std::unique_ptr<Automation> automation = SystemAutomation();
@@ -90,7 +74,7 @@ int Run(const std::vector<std::string>& arguments) {
         Usage(std::cerr);
         return 2;
     }
-    if (!core.FormActivate(parsed.program, true)) {
+    if (!ApplyCommandLine(core, parsed.program, true)) {
         std::cerr << kProgram << ": no files given\n";
         Usage(std::cerr);
         return 2;
@@ -99,7 +83,7 @@ int Run(const std::vector<std::string>& arguments) {
     int code = 1;
     try {
         core.MIStartConvClick();
-        code = ExitCode(core.LastRun());
+        code = RunExitCode(core.LastRun());
         window.ReportRun(kProgram, core.LastRun());
         if (code == 1 && core.LastRun().problems.empty())
             std::cerr << kProgram << ": " << window.LastStatus() << '\n';

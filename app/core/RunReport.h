@@ -34,3 +34,11 @@ struct RunReport {
     // The sheet report written beside the merged file; empty when none.
     std::string reportFile;
 };
+
+// The exit code of a program whose last run ended as run tells, the same for
+// every front: 0 the run showed its summary and processed every line; 3 it
+// showed its summary, but lines were marked "--- " (missing, unreadable or
+// unprocessable files) or conversions failed (or no line could be processed
+// at all); 1 KOMPAS could not be loaded, it gave no converter, or an output
+// could not be written; 2 there was no file to process.
+int RunExitCode(const RunReport& run);

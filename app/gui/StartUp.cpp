@@ -9,10 +9,9 @@
 #include "Unit1.h"
 
 int RunVellumo(TApplication& app) {
-    SingleInstance instance("Vellumo");
+    SingleInstance instance(kApplicationTitle);
     if (!instance.Acquire()) {
-        QMessageBox box(QMessageBox::Warning, "Внимание", "Программа уже запущена",
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, kRunningCaption, kRunningText, QMessageBox::Ok);
         box.setObjectName("SecondInstanceBox");
         box.exec();
         return 1;
@@ -25,5 +24,6 @@ int RunVellumo(TApplication& app) {
                 app.arguments().mid(1));
     Form1 = &form;
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    return code != 0 ? code : form.ExitCode();
 }
