@@ -23,7 +23,6 @@
 #include "PlatformStream.h"
 #include "ProgramFolder.h"
 
-
 namespace {
 constexpr char kProgram[] = "vellumo-cli";
 
