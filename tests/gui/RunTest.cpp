@@ -18,6 +18,7 @@
 #include <set>
 
 #include "Application.h"
+#include "CorpusFilters.h"
 #include "FakeKompas.h"
 #include "GuiTestSupport.h"
 #include "PasswordDialog.h"
@@ -30,19 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 // Readable unencrypted corpus PDFs of 2 to 6 pages.
 std::vector<CorpusFile> FewPageFiles(size_t count) {
-    std::vector<CorpusFile> files;
-    for (const CorpusFile& file : CorpusFiles()) {
-        const bool encrypted =
-            std::any_of(file.features.begin(), file.features.end(),
-                        [](const std::string& f) { return f.rfind("enc-", 0) == 0; });
-        if (file.peerCheck != "ok" || file.Has("damaged") || encrypted) continue;
-        if (file.pages.empty() || file.pages.find_first_not_of("0123456789") != std::string::npos ||
-            file.pages.size() > 2)
-            continue;
-        const int pages = std::stoi(file.pages);
-        if (pages >= 2 && pages <= 6) files.push_back(file);
-        if (files.size() == count) break;
-    }
+    std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets);
+    if (files.size() > count) files.resize(count);
     return files;
 }
 

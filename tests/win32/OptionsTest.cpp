@@ -2,6 +2,8 @@
 // keys with and without modifiers each changing their own option only, the
 // tool bar and every menu command and radio item, Ctrl+A, F11, the help box
 // and the pop-up menu on the tool bar and the progress bar.
+#include <set>
+
 #include "Win32TestSupport.h"
 
 namespace {
@@ -286,5 +288,53 @@ TEST_F(Win32OptionsTest, DroppedFilesAndFoldersAreListedOnce) {
     lines = ListLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], At("Чертежи Ø×/sub/c.spw"));
+}
+} // namespace
+
+namespace {
+// The window as the screen shows it, written beside the build as a picture
+// for the documentation; a blank picture fails.
+TEST_F(Win32OptionsTest, WindowRendersToAPicture) {
+    form.SetListText(
+        "D:\\Проект\\Лист 1.cdw\nD:\\Проект\\Лист 2.cdw\nD:\\Проект\\Спецификация.spw");
+    form.Logic().ListChanged();
+    SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIMergePDF")), 0);
+    SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIDistrByFormat")), 0);
+    form.ShowProgress(2, 3, WindowLogic::PercentText(2, 3));
+    form.SetStatusText("Конвертация...");
+    SetWindowPos(form.Handle, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
+    RedrawWindow(form.Handle, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (int turn = 0; turn < 20; ++turn) {
+        form.ProcessMessages();
+        Sleep(20);
+    }
+    RECT area;
+    GetWindowRect(form.Handle, &area);
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    std::set<uint32_t> colours(pixels, pixels + size_t(width) * size_t(height));
+    EXPECT_GT(colours.size(), 20u) << "the window looks blank";
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + DWORD(width * height * 4);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
+    bytes.append(static_cast<const char*>(bits), size_t(width) * size_t(height) * 4);
+    WriteFileBytes(std::filesystem::path(VELLUMO_BINARY_DIR) / "vellumo-window-win32.bmp", bytes);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
 }
 } // namespace
