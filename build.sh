@@ -11,7 +11,8 @@ PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libb
           qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file)
 
 # Only the Windows cross-build and its test run under Wine need these.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip
+                  xvfb xauth)
 
 deps() { # package names (default: the native build's)
   local wanted=("$@")
@@ -88,7 +89,8 @@ fuzz() {
   done
 }
 
-# The Windows executables, cross-built with MinGW-w64 (no desktop window).
+# The Windows executables, cross-built with MinGW-w64 (the desktop window is
+# the native Win32 one).
 WINDOWS_TESTS=(streams lexer objects xref flate component kompas app)
 windows_build() { # targets...
   cmake -S "$ROOT" -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -97,11 +99,11 @@ windows_build() { # targets...
 }
 
 package_windows() {
-  windows_build vellumo-cli vqpdf
+  windows_build vellumo vellumo-cli vqpdf
   local stage=build-win/package/vellumo-windows
   rm -rf build-win/package
   mkdir -p "$stage"
-  cp build-win/app/vellumo-cli.exe build-win/tools/vqpdf/vqpdf.exe "$stage"/
+  cp build-win/app/vellumo.exe build-win/app/vellumo-cli.exe build-win/tools/vqpdf/vqpdf.exe "$stage"/
   x86_64-w64-mingw32-strip "$stage"/*.exe
   cp packaging/windows/README.txt "$stage"/
   (cd build-win/package && zip -q -r ../vellumo-windows.zip vellumo-windows)
@@ -143,7 +145,7 @@ peer_suites() { # area
 WINDOWS_SKIP_SUITES=(FileListTest)
 
 test_windows() {
-  windows_build FakeKompasServer TwoRunsClient "${WINDOWS_TESTS[@]/#/test_}"
+  windows_build FakeKompasServer TwoRunsClient test_win32 "${WINDOWS_TESTS[@]/#/test_}"
   package_windows
   # The end-to-end run compares the Windows program's files with the Linux one's.
   cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -168,6 +170,7 @@ test_windows() {
     wine_new_prefix
   done
   [ "$code" = 0 ] || failed=1
+  timeout -k 10 1800 "$ROOT/tests/windows/window.sh" "$ROOT" || failed=1
   return $failed
 }
 

@@ -13,34 +13,18 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 
 #include "Automation.h"
 #include "BatchCore.h"
+#include "CommandLine.h"
 #include "ConsoleArguments.h"
 #include "ConsoleWindow.h"
 #include "PlatformStream.h"
-
-namespace fs = std::filesystem;
+#include "ProgramFolder.h"
 
 namespace {
 constexpr char kProgram[] = "vellumo-cli";
-
-// The folder of the running executable, where "-n" writes.
-fs::path ProgramFolder() {
-#ifdef _WIN32
-    std::wstring self(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-        if (n < self.size()) return fs::path(self.substr(0, n)).parent_path();
-        self.resize(self.size() * 2);
-    }
-#else
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path();
-#endif
-}
 
 bool StderrIsTerminal() {
 #ifdef _WIN32
@@ -73,7 +57,7 @@ int Run(const std::vector<std::string>& arguments) {
         Usage(std::cerr);
         return 2;
     }
-    if (!core.FormActivate(parsed.program, true)) {
+    if (!ApplyCommandLine(core, parsed.program, true)) {
         std::cerr << kProgram << ": no files given\n";
         Usage(std::cerr);
         return 2;

@@ -149,24 +149,6 @@ void BatchCore::SetListLines(const std::vector<std::string>& lines) {
     Memo1Change();
 }
 
-bool BatchCore::FormActivate(const std::vector<std::string>& arguments, bool dropFolders) {
-    std::vector<std::string> dropped;
-    bool switches = true;
-    for (const std::string& argument : arguments) {
-        if (switches && argument == "--") {
-            switches = false;
-            continue;
-        }
-        if (switches) options_.ApplySwitch(argument);
-        std::error_code error;
-        if (IsAcceptedFile(argument) || (dropFolders && fs::is_directory(ToPath(argument), error)))
-            dropped.push_back(argument);
-    }
-    if (dropped.empty()) return false;
-    rmFileDrop1FileDroped(dropped);
-    return true;
-}
-
 void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
     std::vector<std::string> lines = ListLines();
     const size_t linesBefore = lines.size();

@@ -1,5 +1,5 @@
 // The main window's batch core, free of any window toolkit: the option set,
-// the command line, the file list intake with its count, the batch run with
+// the file list intake with its count, the batch run with
 // its output naming, sheet splitting and format sorting, and the KOMPAS link.
 // It reports to its window through BatchWindow, whose front calls the
 // handlers below when the user acts.
@@ -32,14 +32,6 @@ public:
 
     BatchOptions& Options() { return options_; }
     const BatchOptions& Options() const { return options_; }
-
-    // Activation of the main window with the command-line arguments after the
-    // program name: switches turn their options on, and arguments with an
-    // accepted extension are dropped on the list, unchanged, after all switches
-    // were applied; with dropFolders, so are arguments naming an existing
-    // folder. An argument "--" ends the switches: later ones are only files.
-    // True when something was dropped: the batch run is due.
-    bool FormActivate(const std::vector<std::string>& arguments, bool dropFolders = false);
 
     // The batch run over the file list: marks the lines it cannot take with
     // "--- ", converts the KOMPAS documents through KOMPAS, splits, joins,

@@ -1,7 +1,6 @@
 #include "BatchOptions.h"
 
 #include <array>
-#include <utility>
 
 namespace {
 // The value of a group whose second item means yes and third means no.
@@ -22,31 +21,4 @@ ConvParams BatchOptions::ConversionParams() const {
     if (resolution != ResItem::MIRes0)
         params.resolution = kResolutions[static_cast<size_t>(resolution) - 1];
     return params;
-}
-
-void BatchOptions::ApplySwitch(const std::string& argument) {
-    static constexpr std::array<std::pair<const char*, bool BatchOptions::*>, 7> kSwitches = {{
-        {"-e", &BatchOptions::MIAutoExit},
-        {"-n", &BatchOptions::MIExeSave},
-        {"-m", &BatchOptions::MIMergePDF},
-        {"-s", &BatchOptions::MISplitPDF},
-        {"-i", &BatchOptions::MIInvisible},
-        {"-f", &BatchOptions::MIDistrByFormat},
-        {"-o", &BatchOptions::MIOverwrite},
-    }};
-    for (const auto& [text, option] : kSwitches)
-        if (argument == text) this->*option = true;
-}
-
-std::vector<std::string> SwitchHelpLines() {
-    return {
-        "Ключи запуска через командную строку:",
-        "-e - Автозакрытие программы после конвертации",
-        "-i - Использовать Kompas Invisible",
-        "-n - Сохранение PDF в папку c программой",
-        "-s - Разбить PDF на листы",
-        "-m - Объединять файлы PDF в один",
-        "-f - Распределять листы по форматам в разных файлах",
-        "-o - Перезаписывать существующие файлы PDF",
-    };
 }

@@ -1,6 +1,7 @@
 // The option set of the main window: the check marks of the pop-up menu, which
 // the tool buttons, the function keys and the command-line switches mirror,
-// and the five radio groups of conversion parameters. Nothing is stored:
+// and the five radio groups of conversion parameters (their items, keys and
+// switches are described in app/window/OptionTable). Nothing is stored:
 // every start begins with the defaults below.
 #pragma once
 
@@ -40,15 +41,5 @@ struct BatchOptions {
     // The converter parameters the radio groups ask for.
     ConvParams ConversionParams() const;
 
-    // Turns on the option of a command-line switch ("-e", "-i", "-n", "-s",
-    // "-m", "-f", "-o", compared whole and case-sensitive); a switch never turns
-    // an option off, and any other argument changes nothing.
-    void ApplySwitch(const std::string& argument);
-
     bool operator==(const BatchOptions&) const = default;
 };
-
-// The caption and the lines of the help box "Помощь по ключам запуска": what
-// each command-line switch turns on.
-inline constexpr char kHelpCaption[] = "Помощь по ключам запуска";
-std::vector<std::string> SwitchHelpLines();

@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "WindowLogic.h"
+
 TPasswordDialog::TPasswordDialog(const QString& file, QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Пароль");
+    setWindowTitle(kPasswordCaption);
     auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel("Файл защищён паролем:\n" + file, this);
+    auto* prompt = new QLabel(QString(kPasswordPrompt) + "\n" + file, this);
     prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(prompt);
     EditPassword = new QLineEdit(this);
@@ -18,8 +20,8 @@ TPasswordDialog::TPasswordDialog(const QString& file, QWidget* parent) : QDialog
 
     auto* buttons = new QDialogButtonBox(this);
     ButtonOk = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ButtonSkipFile = buttons->addButton("Пропустить файл", QDialogButtonBox::RejectRole);
-    ButtonSkipAll = buttons->addButton("Пропустить все", QDialogButtonBox::DestructiveRole);
+    ButtonSkipFile = buttons->addButton(kSkipFile, QDialogButtonBox::RejectRole);
+    ButtonSkipAll = buttons->addButton(kSkipAll, QDialogButtonBox::DestructiveRole);
     ButtonOk->setDefault(true);
     layout->addWidget(buttons);
 

@@ -9,10 +9,9 @@
 #include "Unit1.h"
 
 int RunVellumo(TApplication& app) {
-    SingleInstance instance("Vellumo");
+    SingleInstance instance(kApplicationTitle);
     if (!instance.Acquire()) {
-        QMessageBox box(QMessageBox::Warning, "Внимание", "Программа уже запущена",
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, kRunningCaption, kRunningText, QMessageBox::Ok);
         box.setObjectName("SecondInstanceBox");
         box.exec();
         return 1;
@@ -26,6 +25,5 @@ int RunVellumo(TApplication& app) {
     Form1 = &form;
     form.show();
     const int code = app.exec();
-    // A window closed by "Автозакрытие программы" tells scripts how its run went.
-    return code != 0 ? code : form.Core().ExitCode();
+    return code != 0 ? code : form.ExitCode();
 }

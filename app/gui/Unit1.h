@@ -1,8 +1,8 @@
-// The main window of the desktop program: the tool bar of check buttons, the
-// file list that takes dropped files and folders, the progress bar, the status
-// line and the pop-up menu of options. The work itself is the batch core's;
-// the window shows what the core reports through BatchWindow and turns the
-// user's clicks, keys and drops into the core's handlers.
+// The main window of the desktop program on Linux: the tool bar of check
+// buttons, the file list that takes dropped files and folders, the progress
+// bar, the status line and the pop-up menu of options, all built from the
+// option table. What the window does is the window logic's; this class shows
+// what the logic asks and turns Qt's events into the logic's calls.
 #pragma once
 
 #include <QStringList>
@@ -10,13 +10,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "BatchCore.h"
-#include "BatchWindow.h"
 #include "PasswordDialog.h"
 #include "TaskbarProgress.h"
+#include "WindowLogic.h"
 
 class QAction;
-class QActionGroup;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -25,39 +23,37 @@ class QProgressBar;
 class QToolBar;
 class QToolButton;
 
-// The application's title: the program's name on the taskbar and the caption
-// of its error reports.
-inline constexpr char kApplicationTitle[] = "Vellumo";
-
-class TForm1 final : public QWidget, public BatchWindow {
+class TForm1 final : public QWidget, public WindowView {
     Q_OBJECT
 public:
     // automation must outlive the window; programFolder is where
     // "Сохранять в папку программы" writes; arguments: the command line after
-    // the program name, taken on the first activation.
+    // the program name, taken once the window is first shown.
     TForm1(Automation& automation, std::filesystem::path programFolder, QStringList arguments,
            QWidget* parent = nullptr);
     ~TForm1() override;
 
-    BatchCore& Core() { return core_; }
-    // Whether a batch run is under way.
-    bool Running() const { return core_.Running(); }
+    WindowLogic& Logic() { return logic_; }
+    BatchCore& Core() { return logic_.Core(); }
+    bool Running() const { return logic_.Core().Running(); }
+    int ExitCode() const { return logic_.ExitCode(); }
 
-    // BatchWindow
+    // WindowView
     std::string ListText() const override;
     void SetListText(const std::string& text) override;
+    void SelectWholeList() override;
     void SetStatusText(const std::string& text) override;
     void SetCountText(const std::string& text) override;
-    void SetProgressMaximum(int maximum) override;
-    void SetProgressPosition(int position) override;
-    void SetTaskbarMaximum(int maximum) override;
-    void SetTaskbarPosition(int position) override;
+    void ShowProgress(int position, int maximum, const std::string& text) override;
+    void ShowTaskbarProgress(int position, int maximum) override;
     void SetWaitCursor(bool wait) override;
     void ProcessMessages() override;
     void Close() override;
-    // Asks the user for the password of a protected PDF (modal).
     PasswordAnswer AskPassword(const std::string& file, int attempt,
                                std::string& password) override;
+    void ShowOptions(const BatchOptions& options) override;
+    void SetTopmost(bool onTop) override;
+    void ShowMessage(const std::string& caption, const std::string& text, bool error) override;
 
     // Sees every key pressed in the window before the control with the focus
     // does; the key goes on to that control afterwards.
@@ -104,67 +100,33 @@ signals:
     void StatusShown(const QString& text);
 
 public slots:
-    void MIHelpClick();
-    void MIAutoExitClick();
-    void MITopmostClick();
-    void MIInvisibleClick();
-    void MISubFoldersClick();
-    void MIOverwriteClick();
-    void MIExeSaveClick();
-    void MISplitPDFClick();
-    void MIMergePDFClick();
-    void MIDistrByFormatClick();
-    void MISaveConvParamsClick();
     void MIStartConvClick();
-    void ToolButton9Click();
     // Paths dropped on the list, in the order they came.
     void rmFileDrop1FileDroped(const QStringList& dropped);
-    void Memo1Change();
-    // The command line: switches, then the listed files and a run. Done once,
-    // on the first activation of the window.
-    void FormActivate();
 
 protected:
-    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CreateToolBar();
-    void CreatePopupMenu();
-    QToolButton* AddToolButton(const char* name, int icon, const QString& hint, bool check);
-    QAction* AddCheckItem(QMenu* menu, const char* name, const QString& caption, const QString& key,
-                          bool BatchOptions::*option, QToolButton* button, void (TForm1::*click)());
-    std::vector<QAction*> AddRadioGroup(QMenu* menu, const char* name,
-                                        const std::vector<QString>& captions, int chosen,
-                                        void (TForm1::*choose)(int));
-    // Sets the option of a check item from its check mark, and its tool
-    // button from the option.
-    void ItemClicked(QAction* item);
-    // Shows the core's option set in the menu and on the tool bar.
-    void ShowOptions();
-    void ApplyTopmost();
-    // Adds the sheets per format of the last run to the status line.
-    void ShowFormatCounts();
-    void ShowError(const QString& message);
-
-    void ChooseColor(int item);
-    void ChooseClip(int item);
-    void ChooseGreyScale(int item);
-    void ChooseThinLines(int item);
-    void ChooseRes(int item);
-
-    // A check item of the menu, its option and its tool button (if any).
-    struct CheckItem {
-        QAction* item;
-        bool BatchOptions::*option;
-        QToolButton* button;
+    // The controls of one row of the option table.
+    struct RowControls {
+        const OptionRow* row = nullptr;
+        QAction* item = nullptr;
+        QToolButton* button = nullptr;
+        std::vector<QAction*> radioItems;
     };
 
-    BatchCore core_;
-    std::vector<CheckItem> checkItems_;
+    void CreateToolBarAndMenu();
+    QToolButton* AddToolButton(const OptionRow& row);
+    QAction* AddItem(QMenu* menu, const OptionRow& row);
+    std::vector<QAction*> AddRadioGroup(QMenu* menu, const OptionRow& row);
+    template <typename Control> Control* Named(const char* name) const;
+
+    WindowLogic logic_;
+    std::vector<RowControls> rows_;
     QStringList arguments_;
-    bool activated_ = false;
     bool waitCursor_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "CommandLine.h"
 #include "ConsoleArguments.h"
 
 using Option = bool BatchOptions::*;
@@ -49,7 +50,7 @@ TEST(BatchOptionsTest, RadioItemsGiveConverterValues) {
     EXPECT_EQ(options.ConversionParams().clipByFormat, false);
 }
 
-TEST_F(CoreTest, FormActivateAppliesSwitchesAndListsFiles) {
+TEST_F(CoreTest, CommandLineAppliesSwitchesAndListsFiles) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -82,7 +83,7 @@ TEST_F(CoreTest, FormActivateAppliesSwitchesAndListsFiles) {
         SCOPED_TRACE(c.name);
         core.Options() = BatchOptions();
         window.list.clear();
-        EXPECT_EQ(core.FormActivate(c.arguments), c.runDue);
+        EXPECT_EQ(ApplyCommandLine(core, c.arguments), c.runDue);
         BatchOptions expected;
         for (Option option : c.turnedOn)
             expected.*option = true;
@@ -93,8 +94,8 @@ TEST_F(CoreTest, FormActivateAppliesSwitchesAndListsFiles) {
 
 TEST_F(CoreTest, SwitchesNeverTurnOptionsOff) {
     core.Options().MIAutoExit = true;
-    core.FormActivate({"-e", "-e"});
-    core.FormActivate({"-e"});
+    ApplyCommandLine(core, {"-e", "-e"});
+    ApplyCommandLine(core, {"-e"});
     EXPECT_TRUE(core.Options().MIAutoExit);
     EXPECT_TRUE(core.Options().MITopmost);
 }
@@ -102,9 +103,9 @@ TEST_F(CoreTest, SwitchesNeverTurnOptionsOff) {
 TEST_F(CoreTest, FoldersAreDroppedOnlyWhenTheFrontAsks) {
     Touch("in/a.pdf");
     Touch("in/b.txt");
-    EXPECT_FALSE(core.FormActivate({At("in"), "-s"}));
+    EXPECT_FALSE(ApplyCommandLine(core, {At("in"), "-s"}));
     EXPECT_EQ(window.list, "");
-    EXPECT_TRUE(core.FormActivate({At("in"), At("none"), "-s"}, true));
+    EXPECT_TRUE(ApplyCommandLine(core, {At("in"), At("none"), "-s"}, true));
     EXPECT_EQ(window.list, At("in/a.pdf")); // a missing folder is no folder
     EXPECT_TRUE(core.Options().MISplitPDF);
 }

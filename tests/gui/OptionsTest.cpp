@@ -2,6 +2,8 @@
 // defaults, the help box, stay on top.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -123,20 +125,106 @@ TEST_F(WindowOptionsTest, WindowAndDefaults) {
     EXPECT_EQ(form.Core().Options(), BatchOptions());
 }
 
-TEST_F(WindowOptionsTest, EachKeyTogglesItsOptionOnceWhateverModifiersAreHeld) {
+TEST_F(WindowOptionsTest, EachKeyTogglesOnlyItsOptionWhateverModifiersAreHeld) {
     for (Qt::KeyboardModifiers held :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
           Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
         for (const CheckOption& o : CheckOptions()) {
-            const bool before = (form.*o.item)->isChecked();
+            SCOPED_TRACE(o.caption.toStdString());
+            const BatchOptions before = form.Core().Options();
+            BatchOptions expected = before;
+            expected.*o.option = !(before.*o.option);
             PressKey(form.Memo1, o.key, held);
-            EXPECT_NE((form.*o.item)->isChecked(), before) << o.caption.toStdString();
+            EXPECT_EQ(form.Core().Options(), expected);
             ExpectInStep();
             PressKey(form.Memo1, o.key, held);
-            EXPECT_EQ((form.*o.item)->isChecked(), before) << o.caption.toStdString();
+            EXPECT_EQ(form.Core().Options(), before);
         }
     }
     ExpectInStep();
+}
+
+TEST_F(WindowOptionsTest, EachButtonAndItemTogglesOnlyItsOwnOption) {
+    for (const CheckOption& o : CheckOptions()) {
+        SCOPED_TRACE(o.caption.toStdString());
+        const BatchOptions before = form.Core().Options();
+        BatchOptions expected = before;
+        expected.*o.option = !(before.*o.option);
+        (form.*o.button)->click();
+        EXPECT_EQ(form.Core().Options(), expected);
+        ExpectInStep();
+        (form.*o.item)->trigger();
+        EXPECT_EQ(form.Core().Options(), before);
+        ExpectInStep();
+    }
+}
+
+TEST_F(WindowOptionsTest, RadioItemsShowTheirCaptionsAndSetTheirOwnGroup) {
+    struct Group {
+        std::vector<QAction*> TForm1::*items;
+        QStringList captions;
+        void (*set)(BatchOptions&, int);
+    };
+    const Group groups[] = {
+        {&TForm1::MIColor,
+         {"Настройки Компаса", "Черный", "Установл. для вида", "Установл. для слоя",
+          "Установл. для объекта"},
+         [](BatchOptions& o, int i) { o.color = ColorItem(i); }},
+        {&TForm1::MIClip,
+         {"Настройки Компаса", "Обрезать по формату", "Не обрезать по формату"},
+         [](BatchOptions& o, int i) { o.clip = ClipItem(i); }},
+        {&TForm1::MIGreyScale,
+         {"Настройки Компаса", "Оттенки серого", "Нет оттенков серого"},
+         [](BatchOptions& o, int i) { o.greyScale = GreyScaleItem(i); }},
+        {&TForm1::MIThinLines,
+         {"Настройки Компаса", "Все линии тонкие", "Норм. толщина линий"},
+         [](BatchOptions& o, int i) { o.thinLines = ThinLinesItem(i); }},
+        {&TForm1::MIRes,
+         {"Настройки Компаса", "Разрешение 96", "Разрешение 150", "Разрешение 300",
+          "Разрешение 600"},
+         [](BatchOptions& o, int i) { o.resolution = ResItem(i); }},
+    };
+    // The groups stand in this order in the submenu, each closed by a separator.
+    QStringList submenu;
+    for (QAction* action : form.MIConvParams->actions())
+        submenu << (action->isSeparator() ? "-" : action->text());
+    QStringList expectedSubmenu;
+    for (const Group& group : groups)
+        expectedSubmenu << group.captions << "-";
+    expectedSubmenu << "Сохранить настройки";
+    EXPECT_EQ(submenu, expectedSubmenu);
+
+    for (const Group& group : groups) {
+        const std::vector<QAction*>& items = form.*group.items;
+        ASSERT_EQ(int(items.size()), group.captions.size());
+        for (int i = int(items.size()) - 1; i >= 0; --i) {
+            SCOPED_TRACE(group.captions[i].toStdString());
+            EXPECT_EQ(items[size_t(i)]->text(), group.captions[i]);
+            BatchOptions expected = form.Core().Options();
+            group.set(expected, i);
+            items[size_t(i)]->trigger();
+            EXPECT_EQ(form.Core().Options(), expected);
+            for (size_t j = 0; j < items.size(); ++j)
+                EXPECT_EQ(items[j]->isChecked(), int(j) == i);
+        }
+    }
+}
+
+TEST_F(WindowOptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
+    form.show();
+    for (QWidget* owner : {static_cast<QWidget*>(form.ToolBar1),
+                           static_cast<QWidget*>(form.AdvSmoothProgressBar1)}) {
+        SCOPED_TRACE(owner->objectName().toStdString());
+        ASSERT_FALSE(form.PopupMenu1->isVisible());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                owner->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(owner, &event);
+        EXPECT_TRUE(form.PopupMenu1->isVisible());
+        form.PopupMenu1->close();
+    }
+    QContextMenuEvent onList(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(form.Label1, &onList);
+    EXPECT_FALSE(form.PopupMenu1->isVisible());
 }
 
 TEST_F(WindowOptionsTest, KeyActsOnceAndStillReachesTheList) {
@@ -195,6 +283,13 @@ TEST_F(WindowOptionsTest, CtrlASelectsTheWholeListAlsoWithShift) {
         PressKey(form.Memo1, Qt::Key_A, held);
         EXPECT_EQ(form.Memo1->textCursor().selectedText(), QString("a.pdf\u2029b.pdf\u2029c.cdw"));
     }
+    // Under a Russian layout the A key gives the letter "ф": the key, not
+    // the letter, counts.
+    form.Memo1->setPlainText("a.pdf\nb.pdf");
+    QKeyEvent russian(QEvent::KeyPress, 0x0424 /* Ф */, Qt::ControlModifier, 38, 0x6c6, 0,
+                      QString::fromUtf8("\x06"));
+    QApplication::sendEvent(form.Memo1, &russian);
+    EXPECT_EQ(form.Memo1->textCursor().selectedText(), QString("a.pdf\u2029b.pdf"));
     // Plain A is typed into the list.
     form.Memo1->setPlainText("");
     PressKey(form.Memo1, Qt::Key_A);

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "Application.h"
+#include "CorpusFilters.h"
 #include "FakeKompas.h"
 #include "GuiTestSupport.h"
 #include "PasswordDialog.h"
@@ -30,19 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 // Readable unencrypted corpus PDFs of 2 to 6 pages.
 std::vector<CorpusFile> FewPageFiles(size_t count) {
-    std::vector<CorpusFile> files;
-    for (const CorpusFile& file : CorpusFiles()) {
-        const bool encrypted =
-            std::any_of(file.features.begin(), file.features.end(),
-                        [](const std::string& f) { return f.rfind("enc-", 0) == 0; });
-        if (file.peerCheck != "ok" || file.Has("damaged") || encrypted) continue;
-        if (file.pages.empty() || file.pages.find_first_not_of("0123456789") != std::string::npos ||
-            file.pages.size() > 2)
-            continue;
-        const int pages = std::stoi(file.pages);
-        if (pages >= 2 && pages <= 6) files.push_back(file);
-        if (files.size() == count) break;
-    }
+    std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets);
+    if (files.size() > count) files.resize(count);
     return files;
 }
 
@@ -100,12 +90,13 @@ TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     QStringList shown;
     for (const QList<QVariant>& signal : statuses)
         shown << signal.at(0).toString();
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.back().startsWith("Объединено файлов: 3; Листов: "))
-        << shown.back().toStdString();
-    // The summary, then the sheets per format of the sorting.
-    EXPECT_TRUE(form.Label1->text().startsWith(shown.back() + "  ("))
-        << form.Label1->text().toStdString();
+    ASSERT_GE(shown.size(), 2);
+    // The summary, then once more with the sheets per format of the sorting.
+    const QString summary = shown.at(shown.size() - 2);
+    EXPECT_TRUE(summary.startsWith("Объединено файлов: 3; Листов: ")) << summary.toStdString();
+    EXPECT_TRUE(shown.back().startsWith(summary + "  (")) << shown.back().toStdString();
+    EXPECT_EQ(form.Label1->text(), shown.back());
+    shown.removeLast();
     EXPECT_TRUE(form.Label1->text().contains(
         QString::fromStdString(form.Core().LastRun().formats.at(0).format) + ": "));
     EXPECT_EQ(form.AdvSmoothProgressBar1->value(), 0);
@@ -147,12 +138,13 @@ TEST_F(WindowRunTest, CommandLineWithEConvertsAndClosesTheWindow) {
     TForm1 started(automation, dir.Path(),
                    {"-E", "-e", QString::fromStdString(pdfs[0].string()), "-m", "notes.txt",
                     QString::fromStdString(pdfs[1].string())});
+    // The command line is taken once the window is shown, whether or not it
+    // ever becomes active; then the run closes it.
     started.show();
-    started.activateWindow();
-    // The command line is taken once the window is active, then the run closes it.
     for (int turn = 0; turn < 1000 && started.isVisible(); ++turn)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(started.isVisible());
+    EXPECT_EQ(started.ExitCode(), 0);
     EXPECT_TRUE(started.MIAutoExit->isChecked());
     EXPECT_TRUE(started.ToolButton3->isChecked());
     EXPECT_FALSE(started.MISplitPDF->isChecked());
@@ -160,9 +152,38 @@ TEST_F(WindowRunTest, CommandLineWithEConvertsAndClosesTheWindow) {
     EXPECT_TRUE(fs::exists(dir / "p" / "p_merged.pdf"));
     EXPECT_TRUE(started.Label1->text().startsWith("Объединено файлов: 2"));
 
-    // A later activation repeats nothing.
-    started.FormActivate();
+    // Showing it again repeats nothing.
+    started.show();
+    for (int turn = 0; turn < 20; ++turn)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(fs::exists(dir / "p" / "p_merged_1.pdf"));
+}
+
+TEST_F(WindowRunTest, DuringARunBarCursorAndClosingFollowTheRun) {
+    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(3), dir / "p");
+    ASSERT_EQ(pdfs.size(), 3u);
+    form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string() +
+                                                    "\n" + pdfs[2].string()));
+    form.show();
+    QStringList texts;
+    std::vector<bool> waiting;
+    QObject::connect(form.AdvSmoothProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 0) return;
+        texts << form.AdvSmoothProgressBar1->text();
+        waiting.push_back(QApplication::overrideCursor() &&
+                          QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        // Closing during the run is put off until the run is through.
+        if (value == 1) {
+            EXPECT_FALSE(form.close());
+        }
+        EXPECT_TRUE(form.isVisible());
+    });
+    form.StartConv->click();
+    EXPECT_EQ(texts, QStringList({"33%", "67%", "100%"}));
+    EXPECT_EQ(waiting, std::vector<bool>({true, true, true}));
+    EXPECT_EQ(form.AdvSmoothProgressBar1->text(), "0%");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(WindowRunTest, ErrorOfARunIsShownAfterCursorAndBarAreBack) {
@@ -274,8 +295,7 @@ TEST_F(WindowRunTest, WindowRendersToAPicture) {
         "D:\\Проект\\Лист 1.cdw\nD:\\Проект\\Лист 2.cdw\nD:\\Проект\\Спецификация.spw");
     form.MIMergePDF->trigger();
     form.MIDistrByFormat->trigger();
-    form.SetProgressMaximum(3);
-    form.SetProgressPosition(2);
+    form.ShowProgress(2, 3, WindowLogic::PercentText(2, 3));
     form.SetStatusText("Конвертация...");
     form.show();
     QApplication::processEvents();

@@ -16,6 +16,15 @@ bool Supported(const CorpusFile& file) {
            file.Has("enc-aes-256");
 }
 
+bool FewSheets(const CorpusFile& file) {
+    if (Encrypted(file) || Damaged(file) || file.peerCheck != "ok") return false;
+    if (file.pages.empty() || file.pages.size() > 2 ||
+        file.pages.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int pages = std::stoi(file.pages);
+    return pages >= 2 && pages <= 6;
+}
+
 std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter) {
     std::vector<CorpusFile> files = CorpusFiles();
     files.erase(std::remove_if(files.begin(), files.end(),

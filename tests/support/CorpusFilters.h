@@ -18,6 +18,10 @@ bool Damaged(const CorpusFile& file);
 // Encrypted at a level this library reads and writes: RC4 40 and 128, AES-128.
 bool Supported(const CorpusFile& file);
 
+// A few sheets: a plain readable file (not encrypted, not damaged, passed
+// by qpdf) of 2 to 6 pages, for runs that split, join and sort.
+bool FewSheets(const CorpusFile& file);
+
 // The corpus files the filter takes, in manifest order; fails the calling test
 // when the corpus is missing.
 std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter);

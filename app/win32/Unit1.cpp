@@ -1,0 +1,500 @@
+#include "Unit1.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <cstring>
+
+#include "PasswordDialog.h"
+#include "Resources.h"
+#include "WideText.h"
+
+namespace {
+constexpr wchar_t kClassName[] = L"TForm1";
+// Posted to itself once the window has been shown the first time.
+constexpr UINT kFirstShown = WM_APP + 1;
+constexpr int kFirstCommand = 1000;
+constexpr int kPictureSize = 16;
+
+// The pictures of toolbar.bmp, left to right, by the icon names of the table.
+constexpr const char* kPictures[] = {"autoexit", "topmost", "invisible", "clear",   "overwrite",
+                                     "exesave",  "split",   "merge",     "formats", "start"};
+
+int PictureOf(const char* icon) {
+    for (int i = 0; i < int(std::size(kPictures)); ++i)
+        if (icon && std::strcmp(kPictures[i], icon) == 0) return i;
+    return I_IMAGENONE;
+}
+
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
+}
+
+bool RegisterFormClass() {
+    WNDCLASSEXW form = {};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = DefWindowProcW;
+    form.hInstance = Instance();
+    form.lpszClassName = kClassName;
+    if (GetClassInfoExW(Instance(), kClassName, &form)) return true;
+    form.style = CS_HREDRAW | CS_VREDRAW;
+    form.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(IDI_VELLUMO));
+    form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    return RegisterClassExW(&form) != 0;
+}
+} // namespace
+
+TForm1::TForm1(Automation& automation, std::filesystem::path programFolder,
+               std::vector<std::string> arguments)
+    : logic_(*this, automation, std::move(programFolder)), arguments_(std::move(arguments)) {}
+
+TForm1::~TForm1() {
+    if (Handle) {
+        // The object goes, not the user's window: nothing is asked or ended.
+        SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+        DestroyWindow(Handle);
+    }
+    if (PopupMenu1) DestroyMenu(PopupMenu1);
+    if (images_) ImageList_Destroy(images_);
+    if (font_) DeleteObject(font_);
+    if (boldFont_) DeleteObject(boldFont_);
+}
+
+int TForm1::CommandId(const OptionRow& row, int item) {
+    return kFirstCommand + int(&row - OptionRows().data()) * 10 + item;
+}
+
+bool TForm1::Show(int showCommand) {
+    if (!RegisterFormClass()) return false;
+    // The class's procedure is the default one, so a second window of the
+    // class in the same process (the tests make many) gets its own object
+    // through the creation parameter.
+    Handle = CreateWindowExW(0, kClassName, Wide(kFormCaption).c_str(),
+                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                                 WS_THICKFRAME | WS_CLIPCHILDREN,
+                             CW_USEDEFAULT, CW_USEDEFAULT, kFormWidth, kFormHeight, nullptr,
+                             nullptr, Instance(), nullptr);
+    if (!Handle) return false;
+    SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::WindowProc));
+    dpi_ = GetDpiForWindow(Handle);
+    if (dpi_ == 0) dpi_ = 96;
+    SetWindowPos(Handle, nullptr, 0, 0, Scaled(kFormWidth), Scaled(kFormHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CreateFonts();
+    CreateControls();
+    logic_.ShowAll();
+    Layout();
+    ShowWindow(Handle, showCommand);
+    UpdateWindow(Handle);
+    PostMessageW(Handle, kFirstShown, 0, 0);
+    return true;
+}
+
+int TForm1::Scaled(int pixels) const {
+    return MulDiv(pixels, int(dpi_), 96);
+}
+
+void TForm1::CreateFonts() {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    LOGFONTW face = metrics.lfMessageFont;
+    const UINT systemDpi = GetDpiForSystem();
+    face.lfHeight = MulDiv(face.lfHeight, int(dpi_), int(systemDpi ? systemDpi : 96));
+    if (font_) DeleteObject(font_);
+    if (boldFont_) DeleteObject(boldFont_);
+    font_ = CreateFontIndirectW(&face);
+    face.lfWeight = FW_BOLD;
+    boldFont_ = CreateFontIndirectW(&face);
+}
+
+void TForm1::CreateControls() {
+    CreateToolBar();
+    Memo1 = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
+                                ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
+                            0, 0, 0, 0, Handle, nullptr, Instance(), nullptr);
+    // A multi-line edit holds 32 K characters unless told otherwise; a
+    // folder of drawings needs more.
+    SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
+    SetWindowSubclass(Memo1, &TForm1::ListProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    DragAcceptFiles(Memo1, TRUE);
+
+    AdvSmoothProgressBar1 =
+        CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 0, 0, 0, 0,
+                        Handle, nullptr, Instance(), nullptr);
+    SetWindowSubclass(AdvSmoothProgressBar1, &TForm1::BarProc, 1,
+                      reinterpret_cast<DWORD_PTR>(this));
+
+    const DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+    Label3 = CreateWindowExW(0, L"STATIC", Wide(kCountCaption).c_str(), label, 0, 0, 0, 0, Handle,
+                             nullptr, Instance(), nullptr);
+    Label2 =
+        CreateWindowExW(0, L"STATIC", L"", label, 0, 0, 0, 0, Handle, nullptr, Instance(), nullptr);
+    Label1 = CreateWindowExW(0, L"STATIC", L"", label | SS_ENDELLIPSIS, 0, 0, 0, 0, Handle, nullptr,
+                             Instance(), nullptr);
+    for (HWND control : {Memo1, AdvSmoothProgressBar1, Label3, Label2, Label1})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    CreatePopupMenu();
+}
+
+void TForm1::CreateToolBar() {
+    ToolBar1 = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                               WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
+                                   CCS_NODIVIDER | CCS_TOP,
+                               0, 0, 0, 0, Handle, nullptr, Instance(), nullptr);
+    SendMessageW(ToolBar1, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(ToolBar1, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
+    const int size = Scaled(kPictureSize);
+    auto* strip = static_cast<HBITMAP>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDB_TOOLBAR),
+                                                  IMAGE_BITMAP, size * int(std::size(kPictures)),
+                                                  size, LR_CREATEDIBSECTION));
+    images_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, int(std::size(kPictures)), 0);
+    if (strip) {
+        ImageList_AddMasked(images_, strip, RGB(255, 0, 255));
+        DeleteObject(strip);
+    }
+    SendMessageW(ToolBar1, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+
+    std::vector<TBBUTTON> buttons;
+    hints_.assign(OptionRows().size(), L"");
+    for (const OptionRow& row : OptionRows()) {
+        TBBUTTON button = {};
+        if (row.kind == RowKind::rkSeparator) {
+            button.fsStyle = BTNS_SEP;
+        } else if (row.button) {
+            button.iBitmap = PictureOf(row.icon);
+            button.idCommand = CommandId(row);
+            button.fsState = TBSTATE_ENABLED;
+            button.fsStyle = BYTE(row.kind == RowKind::rkCheck ? BTNS_CHECK : BTNS_BUTTON);
+            button.iString = -1;
+            hints_[size_t(&row - OptionRows().data())] = Wide(HintText(row));
+        } else {
+            continue;
+        }
+        buttons.push_back(button);
+    }
+    SendMessageW(ToolBar1, TB_ADDBUTTONSW, buttons.size(),
+                 reinterpret_cast<LPARAM>(buttons.data()));
+    SendMessageW(ToolBar1, TB_AUTOSIZE, 0, 0);
+}
+
+void TForm1::CreatePopupMenu() {
+    PopupMenu1 = ::CreatePopupMenu();
+    for (const OptionRow& row : OptionRows()) {
+        HMENU menu = row.level > 0 && MIConvParams ? MIConvParams : PopupMenu1;
+        switch (row.kind) {
+        case RowKind::rkSeparator:
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            break;
+        case RowKind::rkSubmenu:
+            MIConvParams = ::CreatePopupMenu();
+            AppendMenuW(PopupMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(MIConvParams),
+                        Wide(row.caption).c_str());
+            break;
+        case RowKind::rkRadio:
+            for (size_t i = 0; i < row.radio.captions.size(); ++i)
+                AppendMenuW(menu, MF_STRING, UINT_PTR(CommandId(row, int(i))),
+                            Wide(row.radio.captions[i]).c_str());
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            break;
+        case RowKind::rkCheck:
+        case RowKind::rkCommand:
+            if (row.caption)
+                AppendMenuW(menu, MF_STRING, UINT_PTR(CommandId(row)), Wide(ItemText(row)).c_str());
+            break;
+        }
+    }
+}
+
+void TForm1::Layout() {
+    if (!Handle || !Memo1) return;
+    RECT client;
+    GetClientRect(Handle, &client);
+    const int width = client.right;
+    SendMessageW(ToolBar1, TB_AUTOSIZE, 0, 0);
+    RECT bar;
+    GetWindowRect(ToolBar1, &bar);
+    const int top = bar.bottom - bar.top;
+
+    HDC dc = GetDC(Handle);
+    HGDIOBJ old = SelectObject(dc, font_);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    SIZE caption, digits;
+    const std::wstring count = Wide(kCountCaption);
+    GetTextExtentPoint32W(dc, count.c_str(), int(count.size()), &caption);
+    GetTextExtentPoint32W(dc, L"000000", 6, &digits);
+    SelectObject(dc, old);
+    ReleaseDC(Handle, dc);
+
+    const int line = metrics.tmHeight + Scaled(4);
+    const int progress = Scaled(18);
+    const int statusTop = client.bottom - line;
+    const int progressTop = statusTop - progress;
+    MoveWindow(Memo1, 0, top, width, progressTop - top > 0 ? progressTop - top : 0, TRUE);
+    MoveWindow(AdvSmoothProgressBar1, 0, progressTop, width, progress, TRUE);
+    int x = Scaled(4);
+    const int textTop = statusTop + Scaled(2);
+    MoveWindow(Label3, x, textTop, caption.cx, metrics.tmHeight, TRUE);
+    x += caption.cx;
+    MoveWindow(Label2, x, textTop, digits.cx, metrics.tmHeight, TRUE);
+    x += digits.cx + Scaled(8);
+    MoveWindow(Label1, x, textTop, width - x - Scaled(4) > 0 ? width - x - Scaled(4) : 0,
+               metrics.tmHeight, TRUE);
+}
+
+void TForm1::Dispatch(MSG& message) {
+    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && Handle &&
+        (message.hwnd == Handle || IsChild(Handle, message.hwnd)))
+        FormKeyDown(message.wParam);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+void TForm1::FormKeyDown(WPARAM key) {
+    logic_.KeyDown(int(key), GetKeyState(VK_CONTROL) < 0);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    return form->Receive(message, wParam, lParam);
+}
+
+LRESULT TForm1::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kFirstShown:
+        logic_.FirstShown(arguments_);
+        return 0;
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lParam) == Memo1 && lParam) {
+            if (HIWORD(wParam) == EN_CHANGE) logic_.ListChanged();
+            return 0;
+        }
+        if (LOWORD(wParam) >= kFirstCommand) Command(LOWORD(wParam));
+        return 0;
+    case WM_NOTIFY:
+        Notify(*reinterpret_cast<const NMHDR*>(lParam), lParam);
+        return 0;
+    case WM_CONTEXTMENU: {
+        const auto owner = reinterpret_cast<HWND>(wParam);
+        if (owner == ToolBar1 || owner == AdvSmoothProgressBar1) {
+            OpenPopupMenu(owner, lParam);
+            return 0;
+        }
+        break;
+    }
+    case WM_SETCURSOR:
+        if (waitCursor_) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // F10 alone would open the menu bar, which this window has not: the
+        // key starts a run and nothing else.
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
+        break;
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        CreateFonts();
+        for (HWND control : {Memo1, AdvSmoothProgressBar1, Label3, Label2, Label1})
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        SendMessageW(ToolBar1, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(Handle, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+        return 0;
+    }
+    case WM_CLOSE:
+        // A run that pumps messages goes on under this handler; the core
+        // closes the window when it is through.
+        if (!logic_.CloseQuery()) return 0;
+        logic_.Closing();
+        DestroyWindow(Handle);
+        return 0;
+    case WM_DESTROY:
+        Handle = nullptr;
+        PostQuitMessage(logic_.ExitCode());
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR self) {
+    if (message == WM_DROPFILES) {
+        reinterpret_cast<TForm1*>(self)->Dropped(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) {
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_PAINT) {
+        // The bar draws itself; its per cent goes on top.
+        RECT area;
+        GetClientRect(window, &area);
+        const std::wstring text = WindowText(window);
+        HDC dc = GetDC(window);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        DrawTextW(dc, text.c_str(), int(text.size()), &area,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    return result;
+}
+
+void TForm1::Command(int id) {
+    const size_t index = size_t(id - kFirstCommand) / 10;
+    if (index >= OptionRows().size()) return;
+    logic_.Choose(OptionRows()[index], (id - kFirstCommand) % 10);
+}
+
+void TForm1::Notify(const NMHDR& header, LPARAM lParam) {
+    if (header.code != TTN_GETDISPINFOW) return;
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    const size_t index = size_t(header.idFrom - kFirstCommand) / 10;
+    if (header.idFrom < UINT_PTR(kFirstCommand) || index >= hints_.size()) return;
+    info->lpszText = const_cast<wchar_t*>(hints_[index].c_str());
+}
+
+void TForm1::OpenPopupMenu(HWND owner, LPARAM at) {
+    POINT point = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) { // from the keyboard: below the control's corner
+        RECT area;
+        GetWindowRect(owner, &area);
+        point = {area.left, area.bottom};
+    }
+    SetForegroundWindow(Handle);
+    TrackPopupMenu(PopupMenu1, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle,
+                   nullptr);
+    PostMessageW(Handle, WM_NULL, 0, 0);
+}
+
+void TForm1::Dropped(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(size_t(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), UINT(path.size())));
+        paths.push_back(Utf8(path));
+    }
+    DragFinish(drop);
+    logic_.Dropped(paths);
+}
+
+std::string TForm1::ListText() const {
+    std::string text = Utf8(WindowText(Memo1));
+    std::erase(text, '\r');
+    return text;
+}
+
+void TForm1::SetListText(const std::string& text) {
+    std::string lines;
+    for (char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    SetWindowTextW(Memo1, Wide(lines).c_str());
+}
+
+void TForm1::SelectWholeList() {
+    SendMessageW(Memo1, EM_SETSEL, 0, -1);
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    SetWindowTextW(Label1, Wide(text).c_str());
+    if (OnStatus) OnStatus(text);
+}
+
+void TForm1::SetCountText(const std::string& text) {
+    SetWindowTextW(Label2, Wide(text).c_str());
+}
+
+void TForm1::ShowProgress(int position, int maximum, const std::string& text) {
+    SendMessageW(AdvSmoothProgressBar1, PBM_SETRANGE32, 0, maximum);
+    SendMessageW(AdvSmoothProgressBar1, PBM_SETPOS, WPARAM(position), 0);
+    // The bar keeps its text as its window text, which BarProc draws.
+    SetWindowTextW(AdvSmoothProgressBar1, Wide(text).c_str());
+    InvalidateRect(AdvSmoothProgressBar1, nullptr, TRUE);
+}
+
+void TForm1::ShowTaskbarProgress(int position, int maximum) {
+    dwProgressBar1.Show(Handle, position, maximum);
+}
+
+void TForm1::SetWaitCursor(bool wait) {
+    waitCursor_ = wait;
+    SetCursor(LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW));
+}
+
+void TForm1::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // The quit belongs to the loop outside the run.
+            PostQuitMessage(int(message.wParam));
+            break;
+        }
+        Dispatch(message);
+    }
+}
+
+void TForm1::Close() {
+    if (Handle) PostMessageW(Handle, WM_CLOSE, 0, 0);
+}
+
+PasswordAnswer TForm1::AskPassword(const std::string& file, int attempt, std::string& password) {
+    return AskPasswordBox(Handle, file, attempt, password);
+}
+
+void TForm1::ShowOptions(const BatchOptions& options) {
+    for (const OptionRow& row : OptionRows()) {
+        if (row.kind == RowKind::rkCheck) {
+            const bool on = options.*row.option;
+            CheckMenuItem(PopupMenu1, UINT(CommandId(row)),
+                          MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+            if (row.button) SendMessageW(ToolBar1, TB_CHECKBUTTON, WPARAM(CommandId(row)), on);
+        } else if (row.kind == RowKind::rkRadio) {
+            CheckMenuRadioItem(MIConvParams, UINT(CommandId(row)),
+                               UINT(CommandId(row, int(row.radio.captions.size()) - 1)),
+                               UINT(CommandId(row, row.radio.chosen(options))), MF_BYCOMMAND);
+        }
+    }
+}
+
+void TForm1::SetTopmost(bool onTop) {
+    SetWindowPos(Handle, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The list stays the drop target whatever the window's place.
+    DragAcceptFiles(Memo1, TRUE);
+}
+
+void TForm1::ShowMessage(const std::string& caption, const std::string& text, bool error) {
+    MessageBoxW(Handle, Wide(text).c_str(), Wide(caption).c_str(),
+                MB_OK | (error ? MB_ICONERROR : 0));
+}

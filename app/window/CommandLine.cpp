@@ -1,0 +1,27 @@
+#include "CommandLine.h"
+
+#include <filesystem>
+
+#include "BatchCore.h"
+#include "FileNames.h"
+#include "OptionTable.h"
+
+bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments,
+                      bool dropFolders) {
+    std::vector<std::string> dropped;
+    bool switches = true;
+    for (const std::string& argument : arguments) {
+        if (switches && argument == "--") {
+            switches = false;
+            continue;
+        }
+        if (switches) ApplySwitch(argument, core.Options());
+        std::error_code error;
+        if (IsAcceptedFile(argument) ||
+            (dropFolders && std::filesystem::is_directory(ToPath(argument), error)))
+            dropped.push_back(argument);
+    }
+    if (dropped.empty()) return false;
+    core.rmFileDrop1FileDroped(dropped);
+    return true;
+}

@@ -1,0 +1,273 @@
+// The window logic both windows are built from, over a recording view: keys,
+// menu items and buttons each changing their own option, the help box, the
+// command line taken once, the progress text, the wait cursor, deferred
+// closing and the exit code of a run that closes the window.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "OptionTable.h"
+#include "WindowLogic.h"
+
+namespace {
+using Option = bool BatchOptions::*;
+using Strings = std::vector<std::string>;
+
+// Keeps what the logic shows, and calls onPump on every message pump.
+class FakeView final : public WindowView {
+public:
+    std::string list;
+    Strings statuses;
+    std::string count;
+    std::string progressText;
+    int progressPosition = -1, progressMaximum = -1;
+    int taskbarPosition = -1, taskbarMaximum = -1;
+    bool waitCursor = false;
+    bool closed = false;
+    int selections = 0;
+    BatchOptions shown;
+    std::optional<bool> topmost;
+    struct Box {
+        std::string caption, text;
+        bool error;
+    };
+    std::vector<Box> boxes;
+    std::function<void()> onPump;
+
+    std::string ListText() const override { return list; }
+    void SetListText(const std::string& text) override { list = text; }
+    void SelectWholeList() override { ++selections; }
+    void SetStatusText(const std::string& text) override { statuses.push_back(text); }
+    void SetCountText(const std::string& text) override { count = text; }
+    void ShowProgress(int position, int maximum, const std::string& text) override {
+        progressPosition = position;
+        progressMaximum = maximum;
+        progressText = text;
+    }
+    void ShowTaskbarProgress(int position, int maximum) override {
+        taskbarPosition = position;
+        taskbarMaximum = maximum;
+    }
+    void SetWaitCursor(bool wait) override { waitCursor = wait; }
+    void ProcessMessages() override {
+        if (onPump) onPump();
+    }
+    void Close() override { closed = true; }
+    PasswordAnswer AskPassword(const std::string&, int, std::string&) override {
+        return PasswordAnswer::paSkipFile;
+    }
+    void ShowOptions(const BatchOptions& options) override { shown = options; }
+    void SetTopmost(bool onTop) override { topmost = onTop; }
+    void ShowMessage(const std::string& caption, const std::string& text, bool error) override {
+        boxes.push_back({caption, text, error});
+    }
+};
+
+class WindowLogicTest : public FolderTest {
+protected:
+    WindowLogicTest() { logic.ShowAll(); }
+
+    FakeView view;
+    NoAutomation automation;
+    WindowLogic logic{view, automation, dir.Path() / "prog"};
+};
+
+// Each function key and the option it alone toggles.
+const std::pair<int, Option> kKeyOptions[] = {
+    {2, &BatchOptions::MIAutoExit},  {3, &BatchOptions::MITopmost},
+    {4, &BatchOptions::MIInvisible}, {5, &BatchOptions::MIOverwrite},
+    {6, &BatchOptions::MIExeSave},   {7, &BatchOptions::MISplitPDF},
+    {8, &BatchOptions::MIMergePDF},  {9, &BatchOptions::MIDistrByFormat},
+};
+
+TEST_F(WindowLogicTest, StartsWithTheDefaultsShown) {
+    EXPECT_EQ(view.shown, BatchOptions());
+    EXPECT_EQ(view.topmost, true);
+    EXPECT_EQ(view.count, "0");
+    EXPECT_EQ(view.statuses, Strings{"Перетащите файлы сюда"});
+    EXPECT_EQ(view.progressText, "0%");
+}
+
+TEST_F(WindowLogicTest, EachKeyTogglesOnlyItsOwnOptionWhateverCtrlSays) {
+    for (bool ctrl : {false, true}) {
+        for (const auto& [key, option] : kKeyOptions) {
+            SCOPED_TRACE("F" + std::to_string(key) + (ctrl ? " with Ctrl" : ""));
+            const BatchOptions before = logic.Core().Options();
+            BatchOptions expected = before;
+            expected.*option = !(before.*option);
+            EXPECT_TRUE(logic.KeyDown(kKeyF1 + key - 1, ctrl));
+            EXPECT_EQ(logic.Core().Options(), expected);
+            EXPECT_EQ(view.shown, expected);
+            EXPECT_TRUE(logic.KeyDown(kKeyF1 + key - 1, ctrl));
+            EXPECT_EQ(logic.Core().Options(), before);
+        }
+    }
+    // Only F3 moves the window in and out of the stay-on-top state.
+    view.topmost.reset();
+    logic.KeyDown(kKeyF1 + 2, false);
+    EXPECT_EQ(view.topmost, false);
+    view.topmost.reset();
+    logic.KeyDown(kKeyF1 + 6, false);
+    EXPECT_FALSE(view.topmost.has_value());
+}
+
+TEST_F(WindowLogicTest, CommandKeysCtrlAAndOtherKeys) {
+    EXPECT_TRUE(logic.KeyDown(kKeyF1, true));
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].caption, "Помощь по ключам запуска");
+    EXPECT_EQ(view.boxes[0].text, "Ключи запуска через командную строку:\r"
+                                  "-e - Автозакрытие программы после конвертации\r"
+                                  "-i - Использовать Kompas Invisible\r"
+                                  "-n - Сохранение PDF в папку c программой\r"
+                                  "-s - Разбить PDF на листы\r"
+                                  "-m - Объединять файлы PDF в один\r"
+                                  "-f - Распределять листы по форматам в разных файлах\r"
+                                  "-o - Перезаписывать существующие файлы PDF\r");
+    EXPECT_FALSE(view.boxes[0].error);
+
+    view.list = "a.pdf\nb.pdf";
+    logic.ListChanged();
+    EXPECT_EQ(view.count, "2");
+    EXPECT_TRUE(logic.KeyDown(kKeyF1 + 10, false));
+    EXPECT_EQ(view.list, "");
+    EXPECT_EQ(view.count, "0");
+
+    EXPECT_TRUE(logic.KeyDown(kKeyA, true));
+    EXPECT_EQ(view.selections, 1);
+    const BatchOptions before = logic.Core().Options();
+    for (int key : {kKeyA, kKeyF1 + 11, 0x42, 0x7B + 1}) {
+        EXPECT_FALSE(logic.KeyDown(key, false)) << key;
+        EXPECT_FALSE(logic.KeyDown(key, key != kKeyA)) << key;
+    }
+    EXPECT_EQ(view.selections, 1);
+    EXPECT_EQ(logic.Core().Options(), before);
+    EXPECT_EQ(view.boxes.size(), 1u);
+}
+
+TEST_F(WindowLogicTest, MenuItemsAndButtonsShareTheirRowAndRadioItemsTheirGroup) {
+    const std::pair<const char*, Option> checks[] = {
+        {"MIAutoExit", &BatchOptions::MIAutoExit},
+        {"ToolButton1", &BatchOptions::MIAutoExit},
+        {"ToolButton5", &BatchOptions::MITopmost},
+        {"ToolButton7", &BatchOptions::MIInvisible},
+        {"MISubFolders", &BatchOptions::MISubFolders},
+        {"ToolButton6", &BatchOptions::MIOverwrite},
+        {"ToolButton2", &BatchOptions::MIExeSave},
+        {"ToolButton4", &BatchOptions::MISplitPDF},
+        {"ToolButton3", &BatchOptions::MIMergePDF},
+        {"ToolButton8", &BatchOptions::MIDistrByFormat},
+        {"MISaveConvParams", &BatchOptions::MISaveConvParams},
+    };
+    for (const auto& [name, option] : checks) {
+        SCOPED_TRACE(name);
+        const OptionRow* row = RowNamed(name);
+        ASSERT_NE(row, nullptr);
+        BatchOptions expected = logic.Core().Options();
+        expected.*option = !(expected.*option);
+        logic.Choose(*row);
+        EXPECT_EQ(logic.Core().Options(), expected);
+        EXPECT_EQ(view.shown, expected);
+    }
+
+    struct Radio {
+        const char* group;
+        int item;
+        void (*expect)(BatchOptions&);
+    };
+    const Radio radios[] = {
+        {"MIColor", 3, [](BatchOptions& o) { o.color = ColorItem::MIColor3; }},
+        {"MIClip", 2, [](BatchOptions& o) { o.clip = ClipItem::MIClip2; }},
+        {"MIGreyScale", 1, [](BatchOptions& o) { o.greyScale = GreyScaleItem::MIGreyScale1; }},
+        {"MIThinLines", 2, [](BatchOptions& o) { o.thinLines = ThinLinesItem::MIThinLines2; }},
+        {"MIRes", 4, [](BatchOptions& o) { o.resolution = ResItem::MIRes4; }},
+        {"MIRes", 0, [](BatchOptions& o) { o.resolution = ResItem::MIRes0; }},
+    };
+    for (const Radio& radio : radios) {
+        SCOPED_TRACE(radio.group);
+        BatchOptions expected = logic.Core().Options();
+        radio.expect(expected);
+        logic.Choose(*RowNamed(radio.group), radio.item);
+        EXPECT_EQ(logic.Core().Options(), expected);
+        EXPECT_EQ(view.shown, expected);
+    }
+}
+
+TEST_F(WindowLogicTest, CommandLineIsTakenOnceWhenFirstShown) {
+    Pdf("a.pdf", {{595.28, 841.89}, {841.89, 595.28}});
+    logic.FirstShown({"-E", "-s", At("a.pdf"), "notes.txt"});
+    EXPECT_TRUE(logic.Core().Options().MISplitPDF);
+    EXPECT_FALSE(logic.Core().Options().MIAutoExit);
+    EXPECT_EQ(view.shown, logic.Core().Options());
+    EXPECT_EQ(view.list, At("a.pdf"));
+    EXPECT_EQ(view.statuses.back(), "Разделено листов: 2");
+    EXPECT_FALSE(view.closed);
+    EXPECT_EQ(logic.ExitCode(), 0);
+    const size_t shownBefore = view.statuses.size();
+    logic.FirstShown({"-m", At("a.pdf")});
+    EXPECT_EQ(view.statuses.size(), shownBefore);
+    EXPECT_FALSE(logic.Core().Options().MIMergePDF);
+}
+
+TEST_F(WindowLogicTest, AutoExitEndsWithTheExitCodeOfTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int code;
+    };
+    Pdf("good.pdf", {{595.28, 841.89}});
+    const Case cases[] = {
+        {"all processed", {"good.pdf"}, 0},
+        {"a missing file marked", {"good.pdf", "missing.pdf"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeView shownTo;
+        WindowLogic window(shownTo, automation, dir.Path() / "prog");
+        std::vector<std::string> arguments = {"-e"};
+        for (const std::string& line : c.lines)
+            arguments.push_back(At(line));
+        window.FirstShown(arguments);
+        EXPECT_TRUE(shownTo.closed);
+        EXPECT_EQ(window.ExitCode(), c.code);
+    }
+}
+
+TEST_F(WindowLogicTest, DuringARunTheCursorWaitsProgressCountsAndClosingWaits) {
+    Pdf("1.pdf", {{595.28, 841.89}});
+    Pdf("2.pdf", {{595.28, 841.89}});
+    Pdf("3.pdf", {{595.28, 841.89}});
+    view.list = At("1.pdf") + "\n" + At("2.pdf") + "\n" + At("3.pdf");
+    Strings texts;
+    size_t statusesAtFirstPump = 0;
+    view.onPump = [&] {
+        EXPECT_TRUE(view.waitCursor);
+        EXPECT_TRUE(logic.WaitCursorShown());
+        texts.push_back(view.progressText);
+        EXPECT_EQ(view.taskbarMaximum, 3);
+        if (texts.size() == 1) {
+            statusesAtFirstPump = view.statuses.size();
+            // A second start and a close are asked for: neither happens now.
+            logic.KeyDown(kKeyF1 + 9, false);
+            EXPECT_EQ(view.statuses.size(), statusesAtFirstPump);
+            EXPECT_FALSE(logic.CloseQuery());
+            EXPECT_FALSE(view.closed);
+        }
+    };
+    logic.Start();
+    EXPECT_EQ(texts, (Strings{"33%", "67%", "100%"}));
+    EXPECT_FALSE(view.waitCursor);
+    EXPECT_EQ(view.progressText, "0%");
+    EXPECT_EQ(view.taskbarPosition, 3);
+    EXPECT_EQ(view.statuses.back(), "Сконвертировано файлов: 0");
+    // The close asked for during the run comes once the run is through.
+    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(logic.ExitCode(), 0);
+}
+
+TEST(WindowLogicTexts, PercentOfTheBar) {
+    const std::tuple<int, int, const char*> cases[] = {
+        {0, 0, "0%"}, {0, 5, "0%"}, {1, 3, "33%"}, {2, 3, "67%"}, {1, 8, "12%"}, {7, 7, "100%"},
+    };
+    for (const auto& [position, maximum, text] : cases)
+        EXPECT_EQ(WindowLogic::PercentText(position, maximum), text);
+}
+} // namespace

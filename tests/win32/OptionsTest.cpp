@@ -1,0 +1,340 @@
+// The Win32 window's option set by messages: the window and its defaults,
+// keys with and without modifiers each changing their own option only, the
+// tool bar and every menu command and radio item, Ctrl+A, F11, the help box
+// and the pop-up menu on the tool bar and the progress bar.
+#include <set>
+
+#include "Win32TestSupport.h"
+
+namespace {
+using Strings = std::vector<std::string>;
+
+struct CheckOption {
+    const char* item;
+    const char* button;
+    bool BatchOptions::*option;
+    WPARAM key;
+};
+const CheckOption kChecks[] = {
+    {"MIAutoExit", "ToolButton1", &BatchOptions::MIAutoExit, VK_F2},
+    {"MITopmost", "ToolButton5", &BatchOptions::MITopmost, VK_F3},
+    {"MIInvisible", "ToolButton7", &BatchOptions::MIInvisible, VK_F4},
+    {"MIOverwrite", "ToolButton6", &BatchOptions::MIOverwrite, VK_F5},
+    {"MIExeSave", "ToolButton2", &BatchOptions::MIExeSave, VK_F6},
+    {"MISplitPDF", "ToolButton4", &BatchOptions::MISplitPDF, VK_F7},
+    {"MIMergePDF", "ToolButton3", &BatchOptions::MIMergePDF, VK_F8},
+    {"MIDistrByFormat", "ToolButton8", &BatchOptions::MIDistrByFormat, VK_F9},
+};
+
+class Win32OptionsTest : public FormTest {
+protected:
+    // Menu check marks, pressed buttons and the core's options agree.
+    void ExpectInStep() {
+        for (const CheckOption& c : kChecks) {
+            const bool on = form.Core().Options().*c.option;
+            EXPECT_EQ(MenuChecked(form.PopupMenu1, IdOf(c.item)), on) << c.item;
+            EXPECT_EQ(ButtonChecked(form, IdOf(c.item)), on) << c.button;
+        }
+    }
+    bool Topmost() const { return (GetWindowLongW(form.Handle, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+};
+
+TEST_F(Win32OptionsTest, WindowMenuAndToolBarAsDescribed) {
+    EXPECT_EQ(WindowTextOf(form.Handle), "Vellumo v.1.12");
+    const LONG style = GetWindowLongW(form.Handle, GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(Topmost());
+    RECT frame;
+    GetWindowRect(form.Handle, &frame);
+    const UINT dpi = GetDpiForWindow(form.Handle);
+    EXPECT_EQ(frame.right - frame.left, MulDiv(331, int(dpi), 96));
+    EXPECT_EQ(frame.bottom - frame.top, MulDiv(276, int(dpi), 96));
+    const LONG list = GetWindowLongW(form.Memo1, GWL_STYLE);
+    EXPECT_TRUE((list & ES_MULTILINE) && (list & WS_HSCROLL) && (list & WS_VSCROLL));
+    EXPECT_FALSE(list & ES_READONLY);
+    EXPECT_EQ(WindowTextOf(form.Label3), "Кол-во файлов: ");
+    EXPECT_EQ(WindowTextOf(form.Label2), "0");
+    EXPECT_EQ(WindowTextOf(form.Label1), "Перетащите файлы сюда");
+    EXPECT_EQ(WindowTextOf(form.AdvSmoothProgressBar1), "0%");
+    EXPECT_EQ(form.Core().Options(), BatchOptions());
+
+    EXPECT_EQ(MenuTexts(form.PopupMenu1),
+              (Strings{"Помощь по ключам запуска\tF1", "Автозакрытие программы\tF2",
+                       "Поверх всех окон\tF3", "Компас Invisible\tF4", "Учитывать вложенные папки",
+                       "-", "Параметры конвертации", "Перезаписывать файлы\tF5",
+                       "Сохранять в папку программы\tF6", "Разбить PDF на листы\tF7",
+                       "Объединять файлы PDF\tF8", "Распределять по форматам\tF9", "-",
+                       "Запуск обработки\tF10"}));
+    EXPECT_EQ(GetSubMenu(form.PopupMenu1, 6), form.MIConvParams);
+    EXPECT_EQ(MenuTexts(form.MIConvParams),
+              (Strings{"Настройки Компаса",      "Черный",
+                       "Установл. для вида",     "Установл. для слоя",
+                       "Установл. для объекта",  "-",
+                       "Настройки Компаса",      "Обрезать по формату",
+                       "Не обрезать по формату", "-",
+                       "Настройки Компаса",      "Оттенки серого",
+                       "Нет оттенков серого",    "-",
+                       "Настройки Компаса",      "Все линии тонкие",
+                       "Норм. толщина линий",    "-",
+                       "Настройки Компаса",      "Разрешение 96",
+                       "Разрешение 150",         "Разрешение 300",
+                       "Разрешение 600",         "-",
+                       "Сохранить настройки"}));
+    EXPECT_TRUE(MenuChecked(form.PopupMenu1, IdOf("MITopmost")));
+
+    // The tool bar, left to right: hints, check buttons, separators.
+    Strings bar;
+    const int count = int(SendMessageW(form.ToolBar1, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button = {};
+        SendMessageW(form.ToolBar1, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&button));
+        if (button.fsStyle & BTNS_SEP) {
+            bar.push_back("-");
+            continue;
+        }
+        bar.push_back(((button.fsStyle & BTNS_CHECK) ? "[x] " : "") +
+                      HintOf(form, button.idCommand));
+    }
+    EXPECT_EQ(bar, (Strings{"[x] Автозакрытие программы после конвертации (F2)",
+                            "[x] Поверх всех окон (F3)", "[x] Использовать Kompas Invisible (F4)",
+                            "Очистить список (F11)", "-",
+                            "[x] Перезаписывать существующие файлы PDF (F5)",
+                            "[x] Сохранение PDF в папку c программой (F6)",
+                            "[x] Разбить PDF на листы (F7)", "[x] Объединять файлы PDF в один (F8)",
+                            "[x] Распределять листы по форматам в разных файлах (F9)", "-",
+                            "Запустить обработку (F10)"}));
+    ExpectInStep();
+}
+
+TEST_F(Win32OptionsTest, EachKeyTogglesOnlyItsOptionWhateverModifiersAreHeld) {
+    struct Held {
+        bool ctrl, shift, alt;
+    };
+    // (Alt+F4 is left out: it closes the window, as everywhere on Windows.)
+    for (const Held held : {Held{false, false, false}, Held{false, true, false},
+                            Held{true, true, false}, Held{true, false, false}}) {
+        for (const CheckOption& c : kChecks) {
+            SCOPED_TRACE(std::string(c.item) + (held.ctrl ? " ctrl" : "") +
+                         (held.shift ? " shift" : "") + (held.alt ? " alt" : ""));
+            const BatchOptions before = form.Core().Options();
+            BatchOptions expected = before;
+            expected.*c.option = !(before.*c.option);
+            PressKey(form, form.Memo1, c.key, held.ctrl, held.shift, held.alt);
+            EXPECT_EQ(form.Core().Options(), expected);
+            ExpectInStep();
+            PressKey(form, form.Memo1, c.key, held.ctrl, held.shift, held.alt);
+            EXPECT_EQ(form.Core().Options(), before);
+        }
+    }
+    // With Alt held the keys come as system keys, and act the same.
+    const BatchOptions before = form.Core().Options();
+    PressKey(form, form.Memo1, VK_F7, true, false, true);
+    EXPECT_NE(form.Core().Options().MISplitPDF, before.MISplitPDF);
+    PressKey(form, form.Memo1, VK_F7, false, false, true);
+    EXPECT_EQ(form.Core().Options(), before);
+    ExpectInStep();
+    // F3 takes the window out of the stay-on-top state and back.
+    PressKey(form, form.Memo1, VK_F3);
+    EXPECT_FALSE(Topmost());
+    PressKey(form, form.Handle, VK_F3);
+    EXPECT_TRUE(Topmost());
+}
+
+TEST_F(Win32OptionsTest, EachButtonAndMenuCommandTogglesOnlyItsOwnOption) {
+    for (const CheckOption& c : kChecks) {
+        SCOPED_TRACE(c.button);
+        const BatchOptions before = form.Core().Options();
+        BatchOptions expected = before;
+        expected.*c.option = !(before.*c.option);
+        ClickButton(form, IdOf(c.button));
+        EXPECT_EQ(form.Core().Options(), expected);
+        ExpectInStep();
+        SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(c.item)), 0);
+        EXPECT_EQ(form.Core().Options(), before);
+        ExpectInStep();
+    }
+    for (const auto& [item, option] :
+         {std::pair{"MISubFolders", &BatchOptions::MISubFolders},
+          std::pair{"MISaveConvParams", &BatchOptions::MISaveConvParams}}) {
+        BatchOptions expected = form.Core().Options();
+        expected.*option = true;
+        SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(item)), 0);
+        EXPECT_EQ(form.Core().Options(), expected) << item;
+        EXPECT_TRUE(MenuChecked(form.PopupMenu1, IdOf(item))) << item;
+    }
+}
+
+TEST_F(Win32OptionsTest, EveryRadioItemSetsItsOwnGroup) {
+    struct Group {
+        const char* name;
+        int items;
+        void (*set)(BatchOptions&, int);
+    };
+    const Group groups[] = {
+        {"MIColor", 5, [](BatchOptions& o, int i) { o.color = ColorItem(i); }},
+        {"MIClip", 3, [](BatchOptions& o, int i) { o.clip = ClipItem(i); }},
+        {"MIGreyScale", 3, [](BatchOptions& o, int i) { o.greyScale = GreyScaleItem(i); }},
+        {"MIThinLines", 3, [](BatchOptions& o, int i) { o.thinLines = ThinLinesItem(i); }},
+        {"MIRes", 5, [](BatchOptions& o, int i) { o.resolution = ResItem(i); }},
+    };
+    // Each group's items stand together in the submenu, in this order.
+    int position = 0;
+    for (const Group& group : groups) {
+        for (int i = 0; i < group.items; ++i)
+            EXPECT_EQ(GetMenuItemID(form.MIConvParams, position + i), UINT(IdOf(group.name, i)))
+                << group.name << i;
+        position += group.items + 1;
+    }
+    for (const Group& group : groups) {
+        EXPECT_TRUE(MenuChecked(form.MIConvParams, IdOf(group.name, 0))) << group.name;
+        for (int i = group.items - 1; i >= 0; --i) {
+            SCOPED_TRACE(std::string(group.name) + std::to_string(i));
+            BatchOptions expected = form.Core().Options();
+            group.set(expected, i);
+            SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(group.name, i)), 0);
+            EXPECT_EQ(form.Core().Options(), expected);
+            for (int j = 0; j < group.items; ++j)
+                EXPECT_EQ(MenuChecked(form.MIConvParams, IdOf(group.name, j)), j == i);
+        }
+    }
+}
+
+TEST_F(Win32OptionsTest, CtrlASelectsTheWholeListWhateverTheLayout) {
+    for (bool shift : {false, true}) {
+        form.SetListText("a.pdf\nb.pdf\nc.cdw");
+        SendMessageW(form.Memo1, EM_SETSEL, 0, 0);
+        PressKey(form, form.Memo1, 'A', true, shift);
+        DWORD start = 1, end = 0;
+        SendMessageW(form.Memo1, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, DWORD(GetWindowTextLengthW(form.Memo1)));
+    }
+    // A without Ctrl is typed, not a selection.
+    form.SetListText("");
+    PressKey(form, form.Memo1, 'A');
+    DWORD start = 1, end = 0;
+    SendMessageW(form.Memo1, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, end);
+}
+
+TEST_F(Win32OptionsTest, F11AndTheClearButtonEmptyTheList) {
+    // Typed (or pasted) text counts as dropped text does.
+    SendMessageW(form.Memo1, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"a.pdf\r\nb.pdf"));
+    EXPECT_EQ(WindowTextOf(form.Label2), "2");
+    PressKey(form, form.Memo1, VK_F11, false, true);
+    EXPECT_EQ(form.ListText(), "");
+    EXPECT_EQ(WindowTextOf(form.Label2), "0");
+    form.SetListText("a.pdf");
+    ClickButton(form, IdOf("ToolButton9"));
+    EXPECT_EQ(form.ListText(), "");
+}
+
+TEST_F(Win32OptionsTest, HelpBoxListsTheSwitches) {
+    const Seen seen = AnswerModal(L"#32770", [this] { PressKey(form, form.Memo1, VK_F1); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, "Помощь по ключам запуска");
+    std::string text = seen.text;
+    std::erase(text, '\n');
+    EXPECT_EQ(text, "Ключи запуска через командную строку:\r"
+                    "-e - Автозакрытие программы после конвертации\r"
+                    "-i - Использовать Kompas Invisible\r"
+                    "-n - Сохранение PDF в папку c программой\r"
+                    "-s - Разбить PDF на листы\r"
+                    "-m - Объединять файлы PDF в один\r"
+                    "-f - Распределять листы по форматам в разных файлах\r"
+                    "-o - Перезаписывать существующие файлы PDF\r");
+}
+
+TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
+    for (HWND owner : {form.ToolBar1, form.AdvSmoothProgressBar1}) {
+        const Seen seen = AnswerModal(L"#32768", [&] {
+            SendMessageW(form.Handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(owner),
+                         MAKELPARAM(20, 20));
+        });
+        EXPECT_TRUE(seen.shown) << WindowTextOf(owner);
+    }
+    // Not on the status line.
+    RECT label;
+    GetWindowRect(form.Label1, &label);
+    const Seen none = AnswerModal(L"#32768", [&] {
+        SendMessageW(form.Handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Label1),
+                     MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2));
+        form.ProcessMessages();
+    });
+    EXPECT_FALSE(none.shown);
+}
+
+TEST_F(Win32OptionsTest, DroppedFilesAndFoldersAreListedOnce) {
+    Touch("Чертежи Ø×/Лист 1.CDW");
+    Touch("Чертежи Ø×/b.pdf");
+    Touch("Чертежи Ø×/notes.docx");
+    Touch("Чертежи Ø×/sub/c.spw");
+    Touch("x.pdf");
+    DropFiles(form, {At("x.pdf"), At("Чертежи Ø×"), At("Чертежи Ø×/notes.docx")});
+    Strings lines = ListLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], At("x.pdf"));
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(lines[1], At("Чертежи Ø×/b.pdf"));
+    EXPECT_EQ(lines[2], At("Чертежи Ø×/Лист 1.CDW"));
+    EXPECT_EQ(WindowTextOf(form.Label2), "3");
+
+    // Again with sub-folders on and another letter case: only the new file comes.
+    SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MISubFolders")), 0);
+    PressKey(form, form.Memo1, VK_F3); // the window's place changes; drops still come
+    DropFiles(form, {At("X.PDF"), At("Чертежи Ø×")});
+    lines = ListLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], At("Чертежи Ø×/sub/c.spw"));
+}
+} // namespace
+
+namespace {
+// The window as the screen shows it, written beside the build as a picture
+// for the documentation; a blank picture fails.
+TEST_F(Win32OptionsTest, WindowRendersToAPicture) {
+    form.SetListText(
+        "D:\\Проект\\Лист 1.cdw\nD:\\Проект\\Лист 2.cdw\nD:\\Проект\\Спецификация.spw");
+    form.Logic().ListChanged();
+    SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIMergePDF")), 0);
+    SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIDistrByFormat")), 0);
+    form.ShowProgress(2, 3, WindowLogic::PercentText(2, 3));
+    form.SetStatusText("Конвертация...");
+    SetWindowPos(form.Handle, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
+    RedrawWindow(form.Handle, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (int turn = 0; turn < 20; ++turn) {
+        form.ProcessMessages();
+        Sleep(20);
+    }
+    RECT area;
+    GetWindowRect(form.Handle, &area);
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    std::set<uint32_t> colours(pixels, pixels + size_t(width) * size_t(height));
+    EXPECT_GT(colours.size(), 20u) << "the window looks blank";
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + DWORD(width * height * 4);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
+    bytes.append(static_cast<const char*>(bits), size_t(width) * size_t(height) * 4);
+    WriteFileBytes(std::filesystem::path(VELLUMO_BINARY_DIR) / "vellumo-window-win32.bmp", bytes);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+} // namespace
