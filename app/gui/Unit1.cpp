@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "TextHelpers.h"
 
 TForm1* Form1 = nullptr;
 
