@@ -24,6 +24,7 @@
 #include "ConsoleArguments.h"
 #include "ConsoleWindow.h"
 #include "PlatformStream.h"
+#include "TemporaryFile.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,8 @@ int ExitCode(const RunReport& run) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
+    // Ctrl+C, TERM and HUP leave no half-written hidden file behind.
+    RemoveTemporariesOnSignals();
     ConsoleWindow window(std::cout, std::cerr, StderrIsTerminal());
     const std::unique_ptr<Automation> automation = SystemAutomation();
     BatchCore core(window, *automation, ProgramFolder());

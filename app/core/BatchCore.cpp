@@ -8,6 +8,7 @@
 #include "FolderSearch.h"
 #include "KompasLink.h"
 #include "Leafwright.h"
+#include "OutputFile.h"
 #include "PDFDocument.h"
 #include "PageFormats.h"
 #include "PlatformStream.h"
@@ -71,6 +72,37 @@ std::string Why(const std::exception& error) {
                    : platform->what();
     if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
     return error.what();
+}
+
+// Whether anything has the name: a file, a folder, a link (also one that
+// leads nowhere).
+bool Taken(const std::string& name) {
+    std::error_code error;
+    return fs::symlink_status(ToPath(name), error).type() != fs::file_type::not_found;
+}
+
+// Why a list line names no file the run can read; empty when it names one.
+std::string WhyNoFile(const std::string& line) {
+    if (!IsAcceptedFile(line)) return "neither a PDF nor a KOMPAS document";
+    std::error_code error;
+    switch (fs::status(ToPath(line), error).type()) {
+    case fs::file_type::regular:
+        return {};
+    case fs::file_type::not_found:
+        return "file not found";
+    case fs::file_type::directory:
+        return "a folder, not a file";
+    case fs::file_type::fifo:
+        return "a FIFO, not a regular file";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device, not a regular file";
+    case fs::file_type::socket:
+        return "a socket, not a regular file";
+    default:
+        // A loop of links, a folder that may not be searched.
+        return error ? PlainCause(error) : "not a regular file";
+    }
 }
 
 // Whether the file's first kilobyte holds the PDF header, as every PDF's
@@ -217,15 +249,18 @@ void BatchCore::FormClose() {
     kompas_->Shutdown(options_.MIInvisible);
 }
 
+std::string BatchCore::InSaveFolder(const std::string& requested) const {
+    return options_.MIExeSave ? InFolder(programFolder_, requested) : requested;
+}
+
 std::string BatchCore::GetSaveFileName(const std::string& requested) const {
-    const std::string result = options_.MIExeSave ? InFolder(programFolder_, requested) : requested;
+    const std::string result = InSaveFolder(requested);
     if (options_.MIOverwrite) return result;
     // Candidates are numbered from result, never from the previous candidate.
-    std::string name = result;
-    std::error_code error;
-    for (int n = 1; fs::exists(ToPath(name), error); ++n)
-        name = ReplaceExtension(result, "_" + std::to_string(n) + ".pdf");
-    return name;
+    int n = 0;
+    while (Taken(NumberedFileName(result, n)))
+        ++n;
+    return NumberedFileName(result, n);
 }
 
 std::vector<std::string> BatchCore::SheetFileNames(const std::string& pdf, int pageCount) const {
@@ -303,9 +338,9 @@ void BatchCore::ValidateList() {
     std::vector<std::string> lines = ListLines();
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string& line = lines[i];
-        std::error_code error;
         // Only regular files: a folder or a device named like a PDF is no file to read.
-        if (!IsAcceptedFile(line) || !fs::is_regular_file(ToPath(line), error)) {
+        if (const std::string why = WhyNoFile(line); !why.empty()) {
+            lastRun_.problems.push_back(line + ": " + why);
             line.insert(0, "--- ");
             ++lastRun_.markedLines;
             continue;
@@ -452,8 +487,10 @@ bool BatchCore::MergePdfFiles() {
     bool written = SortPDFbyFormat(mergedName);
     std::string mergedFile;
     if (written && options_.MIMergePDF && vqPDFDocument1->PageCount() > 0) {
-        mergedFile = GetSaveFileName(mergedName);
-        written = WriteOutput(*vqPDFDocument1, mergedFile);
+        // The report takes the merged file's name: a name is free only
+        // when both are.
+        mergedFile = WriteOutput(*vqPDFDocument1, mergedName, ".csv");
+        written = !mergedFile.empty();
     }
     vqPDFDocument1->CloseDocument();
     run_.Sources.clear();
@@ -468,7 +505,12 @@ bool BatchCore::MergePdfFiles() {
     if (!mergedFile.empty()) {
         const std::string report = ReplaceExtension(mergedFile, ".csv");
         try {
-            WriteWholeFile(report, SheetReportText(run_.Sheets));
+            OutputFile file(report);
+            file.Write(SheetReportText(run_.Sheets));
+            if (options_.MIOverwrite)
+                file.Replace(report);
+            else if (!file.PlaceNew(report))
+                throw EFileOpenError(report, std::make_error_code(std::errc::file_exists));
             lastRun_.reportFile = report;
         } catch (const std::exception& error) {
             lastRun_.problems.push_back(report + ": " + Why(error));
@@ -509,10 +551,25 @@ void BatchCore::JoinSources() {
 
 void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
     const std::vector<std::string> sheets = SheetFileNames(pdf, document.PageCount());
-    for (size_t j = 0; j < sheets.size(); ++j) {
-        document.WritePagesToFile(sheets[j], std::to_string(j + 1));
-        ++run_.SheetCount;
+    size_t written = 0;
+    try {
+        for (; written < sheets.size(); ++written) {
+            OutputFile file(sheets[written]);
+            file.WriteWith([&](const std::string& path) {
+                document.WritePagesToFile(path, std::to_string(written + 1));
+            });
+            file.Replace(sheets[written]);
+        }
+    } catch (...) {
+        // A file whose split failed is left out as a whole: the sheets
+        // written before would pass for all of it.
+        for (size_t j = 0; j < written; ++j) {
+            std::error_code ignored;
+            fs::remove(ToPath(sheets[j]), ignored);
+        }
+        throw;
     }
+    run_.SheetCount += int(sheets.size());
     if (!sheets.empty()) run_.SplitSources.push_back(pdf);
 }
 
@@ -547,10 +604,10 @@ bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
     for (const FormatGroup& group : GroupByFormat(sorted)) {
         vqPDFDocument2->CloseDocument();
         vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, PageRangeText(group.pages));
-        const std::string file = GetSaveFileName(FormatFileName(mergedName, group.name));
-        const bool written = WriteOutput(*vqPDFDocument2, file);
+        const std::string file =
+            WriteOutput(*vqPDFDocument2, FormatFileName(mergedName, group.name));
         vqPDFDocument2->CloseDocument();
-        if (!written) return false;
+        if (file.empty()) return false;
         for (size_t i = 0; i < group.pages.size(); ++i) {
             SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
             row.output = file;
@@ -560,14 +617,27 @@ bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
     return true;
 }
 
-bool BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& name) {
+std::string BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& requested,
+                                   const std::string& companion) {
+    const std::string result = InSaveFolder(requested);
     try {
-        document.WriteToFile(name, false, false);
-        return true;
+        OutputFile file(result);
+        file.WriteWith([&](const std::string& path) { document.WriteToFile(path, false, false); });
+        if (options_.MIOverwrite) {
+            file.Replace(result);
+            return result;
+        }
+        // Candidates are numbered from result, never from the previous
+        // candidate; each is claimed only if nothing has it.
+        for (int n = 0;; ++n) {
+            const std::string name = NumberedFileName(result, n);
+            if (!companion.empty() && Taken(ReplaceExtension(name, companion))) continue;
+            if (file.PlaceNew(name)) return name;
+        }
     } catch (const std::exception& error) {
-        lastRun_.problems.push_back(name + ": " + Why(error));
-        window_.SetStatusText("Не удалось записать " + name + ": " + Why(error));
-        return false;
+        lastRun_.problems.push_back(result + ": " + Why(error));
+        window_.SetStatusText("Не удалось записать " + result + ": " + Why(error));
+        return {};
     }
 }
 

@@ -83,6 +83,10 @@ std::string FormatFileName(const std::string& mergedName, const std::string& for
     return ReplaceExtension(mergedName, "_" + format + ".pdf");
 }
 
+std::string NumberedFileName(const std::string& name, int n) {
+    return n == 0 ? name : ReplaceExtension(name, "_" + std::to_string(n) + ".pdf");
+}
+
 int SheetDigits(int pageCount) {
     if (pageCount < 10) return 1;
     if (pageCount < 100) return 2;

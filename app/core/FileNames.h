@@ -32,6 +32,10 @@ std::string MergedFileName(const std::string& pdf);
 // "_" + format + ".pdf".
 std::string FormatFileName(const std::string& mergedName, const std::string& format);
 
+// The n-th name an output that is not to replace a file tries: name itself
+// for 0, else name with its extension replaced by "_" + n + ".pdf".
+std::string NumberedFileName(const std::string& name, int n);
+
 // How many digits sheet numbers are written with for a PDF of pageCount pages:
 // 1 up to 9 pages, 2 up to 99, 3 up to 999, 4 from 1000 on.
 int SheetDigits(int pageCount);
