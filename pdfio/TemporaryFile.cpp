@@ -191,15 +191,19 @@ TemporaryFile::TemporaryFile(const fs::path& target) {
     const std::string stem = kPrefix + std::to_string(CurrentProcess()) + "-";
     for (;;) {
         path_ = folder / PathOfText(stem + std::to_string(counter++) + kSuffix);
+        // Listed before it is made, so that no signal finds it made and not
+        // listed; a file of that name is ours or left by a process that had
+        // our number before, so removing it is never wrong.
+        slot_ = Register(path_);
         try {
             stream_ = PlatformFileStream::CreateNew(path_);
-            break;
+            return;
         } catch (const EPlatformStream& refused) {
-            // A file of ours left by a process that had this number before.
+            Unregister(slot_);
+            slot_ = -1;
             if (refused.Error() != EEXIST) throw;
         }
     }
-    slot_ = Register(path_);
 }
 
 TemporaryFile::~TemporaryFile() {
