@@ -340,7 +340,7 @@ void BatchCore::ValidateList() {
         std::string& line = lines[i];
         // Only regular files: a folder or a device named like a PDF is no file to read.
         if (const std::string why = WhyNoFile(line); !why.empty()) {
-            lastRun_.problems.push_back(line + ": " + why);
+            if (!line.empty()) lastRun_.problems.push_back(line + ": " + why);
             line.insert(0, "--- ");
             ++lastRun_.markedLines;
             continue;

@@ -89,6 +89,12 @@ TEST_F(RunTest, LinesThatNameNoAcceptedFileAreMarkedAndNothingElseHappens) {
     EXPECT_TRUE(fake.Calls().empty());
     EXPECT_EQ(core.LastRun().end, RunEnd::reNothing);
     EXPECT_EQ(core.LastRun().markedLines, 5);
+    // Each says why.
+    EXPECT_EQ(core.LastRun().problems,
+              (Strings{At("missing.cdw") + ": file not found",
+                       At("notes.txt") + ": neither a PDF nor a KOMPAS document",
+                       "--- " + At("gone.pdf") + ": file not found",
+                       At("folder.pdf") + ": a folder, not a file"}));
 }
 
 TEST_F(RunTest, PdfsOnlyNeverContactKompas) {
