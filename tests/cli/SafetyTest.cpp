@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "CliRun.h"
 #include "FixturePdf.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
@@ -33,23 +34,15 @@ const fs::path kCli = VELLUMO_CLI;
 // compress.
 std::string PaddedPdf(const std::vector<std::pair<int, size_t>>& pages, unsigned seed = 1) {
     std::mt19937 random(seed);
-    FixturePdf pdf;
-    std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i)
-        kids += std::to_string(3 + 2 * i) + " 0 R ";
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                      " >>");
-    for (size_t i = 0; i < pages.size(); ++i) {
-        pdf.Object(int(3 + 2 * i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                       std::to_string(pages[i].first) + " 842] /Contents " +
-                                       std::to_string(4 + 2 * i) + " 0 R >>");
-        std::string comment(pages[i].second, ' ');
+    std::vector<std::pair<std::string, std::string>> described;
+    for (const auto& [width, padding] : pages) {
+        std::string comment(padding, ' ');
         for (char& c : comment)
             c = char('!' + random() % 90); // printable, no line break
-        pdf.Stream(int(4 + 2 * i), "", "0 0 m 100 100 l S\n%" + comment + "\n");
+        described.push_back({"/MediaBox [0 0 " + std::to_string(width) + " 842]",
+                             "0 0 m 100 100 l S\n%" + comment + "\n"});
     }
-    return pdf.Finish("/Root 1 0 R");
+    return PdfOfPages(described);
 }
 
 // The hidden files of ours in folder.
@@ -70,11 +63,6 @@ Strings Names(const fs::path& folder) {
     return names;
 }
 
-struct CliResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
 } // namespace
 
 class SafetyTest : public ::testing::Test {
@@ -82,14 +70,7 @@ protected:
     // Runs the program with the arguments, after the shell commands of
     // prefix (limits, signal dispositions).
     CliResult Run(const Strings& arguments, const std::string& prefix = {}) const {
-        std::string command = prefix + ShellQuote(kCli.string());
-        for (const std::string& argument : arguments)
-            command += " " + ShellQuote(argument);
-        const fs::path errors = logs / "stderr.txt";
-        CliResult result;
-        result.out = RunCommand(command + " 2>" + ShellQuote(errors.string()), &result.code);
-        result.err = ReadFileBytes(errors);
-        return result;
+        return RunCli(prefix, kCli, arguments, logs / "stderr.txt");
     }
     fs::path Folder(const std::string& name) const {
         fs::create_directories(work / name);
