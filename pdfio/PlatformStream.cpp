@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <sys/resource.h>

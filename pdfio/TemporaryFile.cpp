@@ -1,7 +1,6 @@
 #include "TemporaryFile.h"
 
 #ifdef _WIN32
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <fcntl.h>

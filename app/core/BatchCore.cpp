@@ -43,13 +43,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// A system error in plain words: "no space left on device".
-std::string PlainCause(std::error_code cause) {
-    std::string text = cause.message();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
-    return text;
-}
-
 // Why a PDF could not be opened, processed or written, in plain words.
 std::string Why(const std::exception& error) {
     if (const auto* file = dynamic_cast<const EFileOpenError*>(&error))
@@ -72,37 +65,6 @@ std::string Why(const std::exception& error) {
                    : platform->what();
     if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
     return error.what();
-}
-
-// Whether anything has the name: a file, a folder, a link (also one that
-// leads nowhere).
-bool Taken(const std::string& name) {
-    std::error_code error;
-    return fs::symlink_status(ToPath(name), error).type() != fs::file_type::not_found;
-}
-
-// Why a list line names no file the run can read; empty when it names one.
-std::string WhyNoFile(const std::string& line) {
-    if (!IsAcceptedFile(line)) return "neither a PDF nor a KOMPAS document";
-    std::error_code error;
-    switch (fs::status(ToPath(line), error).type()) {
-    case fs::file_type::regular:
-        return {};
-    case fs::file_type::not_found:
-        return "file not found";
-    case fs::file_type::directory:
-        return "a folder, not a file";
-    case fs::file_type::fifo:
-        return "a FIFO, not a regular file";
-    case fs::file_type::character:
-    case fs::file_type::block:
-        return "a device, not a regular file";
-    case fs::file_type::socket:
-        return "a socket, not a regular file";
-    default:
-        // A loop of links, a folder that may not be searched.
-        return error ? PlainCause(error) : "not a regular file";
-    }
 }
 
 // Whether the file's first kilobyte holds the PDF header, as every PDF's
@@ -258,7 +220,7 @@ std::string BatchCore::GetSaveFileName(const std::string& requested) const {
     if (options_.MIOverwrite) return result;
     // Candidates are numbered from result, never from the previous candidate.
     int n = 0;
-    while (Taken(NumberedFileName(result, n)))
+    while (NameTaken(NumberedFileName(result, n)))
         ++n;
     return NumberedFileName(result, n);
 }
@@ -631,7 +593,7 @@ std::string BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& 
         // candidate; each is claimed only if nothing has it.
         for (int n = 0;; ++n) {
             const std::string name = NumberedFileName(result, n);
-            if (!companion.empty() && Taken(ReplaceExtension(name, companion))) continue;
+            if (!companion.empty() && NameTaken(ReplaceExtension(name, companion))) continue;
             if (file.PlaceNew(name)) return name;
         }
     } catch (const std::exception& error) {

@@ -6,6 +6,8 @@
 #include "PlatformStream.h"
 #include "TextHelpers.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "\\/:";
@@ -56,6 +58,34 @@ bool IsAcceptedFile(const std::string& path) {
     for (const std::string& accepted : kAccepted)
         if (extension == accepted) return true;
     return false;
+}
+
+bool NameTaken(const std::string& name) {
+    std::error_code error;
+    return fs::symlink_status(ToPath(name), error).type() != fs::file_type::not_found;
+}
+
+std::string WhyNoFile(const std::string& line) {
+    if (!IsAcceptedFile(line)) return "neither a PDF nor a KOMPAS document";
+    std::error_code error;
+    switch (fs::status(ToPath(line), error).type()) {
+    case fs::file_type::regular:
+        return {};
+    case fs::file_type::not_found:
+        return "file not found";
+    case fs::file_type::directory:
+        return "a folder, not a file";
+    case fs::file_type::fifo:
+        return "a FIFO, not a regular file";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device, not a regular file";
+    case fs::file_type::socket:
+        return "a socket, not a regular file";
+    default:
+        // A loop of links, a folder that may not be searched.
+        return error ? PlainCause(error) : "not a regular file";
+    }
 }
 
 bool IsPdfFile(const std::string& path) {

@@ -21,6 +21,13 @@ std::string InFolder(const std::filesystem::path& folder, const std::string& pat
 // Whether the batch run takes the file: ".pdf" or one of the KOMPAS kinds
 // ".cdw", ".spw", ".frw", ".kdw", in any letter case.
 bool IsAcceptedFile(const std::string& path);
+// Whether anything has the name: a file, a folder, a link (also one that
+// leads nowhere).
+bool NameTaken(const std::string& name);
+// Why a list line names no file the batch run takes and can read, in plain
+// words ("file not found", "a FIFO, not a regular file"); empty when it names
+// one.
+std::string WhyNoFile(const std::string& line);
 // Whether the file is a PDF by its extension ".pdf", in any letter case.
 bool IsPdfFile(const std::string& path);
 
