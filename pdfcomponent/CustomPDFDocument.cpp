@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "Leafwright.h"
 #include "PDDocument.h"
 #include "ShellOpen.h"
-#include "TemporaryName.h"
+#include "TemporaryFile.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,13 @@ void TvqCustomPDFDocument::Progress(TvqOperation operation, int32_t current, int
 
 bool TvqCustomPDFDocument::OpenFile(const std::string& name, const std::string& password) {
     std::error_code error;
-    if (!fs::is_regular_file(PathOfText(name), error)) throw EFileNotFound();
+    const fs::file_type type = fs::status(PathOfText(name), error).type();
+    if (type == fs::file_type::not_found) throw EFileNotFound();
+    // A FIFO, a device, a folder or a loop of links is there, but no file.
+    if (type != fs::file_type::regular)
+        throw EPlatformStream("Cannot open " + name + ": " +
+                                  (error ? error.message() : "not a regular file"),
+                              error.value());
     CloseDocument();
     // Held until CloseDocument; while it is held, nobody may write the file.
     PlatformStreamPtr file = PlatformFileStream::OpenRead(PathOfText(name));
@@ -197,40 +204,38 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
         throw EFileOpenError(name, std::make_error_code(std::errc::device_or_resource_busy));
     if (fs::is_directory(target, error))
         throw EFileOpenError(name, std::make_error_code(std::errc::is_a_directory));
-    const fs::path temporary = TemporaryBeside(target);
-    std::shared_ptr<PlatformFileStream> output;
+    std::optional<TemporaryFile> file;
     try {
-        output = PlatformFileStream::Create(temporary);
+        file.emplace(target);
     } catch (const EPlatformStream& refused) {
         throw EFileOpenError(name, std::error_code(refused.Error(), std::generic_category()));
     }
     saveTarget_ = name;
+    std::shared_ptr<PlatformFileStream> output = file->Stream();
+    auto writeFailed = [&] {
+        return EFileWriteError(name,
+                               std::error_code(output->WriteError(), std::generic_category()));
+    };
     try {
-        auto writeFailed = [&] {
-            return EFileWriteError(name,
-                                   std::error_code(output->WriteError(), std::generic_category()));
-        };
-        try {
-            Save(output, incremental);
-        } catch (const ELeafwright&) {
-            // The writer only knows that the stream took less than it gave.
-            if (output->WriteError() != 0) throw writeFailed();
-            throw;
-        }
-        // The writer's last bytes may have gone out as it was let go, where
-        // a failure cannot raise.
+        Save(output, incremental);
+    } catch (const ELeafwright&) {
+        // The writer only knows that the stream took less than it gave.
         if (output->WriteError() != 0) throw writeFailed();
-        // Closed, so the file is complete on disk before it replaces the
-        // target; the target keeps its permissions.
-        output.reset();
-        const fs::file_status old = fs::status(target, error);
-        if (fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
-        fs::rename(temporary, target, error);
-        if (error) throw EFileWriteError(name, error);
-    } catch (...) {
-        output.reset();
-        fs::remove(temporary, error);
         throw;
+    }
+    // The writer's last bytes may have gone out as it was let go, where a
+    // failure cannot raise.
+    if (output->WriteError() != 0) throw writeFailed();
+    // Closed, so the file is complete on disk before it replaces the target;
+    // the target keeps its permissions.
+    output.reset();
+    file->Close();
+    const fs::file_status old = fs::status(target, error);
+    if (fs::exists(old)) fs::permissions(file->Path(), old.permissions(), error);
+    try {
+        file->Replace(target);
+    } catch (const EPlatformStream& refused) {
+        throw EFileWriteError(name, std::error_code(refused.Error(), std::generic_category()));
     }
     if (OpenAfterSave) ShellOpenFile(name);
     if (reload) {

@@ -141,8 +141,9 @@ public:
     void SetWorkFileName(const std::string& name) { workFileName_ = name; }
 
     // --- loading, closing, writing ---
-    // Loads the file (EFileNotFound "File Not Found" when there is none),
-    // closing a loaded document first. The file stays open for reading, and
+    // Loads the file (EFileNotFound "File Not Found" when there is none,
+    // EPlatformStream when the name is no regular file: a FIFO, a device, a
+    // loop of links), closing a loaded document first. The file stays open for reading, and
     // others may not write it, until CloseDocument. False when a password
     // request was answered with Continue false.
     bool OpenFile(const std::string& name, const std::string& password);

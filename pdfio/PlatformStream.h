@@ -57,6 +57,17 @@ public:
 
 using PlatformStreamPtr = std::shared_ptr<PlatformStream>;
 
+// What tells a file from every other, and one version of it from the next:
+// device and file number (volume and file ID on Windows), time of the last
+// write and size.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t file = 0;
+    int64_t modified = 0;
+    int64_t size = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // A growable buffer in memory.
 class PlatformMemoryStream final : public PlatformStream {
 public:
@@ -93,11 +104,15 @@ private:
 class PlatformFileStream final : public PlatformStream {
 public:
     // Opens an existing file for reading and records it in the process-wide
-    // registry of files held for reading. Raises EPlatformStream on failure.
+    // registry of files held for reading. Raises EPlatformStream on failure,
+    // and on reads once the file has been replaced or written since.
     static std::shared_ptr<PlatformFileStream> OpenRead(const std::filesystem::path& path);
     // Creates (or replaces) a file for writing. Fails with EPlatformStream when
     // the file cannot be created or a platform stream holds it open for reading.
     static std::shared_ptr<PlatformFileStream> Create(const std::filesystem::path& path);
+    // Creates a new file for writing; fails with EPlatformStream (error EEXIST)
+    // when anything has that name, a link included, which is never followed.
+    static std::shared_ptr<PlatformFileStream> CreateNew(const std::filesystem::path& path);
     // True while some platform stream holds the file open for reading.
     static bool IsHeldForReading(const std::filesystem::path& path);
 
@@ -136,4 +151,7 @@ private:
     int64_t snapshotBytes_ = 0; // what this file counts against kSnapshotLimit
     // The size of a file opened for reading, taken when it was opened.
     int64_t size_ = 0;
+    // Which file, in which version, was opened for reading: a file read in
+    // place is read only while it stays that file.
+    FileIdentity identity_;
 };

@@ -22,6 +22,7 @@
 #include "ConsoleWindow.h"
 #include "PlatformStream.h"
 #include "ProgramFolder.h"
+#include "TemporaryFile.h"
 
 namespace {
 constexpr char kProgram[] = "vellumo-cli";
@@ -42,6 +43,8 @@ void Usage(std::ostream& out) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
+    // Ctrl+C, TERM and HUP leave no half-written hidden file behind.
+    RemoveTemporariesOnSignals();
     ConsoleWindow window(std::cout, std::cerr, StderrIsTerminal());
     const std::unique_ptr<Automation> automation = SystemAutomation();
     BatchCore core(window, *automation, ProgramFolder());

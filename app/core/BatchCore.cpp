@@ -9,6 +9,7 @@
 #include "FolderSearch.h"
 #include "KompasLink.h"
 #include "Leafwright.h"
+#include "OutputFile.h"
 #include "PDFDocument.h"
 #include "PageFormats.h"
 #include "PlatformStream.h"
@@ -40,13 +41,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
         if (i > 0) text += '\n';
         text += lines[i];
     }
-    return text;
-}
-
-// A system error in plain words: "no space left on device".
-std::string PlainCause(std::error_code cause) {
-    std::string text = cause.message();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
     return text;
 }
 
@@ -206,15 +200,18 @@ void BatchCore::FormClose() {
     kompas_->Shutdown(options_.MIInvisible);
 }
 
+std::string BatchCore::InSaveFolder(const std::string& requested) const {
+    return options_.MIExeSave ? InFolder(programFolder_, requested) : requested;
+}
+
 std::string BatchCore::GetSaveFileName(const std::string& requested) const {
-    const std::string result = options_.MIExeSave ? InFolder(programFolder_, requested) : requested;
+    const std::string result = InSaveFolder(requested);
     if (options_.MIOverwrite) return result;
     // Candidates are numbered from result, never from the previous candidate.
-    std::string name = result;
-    std::error_code error;
-    for (int n = 1; fs::exists(ToPath(name), error); ++n)
-        name = ReplaceExtension(result, "_" + std::to_string(n) + ".pdf");
-    return name;
+    int n = 0;
+    while (NameTaken(NumberedFileName(result, n)))
+        ++n;
+    return NumberedFileName(result, n);
 }
 
 std::vector<std::string> BatchCore::SheetFileNames(const std::string& pdf, int pageCount) const {
@@ -308,9 +305,9 @@ void BatchCore::ValidateList() {
     std::vector<std::string> lines = ListLines();
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string& line = lines[i];
-        std::error_code error;
         // Only regular files: a folder or a device named like a PDF is no file to read.
-        if (!IsAcceptedFile(line) || !fs::is_regular_file(ToPath(line), error)) {
+        if (const std::string why = WhyNoFile(line); !why.empty()) {
+            if (!line.empty()) lastRun_.problems.push_back(line + ": " + why);
             line.insert(0, "--- ");
             ++lastRun_.markedLines;
             continue;
@@ -478,8 +475,10 @@ RunEnd BatchCore::MergePdfFiles() {
     bool written = SortPDFbyFormat(mergedName);
     std::string mergedFile;
     if (written && options_.MIMergePDF && vqPDFDocument1->PageCount() > 0) {
-        mergedFile = GetSaveFileName(mergedName);
-        written = WriteOutput(*vqPDFDocument1, mergedFile);
+        // The report takes the merged file's name: a name is free only
+        // when both are.
+        mergedFile = WriteOutput(*vqPDFDocument1, mergedName, ".csv");
+        written = !mergedFile.empty();
     }
     vqPDFDocument1->CloseDocument();
     run_.Sources.clear();
@@ -494,7 +493,12 @@ RunEnd BatchCore::MergePdfFiles() {
     if (!mergedFile.empty()) {
         const std::string report = ReplaceExtension(mergedFile, ".csv");
         try {
-            WriteWholeFile(report, SheetReportText(run_.Sheets));
+            OutputFile file(report);
+            file.Write(SheetReportText(run_.Sheets));
+            if (options_.MIOverwrite)
+                file.Replace(report);
+            else if (!file.PlaceNew(report))
+                throw EFileOpenError(report, std::make_error_code(std::errc::file_exists));
             lastRun_.reportFile = report;
         } catch (const std::exception& error) {
             lastRun_.problems.push_back(report + ": " + Why(error));
@@ -541,10 +545,25 @@ int BatchCore::JoinSources() {
 
 void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
     const std::vector<std::string> sheets = SheetFileNames(pdf, document.PageCount());
-    for (size_t j = 0; j < sheets.size(); ++j) {
-        document.WritePagesToFile(sheets[j], std::to_string(j + 1));
-        ++run_.SheetCount;
+    size_t written = 0;
+    try {
+        for (; written < sheets.size(); ++written) {
+            OutputFile file(sheets[written]);
+            file.WriteWith([&](const std::string& path) {
+                document.WritePagesToFile(path, std::to_string(written + 1));
+            });
+            file.Replace(sheets[written]);
+        }
+    } catch (...) {
+        // A file whose split failed is left out as a whole: the sheets
+        // written before would pass for all of it.
+        for (size_t j = 0; j < written; ++j) {
+            std::error_code ignored;
+            fs::remove(ToPath(sheets[j]), ignored);
+        }
+        throw;
     }
+    run_.SheetCount += int(sheets.size());
     if (!sheets.empty()) run_.SplitSources.push_back(pdf);
 }
 
@@ -579,10 +598,10 @@ bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
     for (const FormatGroup& group : GroupByFormat(sorted)) {
         vqPDFDocument2->CloseDocument();
         vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, PageRangeText(group.pages));
-        const std::string file = GetSaveFileName(FormatFileName(mergedName, group.name));
-        const bool written = WriteOutput(*vqPDFDocument2, file);
+        const std::string file =
+            WriteOutput(*vqPDFDocument2, FormatFileName(mergedName, group.name));
         vqPDFDocument2->CloseDocument();
-        if (!written) return false;
+        if (file.empty()) return false;
         for (size_t i = 0; i < group.pages.size(); ++i) {
             SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
             row.output = file;
@@ -592,14 +611,27 @@ bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
     return true;
 }
 
-bool BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& name) {
+std::string BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& requested,
+                                   const std::string& companion) {
+    const std::string result = InSaveFolder(requested);
     try {
-        document.WriteToFile(name, false, false);
-        return true;
+        OutputFile file(result);
+        file.WriteWith([&](const std::string& path) { document.WriteToFile(path, false, false); });
+        if (options_.MIOverwrite) {
+            file.Replace(result);
+            return result;
+        }
+        // Candidates are numbered from result, never from the previous
+        // candidate; each is claimed only if nothing has it.
+        for (int n = 0;; ++n) {
+            const std::string name = NumberedFileName(result, n);
+            if (!companion.empty() && NameTaken(ReplaceExtension(name, companion))) continue;
+            if (file.PlaceNew(name)) return name;
+        }
     } catch (const std::exception& error) {
-        lastRun_.problems.push_back(name + ": " + Why(error));
-        window_.SetStatusText("Не удалось записать " + name + ": " + Why(error));
-        return false;
+        lastRun_.problems.push_back(result + ": " + Why(error));
+        window_.SetStatusText("Не удалось записать " + result + ": " + Why(error));
+        return {};
     }
 }
 

@@ -85,7 +85,8 @@ public:
 
     // The sheet files pdf of pageCount pages is split into, sheet 1 first;
     // none for fewer than two pages. With "Сохранять в папку программы" on they
-    // lie in the program's folder. Sheet files replace existing files.
+    // lie in the program's folder. Sheet files replace existing files (a link
+    // of that name is replaced itself, never the file it leads to).
     std::vector<std::string> SheetFileNames(const std::string& pdf, int pageCount) const;
 
 private:
@@ -150,15 +151,24 @@ private:
     // marked, and kept on disk when the run converted it. The number of files
     // joined.
     int JoinSources();
-    // Splits the loaded pdf into one file per sheet.
+    // Splits the loaded pdf into one file per sheet. When one cannot be
+    // written, the sheets written before are removed and the error raised.
     void SplitSheets(TvqPDFDocument& document, const std::string& pdf);
     // Reorders the pages of the merged document in vqPDFDocument1 by paper
     // format and, with distribution on, writes the pages of each format to
     // one file named after mergedName; false when one could not be written.
     bool SortPDFbyFormat(const std::string& mergedName);
-    // Writes document as name; false, with the file and the cause shown,
-    // when that fails.
-    bool WriteOutput(TvqPDFDocument& document, const std::string& name);
+    // The output requested as requested, moved into the program's folder
+    // with "Сохранять в папку программы" on.
+    std::string InSaveFolder(const std::string& requested) const;
+    // Writes document as the output requested: complete before it takes its
+    // name, which is GetSaveFileName's, claimed only where nothing has it
+    // (nor the name with its extension replaced by companion, when given), so
+    // that a run writing beside this one never takes the same name. Returns
+    // the name written; empty, with the file and the cause shown, when the
+    // write fails.
+    std::string WriteOutput(TvqPDFDocument& document, const std::string& requested,
+                            const std::string& companion = {});
     // Deletes the files of the run that it produced itself and whose path
     // occurs nowhere in the list text.
     void CleanUp(const std::vector<std::string>& files) const;

@@ -6,6 +6,8 @@
 #include "PlatformStream.h"
 #include "TextHelpers.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "\\/:";
@@ -72,6 +74,34 @@ bool IsAcceptedFile(const std::string& path) {
     return false;
 }
 
+bool NameTaken(const std::string& name) {
+    std::error_code error;
+    return fs::symlink_status(ToPath(name), error).type() != fs::file_type::not_found;
+}
+
+std::string WhyNoFile(const std::string& line) {
+    if (!IsAcceptedFile(line)) return "neither a PDF nor a KOMPAS document";
+    std::error_code error;
+    switch (fs::status(ToPath(line), error).type()) {
+    case fs::file_type::regular:
+        return {};
+    case fs::file_type::not_found:
+        return "file not found";
+    case fs::file_type::directory:
+        return "a folder, not a file";
+    case fs::file_type::fifo:
+        return "a FIFO, not a regular file";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device, not a regular file";
+    case fs::file_type::socket:
+        return "a socket, not a regular file";
+    default:
+        // A loop of links, a folder that may not be searched.
+        return error ? PlainCause(error) : "not a regular file";
+    }
+}
+
 bool IsPdfFile(const std::string& path) {
     return FoldCase(FileExtension(path)) == ".pdf";
 }
@@ -95,6 +125,10 @@ std::string MergedFileName(const std::string& pdf) {
 
 std::string FormatFileName(const std::string& mergedName, const std::string& format) {
     return ReplaceExtension(mergedName, "_" + format + ".pdf");
+}
+
+std::string NumberedFileName(const std::string& name, int n) {
+    return n == 0 ? name : ReplaceExtension(name, "_" + std::to_string(n) + ".pdf");
 }
 
 int SheetDigits(int pageCount) {

@@ -29,6 +29,13 @@ std::string InFolder(const std::filesystem::path& folder, const std::string& pat
 // Whether the batch run takes the file: ".pdf" or one of the KOMPAS kinds
 // ".cdw", ".spw", ".frw", ".kdw", in any letter case.
 bool IsAcceptedFile(const std::string& path);
+// Whether anything has the name: a file, a folder, a link (also one that
+// leads nowhere).
+bool NameTaken(const std::string& name);
+// Why a list line names no file the batch run takes and can read, in plain
+// words ("file not found", "a FIFO, not a regular file"); empty when it names
+// one.
+std::string WhyNoFile(const std::string& line);
 // Whether the file is a PDF by its extension ".pdf", in any letter case.
 bool IsPdfFile(const std::string& path);
 
@@ -39,6 +46,10 @@ std::string MergedFileName(const std::string& pdf);
 // The file of one paper format: mergedName with its extension replaced by
 // "_" + format + ".pdf".
 std::string FormatFileName(const std::string& mergedName, const std::string& format);
+
+// The n-th name an output that is not to replace a file tries: name itself
+// for 0, else name with its extension replaced by "_" + n + ".pdf".
+std::string NumberedFileName(const std::string& name, int n);
 
 // How many digits sheet numbers are written with for a PDF of pageCount pages:
 // 1 up to 9 pages, 2 up to 99, 3 up to 999, 4 from 1000 on.

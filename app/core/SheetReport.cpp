@@ -1,17 +1,7 @@
 #include "SheetReport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
-#include "FileNames.h"
-#include "PDFExceptions.h"
-#include "TemporaryName.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 std::string Fixed(double value, int decimals) {
@@ -59,31 +49,4 @@ std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows) {
         total->a4Equivalents += row.A4Equivalents();
     }
     return totals;
-}
-
-void WriteWholeFile(const std::string& name, const std::string& bytes) {
-    const fs::path target = ToPath(name);
-    const fs::path temporary = TemporaryBeside(target);
-#ifdef _WIN32
-    std::FILE* file = _wfopen(temporary.c_str(), L"wb"); // the name may be outside the code page
-#else
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-#endif
-    if (!file) throw EFileOpenError(name, std::error_code(errno, std::generic_category()));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code error;
-    if (!written || !closed) {
-        const int cause = !written ? writeError : errno;
-        fs::remove(temporary, error);
-        throw EFileWriteError(
-            name, std::error_code(cause != 0 ? cause : ENOSPC, std::generic_category()));
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw EFileWriteError(name, error);
-    }
 }

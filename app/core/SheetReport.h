@@ -28,7 +28,3 @@ std::string SheetReportText(const std::vector<SheetRow>& rows);
 
 // Sheets and A4 equivalents per format, formats in the order they first occur.
 std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows);
-
-// Writes bytes as the file name, under a name of its own until it is complete
-// (EFileOpenError or EFileWriteError, with the cause, when that fails).
-void WriteWholeFile(const std::string& name, const std::string& bytes);

@@ -98,3 +98,9 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     const int folded = NaturalCompare(FoldCase(a), FoldCase(b));
     return folded != 0 ? folded < 0 : a < b;
 }
+
+std::string PlainCause(std::error_code cause) {
+    std::string text = cause.message();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 // text with the capitals of the Latin and Cyrillic alphabets made small, so
 // two texts that differ only in letter case fold to the same bytes. Byte order
@@ -21,3 +22,6 @@ std::string CountOf(long long count, const char* one, const char* few, const cha
 // digits compared as numbers ("Лист 2" before "Лист 10"). Names equal in
 // that order fall back to their bytes, so the order is total.
 bool NaturalLess(const std::string& a, const std::string& b);
+
+// A system error in plain words: "no space left on device".
+std::string PlainCause(std::error_code cause);

@@ -18,23 +18,13 @@ std::string Number(double value) {
 
 void FolderTest::Pdf(const std::string& name,
                      const std::vector<std::pair<double, double>>& pages) const {
-    FixturePdf pdf;
-    std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i)
-        kids += std::to_string(3 + 2 * i) + " 0 R ";
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                      " >>");
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const auto [width, height] = pages[i];
-        pdf.Object(int(3 + 2 * i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(width) +
-                                       " " + Number(height) + "] /Resources << >> /Contents " +
-                                       std::to_string(4 + 2 * i) + " 0 R >>");
-        pdf.Stream(int(4 + 2 * i), "",
-                   "10 10 " + Number(width - 20) + " " + Number(height - 20) + " re S");
-    }
+    std::vector<std::pair<std::string, std::string>> described;
+    for (const auto& [width, height] : pages)
+        described.push_back(
+            {"/MediaBox [0 0 " + Number(width) + " " + Number(height) + "] /Resources << >>",
+             "10 10 " + Number(width - 20) + " " + Number(height - 20) + " re S"});
     fs::create_directories(ToPath(At(name)).parent_path());
-    WriteFileBytes(ToPath(At(name)), pdf.Finish("/Root 1 0 R"));
+    WriteFileBytes(ToPath(At(name)), PdfOfPages(described));
 }
 
 std::vector<std::string> FolderTest::Files() const {

@@ -90,6 +90,12 @@ TEST_F(RunTest, LinesThatNameNoAcceptedFileAreMarkedAndNothingElseHappens) {
     EXPECT_TRUE(fake.Calls().empty());
     EXPECT_EQ(core.LastRun().end, RunEnd::reNothing);
     EXPECT_EQ(core.LastRun().markedLines, 5);
+    // Each says why.
+    EXPECT_EQ(core.LastRun().problems,
+              (Strings{At("missing.cdw") + ": file not found",
+                       At("notes.txt") + ": neither a PDF nor a KOMPAS document",
+                       "--- " + At("gone.pdf") + ": file not found",
+                       At("folder.pdf") + ": a folder, not a file"}));
 }
 
 TEST_F(RunTest, PdfsOnlyNeverContactKompas) {
@@ -387,8 +393,9 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     core.Options().resolution = ResItem::MIRes0;
     fake.failingCalls.clear();
 
-    // A sheet file that cannot be created leaves its PDF out, marked, and
-    // the run goes on; the next run goes through.
+    // A sheet file that cannot be created leaves its PDF out, marked, with
+    // the sheets written before removed, and the run goes on; the next run
+    // goes through.
     Pdf("two.pdf", {kA4, kA4});
     Pdf("one.pdf", {kA4});
     fs::create_directories(ToPath(At("two_p2.pdf")));
@@ -398,7 +405,8 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     EXPECT_EQ(window.list, "--- " + At("two.pdf") + "\n" + At("one.pdf"));
     EXPECT_EQ(core.LastRun().problems,
               Strings{At("two.pdf") + ": cannot write " + At("two_p2.pdf") + ": is a directory"});
-    EXPECT_EQ(window.status, "Разделено листов: 1");
+    EXPECT_EQ(window.status, "Разделено листов: 0");
+    EXPECT_FALSE(Exists("two_p1.pdf"));
     EXPECT_FALSE(window.waitCursor);
     EXPECT_EQ(window.progressPosition, 0);
     fs::remove(ToPath(At("two_p2.pdf")));

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "CliRun.h"
 #include "CorpusFilters.h"
 #include "FixturePdf.h"
 #include "PeerTools.h"
@@ -18,12 +19,6 @@ using Sizes = std::vector<std::pair<double, double>>;
 
 namespace {
 const fs::path kCli = VELLUMO_CLI;
-
-struct CliResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
 
 bool Usable(const CorpusFile& file) {
     if (file.peerCheck != "ok" || file.Has("damaged")) return false;
@@ -125,15 +120,8 @@ class CliTest : public ::testing::Test {
 protected:
     // Runs the program (or the copy given) in the folder cwd.
     CliResult Run(const Strings& arguments, const fs::path& program = kCli) const {
-        std::string command =
-            "cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(program.string());
-        for (const std::string& argument : arguments)
-            command += " " + ShellQuote(argument);
-        const fs::path errors = logs / "stderr.txt";
-        CliResult result;
-        result.out = RunCommand(command + " 2>" + ShellQuote(errors.string()), &result.code);
-        result.err = ReadFileBytes(errors);
-        return result;
+        return RunCli("cd " + ShellQuote(cwd.string()) + " && ", program, arguments,
+                      logs / "stderr.txt");
     }
     // Copies a corpus file into the work folder as name.
     fs::path Copy(const CorpusFile& file, const std::string& name) const {

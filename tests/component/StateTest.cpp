@@ -2,6 +2,10 @@
 // with and without reload, failed writes, re-serialising, passwords.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -41,6 +45,21 @@ TEST(ComponentState, OpenOnALoadedComponentClosesTheOldDocumentFirst) {
               "File Not Found");
     EXPECT_TRUE(document.IsLoaded());
     EXPECT_EQ(document.FileName(), b);
+#ifndef _WIN32
+    // So is a name that leads to no file, saying what it leads to; a FIFO is
+    // never opened, which would wait for a writer.
+    const std::string fifo = (dir / "fifo.pdf").string(), loop = (dir / "loop.pdf").string(),
+                      zero = (dir / "zero.pdf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop.pdf", loop);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const auto& [name, cause] :
+         {std::pair{fifo, "not a regular file"}, std::pair{zero, "not a regular file"},
+          std::pair{loop, "Too many levels of symbolic links"}})
+        EXPECT_EQ(ErrorOf([&] { document.OpenFile(name, ""); }),
+                  "Cannot open " + name + ": " + cause);
+    EXPECT_EQ(document.FileName(), b);
+#endif
 
     document.CloseDocument();
     EXPECT_FALSE(IsHeld(b));

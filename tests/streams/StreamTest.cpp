@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #endif
 
+#include <chrono>
+#include <fstream>
+
 #include "Leafwright.h"
 #include "Stream.h"
 #include "TestSupport.h"
@@ -204,6 +207,111 @@ TEST(FileStream, FilesHeldForReadingNeedNoDescriptorsOfTheirOwn) {
                   std::string::npos)
             << e.what();
     }
+}
+#endif
+
+#ifndef _WIN32 // the descriptor limit is a POSIX one
+TEST(FileStream, FilesReadInPlaceAreReadOnlyAsTheFileThatWasOpened) {
+    // Files read in place (beyond what is read whole when opened), each
+    // dated an hour back as files of a join usually are, so that any write
+    // gives a new time whatever the clock's steps.
+    TempDir dir;
+    const int64_t size = int64_t{5} << 20;
+    const int kFiles = 80; // more than the pool keeps open
+    auto lay = [&](const fs::path& path, char fill) {
+        auto out = PlatformFileStream::Create(path);
+        out->Seek(size - 4096, SeekOrigin::soBeginning);
+        out->Write(std::string(4096, fill).data(), 4096);
+        out.reset();
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    std::vector<PlatformStreamPtr> held;
+    for (int i = 0; i < kFiles; ++i) {
+        lay(dir / ("f" + std::to_string(i) + ".pdf"), 'a');
+        held.push_back(PlatformFileStream::OpenRead(dir / ("f" + std::to_string(i) + ".pdf")));
+    }
+    auto read = [&](int i) {
+        auto in = MakeStream<TvqFileStream>(held[size_t(i)], size - 10, 10, true);
+        return ReadAll(*in);
+    };
+    auto changed = [&](int i) {
+        try {
+            read(i);
+        } catch (const EPlatformStream& e) {
+            return std::string(e.what());
+        }
+        return std::string("read");
+    };
+    auto changedText = [&](int i) {
+        return "Cannot read " + (dir / ("f" + std::to_string(i) + ".pdf")).string() +
+               ": the file changed while it was open";
+    };
+    EXPECT_EQ(read(0), std::string(10, 'a'));
+
+    // Replaced by another file of the same size: the descriptor of the first
+    // file was closed by now (the pool keeps fewer than kFiles), and the name
+    // leads to another file.
+    lay(dir / "other.pdf", 'b');
+    fs::rename(dir / "other.pdf", dir / "f1.pdf");
+    EXPECT_EQ(changed(1), changedText(1));
+
+    // Written in place while held open, and written in place once closed.
+    for (const int i : {kFiles - 1, 2}) {
+        SCOPED_TRACE(i);
+        {
+            std::fstream out(dir / ("f" + std::to_string(i) + ".pdf"),
+                             std::ios::in | std::ios::out | std::ios::binary);
+            out.seekp(size - 5);
+            out.write("b", 1);
+        }
+        EXPECT_EQ(changed(i), changedText(i));
+    }
+    // The others read on.
+    EXPECT_EQ(read(3), std::string(10, 'a'));
+    EXPECT_EQ(read(kFiles - 2), std::string(10, 'a'));
+}
+
+TEST(FileStream, OpensFindRoomUnderALowDescriptorLimit) {
+    // With the limit this low, the pool keeps a single descriptor, and it is
+    // the last one the process may open: opening files (to read or to write)
+    // takes it back from the pool instead of failing.
+    TempDir dir;
+    const int64_t size = int64_t{5} << 20;
+    std::vector<fs::path> files;
+    for (int i = 0; i < 30; ++i) {
+        files.push_back(dir / ("f" + std::to_string(i) + ".pdf"));
+        auto out = PlatformFileStream::Create(files.back());
+        out->Seek(size - 1, SeekOrigin::soBeginning);
+        out->Write("x", 1);
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Room for one descriptor beyond what the process holds now (the listing
+    // counts its own).
+    int open = -1;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++open;
+    }
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(open + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::string failure;
+    std::vector<PlatformStreamPtr> held;
+    try {
+        for (const fs::path& file : files)
+            held.push_back(PlatformFileStream::OpenRead(file));
+        for (int round = 0; round < 2; ++round)
+            for (const PlatformStreamPtr& stream : held) {
+                auto in = MakeStream<TvqFileStream>(stream, size - 1, 1, true);
+                if (ReadAll(*in) != "x") failure = "misread";
+            }
+        PlatformFileStream::Create(dir / "out.pdf");
+    } catch (const EPlatformStream& e) {
+        failure = e.what();
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(failure, "");
 }
 #endif
 

@@ -53,3 +53,20 @@ std::string BuildPdf(const std::vector<std::string>& objects, const std::string&
         pdf.Object(static_cast<int>(i + 1), objects[i]);
     return pdf.Finish("/Root 1 0 R " + trailer);
 }
+
+std::string PdfOfPages(const std::vector<std::pair<std::string, std::string>>& pages) {
+    FixturePdf pdf;
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(3 + 2 * i) + " 0 R ";
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                      " >>");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const int page = static_cast<int>(3 + 2 * i);
+        pdf.Object(page, "<< /Type /Page /Parent 2 0 R " + pages[i].first + " /Contents " +
+                             std::to_string(page + 1) + " 0 R >>");
+        pdf.Stream(page + 1, "", pages[i].second);
+    }
+    return pdf.Finish("/Root 1 0 R");
+}

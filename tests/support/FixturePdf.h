@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FixturePdf {
@@ -46,3 +47,8 @@ private:
 // extra trailer entries.
 std::string BuildPdf(const std::vector<std::string>& objects, const std::string& trailer = {},
                      const std::string& header = "%PDF-1.4\n");
+
+// A file of one page per entry of pages, each given by the entries of its
+// dictionary beyond /Type and /Parent (its /MediaBox, say) and the data of
+// its content stream: catalog 1, page tree 2, then each page and its content.
+std::string PdfOfPages(const std::vector<std::pair<std::string, std::string>>& pages);
