@@ -111,3 +111,20 @@ int TvqFlateEncode::EncodeString(std::string_view bytes) {
                   });
     return source_.WriteString(compressed);
 }
+
+std::optional<std::string> TvqFlateEncode::Compress(TvqStream& source, int64_t limit) {
+    constexpr int kPiece = 65536;
+    std::string compressed;
+    Deflater deflater;
+    auto append = [&compressed](const uint8_t* data, size_t size) {
+        compressed.append(reinterpret_cast<const char*>(data), size);
+    };
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
+    for (int64_t total = 0;;) {
+        const int n = std::max(source.ReadBytes(piece.get(), kPiece), 0);
+        total += n;
+        if (total > limit) return std::nullopt;
+        deflater.Feed(piece.get(), static_cast<size_t>(n), n < kPiece, append);
+        if (n < kPiece) return compressed;
+    }
+}

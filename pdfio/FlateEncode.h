@@ -1,6 +1,9 @@
 // The Flate filter's encoder: zlib-wrapped deflate data made by zlib.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "Stream.h"
@@ -18,4 +21,10 @@ public:
     int EncodeAll(TvqStream& target, int count) override;
     // Compresses bytes and writes the result to the encoder's stream.
     int EncodeString(std::string_view bytes) override;
+
+    // Compresses everything source delivers from where it stands, read and
+    // fed to the compressor in pieces, so that only the compressed bytes are
+    // held; nothing when source delivers more than limit bytes (reading
+    // stops there).
+    static std::optional<std::string> Compress(TvqStream& source, int64_t limit);
 };

@@ -98,9 +98,15 @@ void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
     // Without a trailer the catalog is not found (ExBadRootObj).
     if (auto trailer = reader_->Trailer()) trailer_ = std::move(trailer);
 
-    if (TvqPDBaseObject* value = trailer_->Lookup("Encrypt"); value && !value->IsNull()) {
-        auto* dict = value->As<TvqPDDictionary>();
-        if (!dict) throw ExUnsupportedEncryption();
+    if (const TvqPDBaseObject* named = trailer_->LookupRaw("Encrypt"); named && !named->IsNull()) {
+        // An encryption dictionary the file lost leaves its strings and
+        // streams undecipherable: nothing true can be read or written.
+        TvqPDBaseObject* value = trailer_->Lookup("Encrypt");
+        auto* dict = value ? value->As<TvqPDDictionary>() : nullptr;
+        if (!dict)
+            throw ExUnsupportedEncryption(value ? "Unsupported encryption"
+                                                : "Encrypted PDF: the encryption dictionary "
+                                                  "cannot be read");
         encrypt_ = dict;
     }
     isEncrypted_ = ReadEncryptionSettings();

@@ -9,6 +9,7 @@
 #include "PDDocument.h"
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
+#include "PDName.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ void TvqPDPageTree::Walk() {
     auto enter = [&](TvqPDDictionary* node, TvqPDInheritedProperty* parent) {
         // Nodes below the bound are hostile, not a document's structure.
         if (stack.size() >= vqLimits::kMaxPageTreeDepth)
-            throw Located(ExBadPage(), node->ObjectNumber(), -1);
+            throw Located(ExBadPage("Page tree deeper than " +
+                                    std::to_string(vqLimits::kMaxPageTreeDepth) + " levels"),
+                          node->ObjectNumber(), -1);
         TvqPDInheritedProperty* property = inherit(node, parent);
         TvqPDBaseObject* kids = node->Lookup("Kids");
         if (!kids || !kids->IsArray()) return false;
@@ -180,10 +183,14 @@ void TvqPDPageTree::InsertPagesFrom(int32_t position, TvqPDDocument& source, int
 
 void TvqPDPageTree::Flush() {
     if (!collected_) return;
+    // A root that the file lost, or that is no object of its own, is made
+    // anew: the written tree holds exactly the pages listed.
+    if (!Dict() || !Dict()->IsIndirect()) MakeRoot();
     for (const auto& page : pages_)
         page->Flush();
     changed_ = true;
-    if (!Dict() || !Dict()->IsDictionaryOfType("Pages")) return;
+    if (!Dict()->IsDictionaryOfType("Pages"))
+        Dict()->SetEntry("Type", std::make_unique<TvqPDName>("Pages"));
     auto kids = std::make_unique<TvqPDArray>(Dict()->Document());
     for (const PageRef& ref : pageRefs_)
         kids->Add(std::make_unique<TvqPDIndirectRef>(ref.number, ref.generation));
@@ -194,4 +201,22 @@ void TvqPDPageTree::Flush() {
     countLooked_ = true;
     Dict()->RemoveEntry("Count");
     Dict()->AddEntry("Count", std::move(pageCount));
+    // The catalog names the root that was flushed.
+    TvqPDDictionary& catalog = *Owner()->Dict();
+    const TvqPDBaseObject* named = catalog.LookupRaw("Pages");
+    if (!named || !named->IsReference() || named->ObjectNumber() != Dict()->ObjectNumber())
+        catalog.SetEntry("Pages", std::make_unique<TvqPDIndirectRef>(Dict()->ObjectNumber(),
+                                                                     Dict()->Generation()));
+}
+
+void TvqPDPageTree::MakeRoot() {
+    TvqPDBaseDoc& core = *Document()->BaseDoc();
+    const int32_t number = core.NewObjectNumber();
+    auto root = std::make_unique<TvqPDDictionary>(&core, number, 0);
+    // A direct root passes on what its pages inherit.
+    if (Dict())
+        for (int i = 0; i < Dict()->Count(); ++i)
+            root->AddEntry(Dict()->KeyAt(i), Dict()->RawValueAt(i)->Clone());
+    SetDict(root.get());
+    core.AddObject(std::move(root));
 }

@@ -10,8 +10,8 @@
 // once, so loops through /Kids end and deep trees cannot exhaust the call
 // stack. A node without a usable /Kids ends the whole walk; the pages listed
 // so far stay listed. A tree deeper than vqLimits::kMaxPageTreeDepth is
-// refused: the walk raises ExBadPage with the object number of the first node
-// below the bound.
+// refused: the walk raises ExBadPage ("Page tree deeper than 65536 levels")
+// with the object number of the first node below the bound.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +53,9 @@ public:
                          int option);
 
     // Flushes every page and makes the tree flat: /Kids lists every page in
-    // order and /Count is the number of pages. Nothing happens before the
-    // first page access.
+    // order and /Count is the number of pages; a root the file lost (or a
+    // direct one) is replaced by a new node that the catalog names. Nothing
+    // happens before the first page access.
     void Flush() override;
     // A page was deleted, or the tree was flushed.
     bool Changed() const { return changed_; }
@@ -69,6 +70,8 @@ private:
     void CollectPages();
     void Walk();
     TvqPDInteger* CountObject();
+    // Makes a new indirect root node (taking over a direct root's entries).
+    void MakeRoot();
 
     bool collected_ = false;
     // What every node and page inherits, owned here for all of them so that no

@@ -61,16 +61,20 @@ void TvqPDWriter::Write(PlatformStreamPtr stream) {
         linearization->SetWritten(true);
 
     TvqOutputStream& output = *output_;
+    TvqPDDictionary* const own = document_.EncryptDictionary();
+    // Built before anything is written: a damaged file may reach the
+    // dictionary from its pages (its number given to another object as well),
+    // and whatever reaches it first must write the dictionary of the output.
+    TvqPDDictionary* const encrypt = BuildEncryptDictionary();
+    // The trailer names it by the number of the document's table, which the
+    // serialisation maps to the number it is written under.
+    if (encrypt && encrypt->IsIndirect())
+        document_.TrailerForWrite()->SetEntry(
+            "Encrypt", std::make_unique<TvqPDIndirectRef>(encrypt->ObjectNumber(), 0));
     document_.RootDictionary()->Serialize(output, incremental, *xref_);
     document_.InfoDictionary()->Serialize(output, incremental, *xref_);
-    TvqPDDictionary* const own = document_.EncryptDictionary();
-    if (TvqPDDictionary* encrypt = BuildEncryptDictionary()) {
-        if (encrypt->IsIndirect()) {
-            document_.TrailerForWrite()->SetEntry(
-                "Encrypt", std::make_unique<TvqPDIndirectRef>(encrypt->ObjectNumber(), 0));
-            encrypt->Serialize(output, incremental, *xref_);
-        }
-        if (own) own->SetWritten(true);
+    if (encrypt) {
+        if (encrypt->IsIndirect()) encrypt->Serialize(output, incremental, *xref_);
     } else if (own && own->IsIndirect()) {
         own->Serialize(output, incremental, *xref_);
     }

@@ -5,6 +5,7 @@
 
 #include "Encrypt.h"
 #include "FlateDecode.h"
+#include "FlateEncode.h"
 #include "Leafwright.h"
 #include "Limits.h"
 #include "PDDictionary.h"
@@ -32,13 +33,6 @@ std::string ReadToEnd(TvqStream& stream, int64_t limit = INT64_MAX) {
 }
 
 int64_t decodeLimit = vqLimits::kDefaultMaxStreamBytes;
-
-std::string Deflated(std::string_view bytes) {
-    auto platform = std::make_shared<PlatformMemoryStream>();
-    auto flate = MakeStream<TvqFlateStream>(MakeStream<TvqMemoryStream>(platform, 0, 0, false));
-    flate->WriteString(bytes);
-    return std::move(platform->Bytes());
-}
 
 bool IsDecodedKind(TvqStreamKind kind) {
     return kind == skFlate || kind == skLZW || kind == skASCIIHex || kind == skASCII85 ||
@@ -175,19 +169,21 @@ std::string TvqPDStream::EncodeForWrite() {
     std::string result;
     if (!DecodesFilters()) {
         result = StoredBytes();
-    } else {
-        std::string decoded = DecodedBytes();
-        if (dictionary.IsDictionaryOfType("Metadata")) {
-            if (dictionary.LookupRaw("Filter")) {
-                dictionary.RemoveEntry("Filter");
-                dictionary.RemoveEntry("DecodeParms");
-            }
-            result = std::move(decoded);
-        } else {
+    } else if (dictionary.IsDictionaryOfType("Metadata")) {
+        result = DecodedBytes();
+        if (dictionary.LookupRaw("Filter")) {
+            dictionary.RemoveEntry("Filter");
             dictionary.RemoveEntry("DecodeParms");
-            dictionary.SetEntry("Filter", std::make_unique<TvqPDName>("FlateDecode"));
-            result = Deflated(decoded);
         }
+    } else {
+        // Decoded and compressed again in pieces: what is held is the
+        // compressed data, never the decoded.
+        Rewind();
+        std::optional<std::string> compressed = TvqFlateEncode::Compress(*data_, Limit());
+        if (!compressed) throw TooLarge();
+        result = std::move(*compressed);
+        dictionary.RemoveEntry("DecodeParms");
+        dictionary.SetEntry("Filter", std::make_unique<TvqPDName>("FlateDecode"));
     }
     SetLength(result.size());
     return result;
@@ -195,13 +191,40 @@ std::string TvqPDStream::EncodeForWrite() {
 
 std::string TvqPDStream::DecodedBytes() {
     if (!data_) return {};
+    const int64_t limit = Limit();
+    // Data of up to a piece is read once. Longer data is first only counted
+    // and then read into a buffer of its size, so that a decompression bomb
+    // fails holding no more than a piece, and nothing ever holds more than
+    // the data itself.
+    constexpr int64_t kPiece = 1 << 20;
     Rewind();
-    // The decoder itself ends at kMaxDecodedBytes; data that long was cut.
-    const int64_t limit = std::min(decodeLimit, vqLimits::kMaxDecodedBytes - 1);
-    std::string decoded = ReadToEnd(*data_, limit);
-    if (static_cast<int64_t>(decoded.size()) > limit)
-        throw Located(ExStreamTooLarge(), IsIndirect() ? ObjectNumber() : ParentNumber(), -1);
+    std::string decoded = ReadToEnd(*data_, std::min(limit, kPiece));
+    if (static_cast<int64_t>(decoded.size()) <= std::min(limit, kPiece)) return decoded;
+    decoded = std::string();
+    Rewind();
+    int64_t size = 0;
+    uint8_t piece[65536];
+    for (int n; size <= limit && (n = data_->ReadBytes(piece, sizeof piece)) > 0;)
+        size += n;
+    if (size > limit) throw TooLarge();
+    Rewind();
+    decoded.resize(static_cast<size_t>(size));
+    for (int64_t at = 0; at < size;) {
+        const int n = data_->ReadBytes(reinterpret_cast<uint8_t*>(decoded.data() + at),
+                                       static_cast<int>(std::min<int64_t>(size - at, INT_MAX)));
+        if (n <= 0) break;
+        at += n;
+    }
     return decoded;
+}
+
+int64_t TvqPDStream::Limit() {
+    // The decoder itself ends at kMaxDecodedBytes; data that long was cut.
+    return std::min(decodeLimit, vqLimits::kMaxDecodedBytes - 1);
+}
+
+ExStreamTooLarge TvqPDStream::TooLarge() const {
+    return Located(ExStreamTooLarge(), IsIndirect() ? ObjectNumber() : ParentNumber(), -1);
 }
 
 int64_t TvqPDStream::DecodeLimit() {

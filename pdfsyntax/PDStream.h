@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "Leafwright.h"
 #include "PDBaseObject.h"
 #include "Stream.h"
 
@@ -106,6 +107,10 @@ public:
 
 private:
     TvqStream& CheckedData() const;
+    // The decoded size DecodedBytes and EncodeForWrite accept.
+    static int64_t Limit();
+    // The error for data past Limit, naming this stream's object.
+    ExStreamTooLarge TooLarge() const;
     // Sets /Length to a direct integer of the size unless it already is one.
     void SetLength(size_t size);
 

@@ -1,7 +1,9 @@
 #include "PDString.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -15,6 +17,19 @@ int HexGroup(std::string_view digits, size_t from, size_t count) {
     unsigned value = 0;
     auto [end, error] = std::from_chars(group, group + count, value, 16);
     return error == std::errc() && end == group + count ? static_cast<int>(value) : -1;
+}
+
+// Two hexadecimal digits per byte.
+std::string HexDigits(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string digits;
+    digits.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        digits += kHex[byte >> 4];
+        digits += kHex[byte & 15];
+    }
+    return digits;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -114,15 +129,7 @@ std::unique_ptr<TvqPDString> TvqPDString::CreateUnicode(std::string_view text) {
 }
 
 std::unique_ptr<TvqPDString> TvqPDString::CreateHex(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string digits;
-    digits.reserve(2 * bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        digits += kHex[byte >> 4];
-        digits += kHex[byte & 15];
-    }
-    return std::make_unique<TvqPDString>(std::move(digits), true);
+    return std::make_unique<TvqPDString>(HexDigits(bytes), true);
 }
 
 std::string TvqPDString::Text() const {
@@ -160,8 +167,13 @@ std::string TvqPDString::Bytes() const {
 
 void TvqPDString::AppendText(std::string& text) const {
     if (isHex_) {
+        // A damaged string keeps the bytes it stands for, written as valid
+        // digits.
+        const bool valid = std::all_of(rawText_.begin(), rawText_.end(), [](char c) {
+            return std::isxdigit(static_cast<uint8_t>(c));
+        });
         text += '<';
-        text += rawText_;
+        text += valid ? rawText_ : HexDigits(Bytes());
         text += '>';
         return;
     }

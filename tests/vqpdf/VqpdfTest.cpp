@@ -191,7 +191,8 @@ TEST_F(VqpdfTest, InfoReadsPageTreesUpToTheDepthBoundAndRefusesDeeperOnes) {
         } else {
             EXPECT_EQ(run.exitCode, 1);
             // The message names the first node past the bound.
-            EXPECT_EQ(run.err, "Bad Page object (object " + std::to_string(depth + 1) + ")\n");
+            EXPECT_EQ(run.err, "Page tree deeper than 65536 levels (object " +
+                                   std::to_string(depth + 1) + ")\n");
         }
     }
 }
