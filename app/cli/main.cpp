@@ -24,6 +24,7 @@
 #include "ConsoleArguments.h"
 #include "ConsoleWindow.h"
 #include "PlatformStream.h"
+#include "VellumoVersion.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,10 @@ int Run(const std::vector<std::string>& arguments) {
     BatchCore core(window, *automation, ProgramFolder());
 
     const ConsoleArguments parsed = ParseConsoleArguments(arguments, core.Options());
+    if (parsed.version) {
+        std::cout << kProgram << ' ' << kVellumoVersion << '\n';
+        return 0;
+    }
     if (parsed.help) {
         for (const std::string& line : ConsoleHelpLines())
             std::cout << line << '\n';

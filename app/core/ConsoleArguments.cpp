@@ -76,6 +76,8 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
             options.passwords.push_back(argument.substr(11));
         } else if (argument == "-h" || argument == "--help") {
             parsed.help = true;
+        } else if (argument == "--version") {
+            parsed.version = true;
         } else if (argument == "--subfolders") {
             options.MISubFolders = true;
         } else if (argument == "--save-params") {
@@ -109,6 +111,7 @@ std::vector<std::string> ConsoleHelpLines() {
         "очереди, затем пустой)",
         "-- - Дальше только файлы и папки",
         "-h, --help - Эта справка",
+        "--version - Версия программы",
         "Код завершения: 0 - обработаны все строки, 3 - есть строки \"--- \" (файл не найден, "
         "не открылся или не обработан) или ошибки конвертации, 1 - ошибка загрузки Компаса, "
         "нет конвертера или не записан общий файл, 2 - не указаны файлы",

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "VellumoVersion.h"
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -332,6 +334,8 @@ void TForm1::MIHelpClick() {
     QStringList lines;
     for (const std::string& line : SwitchHelpLines())
         lines << Text(line);
+    // Which version is running, for reports of a fault.
+    lines << "" << QString("%1 %2").arg(kApplicationTitle, kVellumoVersion);
     QMessageBox box(QMessageBox::NoIcon, kHelpCaption, lines.join('\n'), QMessageBox::Ok, this);
     box.setObjectName("HelpBox");
     box.exec();
