@@ -63,8 +63,14 @@ function option(name, value, command) {
 END {
     print prefix "_words=" quoted(words)
     print prefix "_takes=" quoted(" " takes " ")
+    # In a fixed order, so that every build writes the same file.
+    sorted = "LC_ALL=C sort"
     print "declare -A " prefix "_options=()"
-    for (c in options) print prefix "_options[" c "]=" quoted(options[c])
+    fflush()
+    for (c in options) print prefix "_options[" c "]=" quoted(options[c]) | sorted
+    close(sorted)
     print "declare -A " prefix "_values=()"
-    for (o in values) { v = values[o]; gsub(/\|/, " ", v); print prefix "_values[" o "]=" quoted(v) }
+    fflush()
+    for (o in values) { v = values[o]; gsub(/\|/, " ", v); print prefix "_values[" o "]=" quoted(v) | sorted }
+    close(sorted)
 }
