@@ -12,7 +12,10 @@ PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libb
 
 # Only the Windows cross-build and its test run under Wine need these.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip
-                  xvfb xauth)
+                  wixl xvfb xauth)
+
+# Only the Debian package's checks need these.
+PACKAGE_PACKAGES=(lintian man-db)
 
 deps() { # package names (default: the native build's)
   local wanted=("$@")
@@ -56,16 +59,35 @@ main_job() {
    done)
 }
 
-# A Debian package of the installed programs, then a check that the package
-# unpacks into a scratch root and its vellumo-cli starts from there.
+# The Debian package: a Release build of its own with Debian's build flags
+# (all hardening on), stripped, checked by lintian (which must find no error
+# and no warning; a warning we accept would be explained, with its reason,
+# in an override file installed as /usr/share/lintian/overrides/vellumo) and
+# kept under 12 MiB installed; then the package is
+# unpacked into a scratch root, where each program must answer --version
+# with the project's version and each manual page must render.
 package() {
-  configure_build build
-  (cd build && cpack -G DEB >/dev/null)
-  local deb root
-  deb=$(ls -t build/vellumo_*.deb | head -n 1)
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    configure_build build-package -DCMAKE_BUILD_TYPE=Release -DVELLUMO_TESTS=OFF -DVELLUMO_BENCH=OFF
+  rm -f build-package/vellumo_*.deb
+  (cd build-package && cpack -G DEB >/dev/null)
+  local deb root version program page
+  deb=$(ls build-package/vellumo_*.deb)
+  lintian --fail-on error,warning "$deb"
+  [ "$(dpkg-deb -f "$deb" Installed-Size)" -lt 12288 ] ||
+    { echo "$deb takes $(dpkg-deb -f "$deb" Installed-Size) KiB installed" >&2; return 1; }
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
   root=$(mktemp -d)
   dpkg -x "$deb" "$root"
-  "$root/usr/bin/vellumo-cli" --help >/dev/null
+  for program in vellumo vellumo-cli vqpdf; do
+    [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] ||
+      { echo "$program --version does not say $version" >&2; return 1; }
+    page="$root/usr/share/man/man1/$program.1.gz"
+    [ -z "$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)" ] ||
+      { echo "$page does not render cleanly" >&2; return 1; }
+  done
   echo "Package: $deb ($(dpkg-deb -f "$deb" Installed-Size) KiB installed)"
   dpkg -c "$deb" | awk '{print "  " $6}' | grep -v '/$'
   rm -rf "$root"
@@ -100,14 +122,29 @@ windows_build() { # targets...
 
 package_windows() {
   windows_build vellumo vellumo-cli vqpdf
-  local stage=build-win/package/vellumo-windows
-  rm -rf build-win/package
+  local package=build-win/package stage=build-win/package/vellumo-windows
+  rm -rf "$package"
   mkdir -p "$stage"
   cp build-win/app/vellumo.exe build-win/app/vellumo-cli.exe build-win/tools/vqpdf/vqpdf.exe "$stage"/
   x86_64-w64-mingw32-strip "$stage"/*.exe
   cp packaging/windows/README.txt "$stage"/
-  (cd build-win/package && zip -q -r ../vellumo-windows.zip vellumo-windows)
-  echo "Package: build-win/vellumo-windows.zip"
+  (cd "$package" && zip -q -r ../vellumo-windows.zip vellumo-windows)
+  windows_msi build-win/vellumo.msi "$(windows_version)"
+  echo "Package: build-win/vellumo-windows.zip, build-win/vellumo.msi"
+}
+
+windows_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt
+}
+
+# The MSI of the zip's files. wixl takes the files from beside its source;
+# with vellumo.exe among them the MSI also has the Start-menu shortcut.
+windows_msi() { # output, version
+  local window=()
+  [ -f build-win/package/vellumo-windows/vellumo.exe ] && window=(-D Window=yes)
+  cp packaging/windows/vellumo.wxs build-win/package/
+  (cd build-win/package &&
+   wixl -a x64 -D Version="$2" -D SourceDir=vellumo-windows "${window[@]}" -o "$ROOT/$1" vellumo.wxs)
 }
 
 # Wine with a scratch prefix of its own and one wineserver kept alive for the
@@ -171,6 +208,14 @@ test_windows() {
   done
   [ "$code" = 0 ] || failed=1
   timeout -k 10 1800 "$ROOT/tests/windows/window.sh" "$ROOT" || failed=1
+  # The installer, with a later version of itself to upgrade to.
+  local version next
+  version=$(windows_version)
+  next=${version%.*}.$((${version##*.} + 1))
+  windows_msi build-win/vellumo-next.msi "$next"
+  echo "== the installer under Wine"
+  timeout -k 10 900 "$ROOT/tests/windows/installer.sh" build-win/vellumo.msi "$version" \
+    build-win/vellumo-next.msi "$next" build-win/vellumo-windows.zip || failed=1
   return $failed
 }
 
@@ -196,7 +241,7 @@ case "$cmd" in
   asan) deps; configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMO_SANITIZE=ON -DVELLUMO_BENCH=OFF \
           -DVELLUMO_WERROR=ON; run_tests build-asan ;;
   fuzz) deps; fuzz "${2:-20}" ;;
-  package) deps; package ;;
+  package) deps; deps "${PACKAGE_PACKAGES[@]}"; package ;;
   test-windows) deps "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"; test_windows ;;
   package-windows) deps "${WINDOWS_PACKAGES[@]}"; package_windows ;;
   bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release

@@ -23,6 +23,7 @@
 #include "PlatformStream.h"
 #include "ProgramFolder.h"
 #include "TemporaryFile.h"
+#include "VellumoVersion.h"
 
 namespace {
 constexpr char kProgram[] = "vellumo-cli";
@@ -50,6 +51,10 @@ int Run(const std::vector<std::string>& arguments) {
     BatchCore core(window, *automation, ProgramFolder());
 
     const ConsoleArguments parsed = ParseConsoleArguments(arguments, core.Options());
+    if (parsed.version) {
+        std::cout << kProgram << ' ' << kVellumoVersion << '\n';
+        return 0;
+    }
     if (parsed.help) {
         for (const std::string& line : ConsoleHelpLines())
             std::cout << line << '\n';

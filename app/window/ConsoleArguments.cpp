@@ -56,6 +56,8 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
             options.passwords.push_back(argument.substr(11));
         } else if (argument == "-h" || argument == "--help") {
             parsed.help = true;
+        } else if (argument == "--version") {
+            parsed.version = true;
         } else if (ApplyConsoleOption(argument, options, error)) {
             if (parsed.error.empty()) parsed.error = error;
         } else if (argument.rfind("--", 0) == 0) {
@@ -90,6 +92,7 @@ std::vector<std::string> ConsoleHelpLines() {
         "очереди, затем пустой)",
         "-- - Дальше только файлы и папки",
         "-h, --help - Эта справка",
+        "--version - Версия программы",
         "Код завершения: 0 - обработаны все строки, 3 - есть строки \"--- \" (файл не найден, "
         "не открылся или не обработан) или ошибки конвертации, 1 - ошибка загрузки Компаса, "
         "нет конвертера или не записан общий файл, 2 - не указаны файлы",

@@ -10,6 +10,7 @@
 
 struct ConsoleArguments {
     bool help = false;                // "-h" or "--help"
+    bool version = false;             // "--version"
     std::string error;                // the first option that was not understood, with why
     std::vector<std::string> program; // what the program's command line takes
 };

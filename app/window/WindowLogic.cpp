@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "RunReport.h"
 #include "TextHelpers.h"
+#include "VellumoVersion.h"
 
 WindowLogic::WindowLogic(WindowView& view, Automation& automation,
                          std::filesystem::path programFolder)
@@ -117,7 +118,8 @@ std::string WindowLogic::HelpText() {
     std::string text;
     for (const std::string& line : SwitchHelpLines())
         text += line + '\r';
-    return text;
+    // Which version is running, for reports of a fault.
+    return text + '\r' + kApplicationTitle + ' ' + kVellumoVersion + '\r';
 }
 
 std::string WindowLogic::PercentText(int position, int maximum) {

@@ -12,6 +12,7 @@
 #include "FixturePdf.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
+#include "VellumoVersion.h"
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -395,6 +396,14 @@ TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
                                "--resolution=", "--save-params"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(Run({"-h", "-s", "x.pdf"}).out, result.out);
+}
+
+TEST_F(CliTest, VersionIsTheProjectVersionOnStdout) {
+    // Before any run: the files named beside it are not touched.
+    const CliResult result = Run({"-s", "--version", "x.pdf"});
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out, std::string("vellumo-cli ") + kVellumoVersion + "\n");
+    EXPECT_EQ(result.err, "");
 }
 
 TEST_F(CliTest, ProgressBarOnlyOnATerminal) {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "VellumoVersion.h"
 
 namespace {
 struct CheckOption {
@@ -320,7 +321,10 @@ TEST_F(WindowOptionsTest, HelpBoxListsTheSwitches) {
                          "-s - Разбить PDF на листы\n"
                          "-m - Объединять файлы PDF в один\n"
                          "-f - Распределять листы по форматам в разных файлах\n"
-                         "-o - Перезаписывать существующие файлы PDF");
+                         "-o - Перезаписывать существующие файлы PDF\n"
+                         "\n"
+                         "Vellumo " +
+                             QString(kVellumoVersion));
 }
 
 TEST_F(WindowOptionsTest, StayOnTopTogglesAndDropsStillWork) {

@@ -1,6 +1,7 @@
 # Installs the build into a scratch root with DESTDIR, checks that the
-# programs, the desktop entry and the icon are there, and starts the installed
-# vellumo-cli. Run as: cmake -DBUILD_DIR=... -DSCRATCH=... -P InstallTree.cmake
+# programs, their manual pages and bash completion, the desktop entry and the
+# icon are there, and starts the installed programs.
+# Run as: cmake -DBUILD_DIR=... -DSCRATCH=... -DVERSION=... -P InstallTree.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 set(ENV{DESTDIR} "${SCRATCH}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
@@ -9,10 +10,12 @@ if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${installed}")
 endif()
 
-set(expected usr/bin/vellumo-cli usr/bin/vqpdf)
+set(expected usr/bin/vellumo-cli usr/bin/vqpdf
+    usr/share/man/man1/vellumo-cli.1.gz usr/share/man/man1/vqpdf.1.gz
+    usr/share/bash-completion/completions/vellumo-cli usr/share/bash-completion/completions/vqpdf)
 if(EXISTS "${BUILD_DIR}/app/vellumo")
-  list(APPEND expected usr/bin/vellumo usr/share/applications/vellumo.desktop
-       usr/share/icons/hicolor/scalable/apps/vellumo.svg)
+  list(APPEND expected usr/bin/vellumo usr/share/man/man1/vellumo.1.gz
+       usr/share/applications/vellumo.desktop usr/share/icons/hicolor/scalable/apps/vellumo.svg)
 endif()
 foreach(file ${expected})
   if(NOT EXISTS "${SCRATCH}/${file}")
@@ -25,4 +28,15 @@ execute_process(COMMAND "${SCRATCH}/usr/bin/vellumo-cli" --help
 if(NOT code EQUAL 0 OR NOT help MATCHES "-e - ")
   message(FATAL_ERROR "installed vellumo-cli --help: exit ${code}\n${help}")
 endif()
+# Each installed program answers --version with its name and the project's
+# version, without a display.
+foreach(program vellumo-cli vqpdf vellumo)
+  if(EXISTS "${SCRATCH}/usr/bin/${program}")
+    execute_process(COMMAND "${SCRATCH}/usr/bin/${program}" --version
+                    RESULT_VARIABLE code OUTPUT_VARIABLE shown)
+    if(NOT code EQUAL 0 OR NOT shown STREQUAL "${program} ${VERSION}\n")
+      message(FATAL_ERROR "installed ${program} --version: exit ${code}: ${shown}")
+    endif()
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")

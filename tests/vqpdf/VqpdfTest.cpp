@@ -15,6 +15,7 @@
 #include "Limits.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
+#include "VellumoVersion.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(VqpdfTest, InfoReadsPageTreesUpToTheDepthBoundAndRefusesDeeperOnes) {
         } else {
             EXPECT_EQ(run.exitCode, 1);
             // The message names the first node past the bound.
-            EXPECT_EQ(run.err, "Page tree deeper than 65536 levels (object " +
+            EXPECT_EQ(run.err, "vqpdf: " + source.string() + ": Page tree deeper than 65536 levels (object " +
                                    std::to_string(depth + 1) + ")\n");
         }
     }
@@ -256,7 +257,8 @@ TEST_F(VqpdfTest, PasswordOpensAnEncryptedFile) {
     for (const std::string& wrong : {std::string(), std::string("wrong password")}) {
         const ToolRun refused = Vqpdf({"info", file.path.string(), "--password", wrong});
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(refused.err, "Encrypted PDF: Password required for loading\n");
+        EXPECT_EQ(refused.err, "vqpdf: " + file.path.string() +
+                                   ": Encrypted PDF: Password required for loading\n");
         EXPECT_EQ(refused.out, "");
     }
 
@@ -396,32 +398,92 @@ TEST_F(VqpdfTest, JoinWithBookmarksGivesEachInputAnEntryOverItsOutline) {
     EXPECT_EQ(Outline(output), expected);
 }
 
-TEST_F(VqpdfTest, FailuresExitWith1AndTheMessageAlone) {
+TEST_F(VqpdfTest, JoinTriesEachPasswordForEveryInput) {
+    const CorpusFile locked = PasswordFile();
+    SCOPED_TRACE(locked.file);
+    const std::string a = source.string(), l = locked.path.string(), out = output.string();
+    const int pages = 3 + std::atoi(locked.pages.c_str());
+    // The protected input as the base (the last) and as an inserted one.
+    for (const auto& inputs : {std::vector<std::string>{a, l}, std::vector<std::string>{l, a}}) {
+        std::vector<std::string> arguments = {"join", out};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        arguments.insert(arguments.end(),
+                         {"--password", "wrong", "--password", locked.userPassword});
+        const ToolRun run = Vqpdf(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        // A join on a protected base keeps the base's protection.
+        const std::string password = inputs.back() == l ? locked.userPassword : "";
+        EXPECT_NE(CheckWithQpdf(output, password).exitCode, 2);
+        EXPECT_EQ(QpdfPageCount(output, password), pages);
+        fs::remove(output);
+
+        // Without the right one, the join fails on that file and writes nothing.
+        arguments.resize(arguments.size() - 2);
+        const ToolRun refused = Vqpdf(arguments);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, "vqpdf: " + l + ": Encrypted PDF: Password required for loading\n");
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+TEST_F(VqpdfTest, VersionAndHelpGoToStdoutWithExit0) {
+    const ToolRun version = Vqpdf({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("vqpdf ") + kVellumoVersion + "\n");
+    for (const char* help : {"--help", "-h"}) {
+        const ToolRun run = Vqpdf({help});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.rfind("usage: vqpdf info FILE", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST_F(VqpdfTest, FailuresExitWith1AndNameTheFileTheyAreAbout) {
     const std::string a = source.string(), out = output.string(),
-                      missing = (dir / "missing.pdf").string();
+                      missing = (dir / "missing.pdf").string(), text = (dir / "text.pdf").string();
+    WriteFileBytes(text, "This is no PDF file at all.\n");
     const struct {
         std::vector<std::string> arguments;
+        std::string file;
         std::string message;
     } cases[] = {
-        {{"info", missing}, "File Not Found"},
-        {{"extract", a, "1-6", out}, "Invalid page range (1-6)"},
-        {{"extract", a, "5-3", out}, "Invalid page range (5-3)"},
-        {{"extract", a, "0", out}, "Invalid page number (0)"},
-        {{"remove", a, "1,a", out}, "Invalid page range (1,a)"},
-        {{"remove", a, "1,,2", out}, "Invalid page range (1,,2)"},
-        {{"rewrite", a, a}, "Could not create file"},
-        {{"join", out, a, missing}, "File Not Found"},
-        {{"join", a, a}, "Could not create file"},
+        {{"info", missing}, missing, "File Not Found"},
+        {{"extract", a, "1-6", out}, a, "Invalid page range (1-6)"},
+        {{"extract", a, "5-3", out}, a, "Invalid page range (5-3)"},
+        {{"extract", a, "0", out}, a, "Invalid page number (0)"},
+        {{"remove", a, "1,a", out}, a, "Invalid page range (1,a)"},
+        {{"remove", a, "1,,2", out}, a, "Invalid page range (1,,2)"},
+        {{"rewrite", a, a}, a, "Could not create file (Device or resource busy)"},
+        {{"rewrite", a, dir.Path().string()},
+         dir.Path().string(),
+         "Could not create file (Is a directory)"},
+        // A join reads the last input first, then the others from the last
+        // to the first; whichever fails is named.
+        {{"join", out, a, missing}, missing, "File Not Found"},
+        {{"join", out, missing, a}, missing, "File Not Found"},
+        {{"join", out, a, missing, a}, missing, "File Not Found"},
+        {{"join", out, a, missing, a, "--bookmarks"}, missing, "File Not Found"},
+        {{"join", out, missing, a, "--bookmarks"}, missing, "File Not Found"},
+        {{"join", a, a}, a, "Could not create file (Device or resource busy)"},
     };
     const std::string before = ReadFileBytes(source);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.message);
         const ToolRun run = Vqpdf(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, c.message + "\n");
+        EXPECT_EQ(run.err, "vqpdf: " + c.file + ": " + c.message + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(output));
         EXPECT_EQ(ReadFileBytes(source), before);
+    }
+    // A file that is no PDF, wherever it stands in a join.
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"info", text},
+                                                                       {"join", out, text, a},
+                                                                       {"join", out, a, text, a},
+                                                                       {"join", out, a, text}}) {
+        const ToolRun run = Vqpdf(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.rfind("vqpdf: " + text + ": ", 0), 0u) << run.err;
     }
 }
 
@@ -442,7 +504,8 @@ TEST_F(VqpdfTest, MalformedCommandLinesExitWith2AndTheUsage) {
         {"extract", a, "1"},
         {"remove", a, "1", out, "extra"},
         {"join", out},
-        {"join", out, a, "--password", "p"},
+        {"join", out, a, "--password"},
+        {"--version", "info"},
     };
     for (const auto& arguments : cases) {
         std::string line;

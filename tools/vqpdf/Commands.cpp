@@ -9,28 +9,36 @@
 #include "BlankTemplate.h"
 #include "Leafwright.h"
 #include "PDFDocument.h"
+#include "VellumoVersion.h"
 
 const char* const kVqpdfUsage =
-    "usage: vqpdf info FILE [--password P]\n"
-    "       vqpdf rewrite IN OUT [--password P]\n"
+    "usage: vqpdf info FILE [--password P]...\n"
+    "       vqpdf rewrite IN OUT [--password P]...\n"
     "                     [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O]\n"
-    "       vqpdf extract IN RANGE OUT [--password P]\n"
-    "       vqpdf remove IN RANGE OUT [--password P]\n"
-    "       vqpdf join OUT IN... [--bookmarks]\n"
-    "RANGE is a page-range text such as 1-3,5 (an empty text names all pages).\n";
+    "       vqpdf extract IN RANGE OUT [--password P]...\n"
+    "       vqpdf remove IN RANGE OUT [--password P]...\n"
+    "       vqpdf join OUT IN... [--password P]... [--bookmarks]\n"
+    "       vqpdf --help | --version\n"
+    "RANGE is a page-range text such as 1-3,5 (an empty text names all pages).\n"
+    "A protected input is tried with each --password in turn, then with the empty one.\n";
 
 namespace {
 
 // A command line split into operands (files and page ranges), options with
-// a value and flags.
+// values (in the order given) and flags.
 struct Arguments {
     std::vector<std::string> operands;
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::vector<std::string>> values;
     std::set<std::string> flags;
 
+    // The last value given to the option.
     std::string Value(const std::string& option) const {
         const auto found = values.find(option);
-        return found == values.end() ? std::string() : found->second;
+        return found == values.end() ? std::string() : found->second.back();
+    }
+    std::vector<std::string> Values(const std::string& option) const {
+        const auto found = values.find(option);
+        return found == values.end() ? std::vector<std::string>() : found->second;
     }
     bool Has(const std::string& option) const {
         return values.count(option) != 0 || flags.count(option) != 0;
@@ -46,9 +54,34 @@ void KeepOwnProtection(TvqCustomPDFDocument& document) {
     document.Encryption.Enabled = false;
 }
 
-void Open(TvqCustomPDFDocument& document, const std::string& file, const std::string& password) {
+// Answers the component's requests for a password of a protected file with
+// the candidates in turn; when they are used up, the file cannot be opened.
+void OfferPasswords(TvqCustomPDFDocument& document, std::vector<std::string> candidates) {
+    document.OnPassword = [candidates = std::move(candidates)](TvqCustomPDFDocument&,
+                                                               std::string& password, bool& go,
+                                                               int32_t tries) {
+        if (size_t(tries) >= candidates.size()) throw ExPasswordRequired();
+        password = candidates[size_t(tries)];
+        go = true;
+    };
+}
+
+// Opens the input of a command. A protected file is tried with each given
+// password in turn, then with the empty one, as the batch does.
+void Open(TvqCustomPDFDocument& document, const Arguments& arguments, VqpdfReport& report) {
+    report.file = arguments.operands[0];
+    std::vector<std::string> passwords = arguments.Values("--password");
+    std::string first;
+    if (!passwords.empty()) {
+        first = passwords.front();
+        passwords.erase(passwords.begin());
+        passwords.push_back("");
+        OfferPasswords(document, passwords);
+    }
     // Without a password handler a refused password leaves nothing loaded.
-    if (!document.OpenFile(file, password)) throw ExPasswordRequired();
+    if (!document.OpenFile(report.file, first)) throw ExPasswordRequired();
+    // Written copies take the source's own protection, not a request of ours.
+    document.OnPassword = nullptr;
     KeepOwnProtection(document);
 }
 
@@ -59,9 +92,9 @@ std::string OneDecimal(double value) {
     return std::string(text, end);
 }
 
-std::string Info(const Arguments& arguments, std::vector<std::string>& warnings) {
+std::string Info(const Arguments& arguments, VqpdfReport& report) {
     TvqPDFDocument document;
-    Open(document, arguments.operands[0], arguments.Value("--password"));
+    Open(document, arguments, report);
     const int32_t pages = document.PageCount();
     std::string text = "pages: " + std::to_string(pages) + "\n";
     text += "version: " + document.HeaderVersion() + "\n";
@@ -72,7 +105,7 @@ std::string Info(const Arguments& arguments, std::vector<std::string>& warnings)
                 OneDecimal(height) + " mm, rotate " + std::to_string(document.PageRotation(page)) +
                 "\n";
     }
-    warnings = document.Warnings();
+    report.warnings = document.Warnings();
     return text;
 }
 
@@ -87,13 +120,13 @@ vqCrypt::TvqPDFEncryptionLevel EncryptionLevel(const std::string& name) {
     return found->second;
 }
 
-std::string Rewrite(const Arguments& arguments, std::vector<std::string>& warnings) {
+std::string Rewrite(const Arguments& arguments, VqpdfReport& report) {
     const bool encrypt = arguments.Has("--encrypt");
     if (!encrypt && (arguments.Has("--user") || arguments.Has("--owner")))
         throw EUsageError("--user and --owner need --encrypt");
     const auto level = encrypt ? EncryptionLevel(arguments.Value("--encrypt")) : vqCrypt::el40bit;
     TvqPDFDocument document;
-    Open(document, arguments.operands[0], arguments.Value("--password"));
+    Open(document, arguments, report);
     if (encrypt) {
         document.Encryption.Enabled = true;
         document.Encryption.Level = level;
@@ -102,30 +135,32 @@ std::string Rewrite(const Arguments& arguments, std::vector<std::string>& warnin
         document.Encryption.UserPermissions = TvqUserPermissions::All();
     }
     document.WriteToFile(arguments.operands[1], false, false);
-    warnings = document.Warnings();
+    report.warnings = document.Warnings();
     return {};
 }
 
-std::string Extract(const Arguments& arguments, std::vector<std::string>& warnings) {
+std::string Extract(const Arguments& arguments, VqpdfReport& report) {
     TvqPDFDocument document;
-    Open(document, arguments.operands[0], arguments.Value("--password"));
+    Open(document, arguments, report);
     document.WritePagesToFile(arguments.operands[2], arguments.operands[1]);
-    warnings = document.Warnings();
+    report.warnings = document.Warnings();
     return {};
 }
 
-std::string Remove(const Arguments& arguments, std::vector<std::string>& warnings) {
+std::string Remove(const Arguments& arguments, VqpdfReport& report) {
     TvqPDFDocument document;
-    Open(document, arguments.operands[0], arguments.Value("--password"));
+    Open(document, arguments, report);
     document.RemovePages(arguments.operands[1]);
     document.WriteToFile(arguments.operands[2], false, false);
-    warnings = document.Warnings();
+    report.warnings = document.Warnings();
     return {};
 }
 
-std::string Join(const Arguments& arguments, std::vector<std::string>& warnings) {
+std::string Join(const Arguments& arguments, VqpdfReport& report) {
+    const std::vector<std::string> inputs(arguments.operands.begin() + 1, arguments.operands.end());
+    const bool bookmarks = arguments.Has("--bookmarks");
     TvqPDFDocument document;
-    if (arguments.Has("--bookmarks")) {
+    if (bookmarks) {
         // Each input's outline goes under one entry named after the file. A
         // join gives entries to the files it inserts, so it starts from an
         // empty document instead of opening the last file as its base.
@@ -139,10 +174,29 @@ std::string Join(const Arguments& arguments, std::vector<std::string>& warnings)
             title = TextOfPath(PathOfText(fileName).filename());
         };
     }
-    document.JoinFiles({arguments.operands.begin() + 1, arguments.operands.end()});
+    // The join reads the inputs from the last to the first: without
+    // bookmarks it opens the last one as its base before its first status,
+    // and every "Merging File: " status after the first (which names the
+    // first input) announces the next one it reads. An error is about the
+    // input read last.
+    size_t next = inputs.size();
+    if (!bookmarks) report.file = inputs[--next];
+    bool announced = false;
+    document.OnStatusMessage = [&](TvqCustomPDFDocument&, const std::string& text) {
+        if (text.rfind("Merging File: ", 0) != 0) return;
+        if (announced && next > 0) report.file = inputs[--next];
+        announced = true;
+    };
+    // Each input is tried with the empty password, then with each given one.
+    if (arguments.Has("--password")) OfferPasswords(document, arguments.Values("--password"));
+    document.JoinFiles(inputs);
+    document.OnStatusMessage = nullptr;
+    document.OnPassword = nullptr;
     KeepOwnProtection(document);
+    // What goes wrong now comes from all the inputs at once.
+    report.file = arguments.operands[0];
     document.WriteToFile(arguments.operands[0], false, false);
-    warnings = document.Warnings();
+    report.warnings = document.Warnings();
     return {};
 }
 
@@ -153,7 +207,7 @@ struct Command {
     size_t maxOperands;
     std::set<std::string> valueOptions;
     std::set<std::string> flagOptions;
-    std::string (*run)(const Arguments&, std::vector<std::string>&);
+    std::string (*run)(const Arguments&, VqpdfReport&);
 };
 
 const Command kCommands[] = {
@@ -161,7 +215,7 @@ const Command kCommands[] = {
     {"rewrite", 2, 2, {"--password", "--encrypt", "--user", "--owner"}, {}, Rewrite},
     {"extract", 3, 3, {"--password"}, {}, Extract},
     {"remove", 3, 3, {"--password"}, {}, Remove},
-    {"join", 2, SIZE_MAX, {}, {"--bookmarks"}, Join},
+    {"join", 2, SIZE_MAX, {"--password"}, {"--bookmarks"}, Join},
 };
 
 // Every argument that starts with "--" is an option; the others (page ranges
@@ -176,7 +230,7 @@ Arguments Parse(const Command& command, const std::vector<std::string>& words) {
             arguments.flags.insert(word);
         } else if (command.valueOptions.count(word)) {
             if (++i == words.size()) throw EUsageError(word + " needs a value");
-            arguments.values[word] = words[i];
+            arguments.values[word].push_back(words[i]);
         } else {
             throw EUsageError(std::string(command.name) + " has no option " + word);
         }
@@ -189,12 +243,15 @@ Arguments Parse(const Command& command, const std::vector<std::string>& words) {
 
 } // namespace
 
-std::string RunVqpdf(const std::vector<std::string>& arguments,
-                     std::vector<std::string>& warnings) {
+std::string RunVqpdf(const std::vector<std::string>& arguments, VqpdfReport& report) {
     if (arguments.empty()) throw EUsageError("no command");
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+        return kVqpdfUsage;
+    if (arguments.size() == 1 && arguments[0] == "--version")
+        return std::string("vqpdf ") + kVellumoVersion + "\n";
     for (const Command& command : kCommands) {
         if (arguments[0] == command.name)
-            return command.run(Parse(command, {arguments.begin() + 1, arguments.end()}), warnings);
+            return command.run(Parse(command, {arguments.begin() + 1, arguments.end()}), report);
     }
     throw EUsageError("unknown command " + arguments[0]);
 }

@@ -1,6 +1,7 @@
 // vqpdf's entry: runs one command and turns its outcome into the exit code,
-// 0 done, 1 failed (the error's message on stderr, with the object and the
-// byte offset where the file is broken when known), 2 a malformed command
+// 0 done, 1 failed (one line on stderr: the file the error is about, the
+// error's message, and the object and the byte offset where the file is
+// broken when known), 2 a malformed command
 // line (the usage on stderr), 3 done, but an input file was damaged: it was
 // repaired, or pages its page tree claims were not found (one "vqpdf:
 // warning:" line on stderr for each). Nothing escapes, whatever the input
@@ -10,30 +11,44 @@
 
 #include "Commands.h"
 #include "Leafwright.h"
+#include "PDFExceptions.h"
 #include "PlatformStream.h"
 
 namespace {
+// The start of an error's line: the program and the file it is about.
+std::ostream& ErrorAbout(const std::string& file) {
+    std::cerr << "vqpdf: ";
+    if (!file.empty()) std::cerr << file << ": ";
+    return std::cerr;
+}
+
 int Run(const std::vector<std::string>& arguments) {
+    VqpdfReport report;
     try {
-        std::vector<std::string> warnings;
-        std::cout << RunVqpdf(arguments, warnings);
-        for (const std::string& warning : warnings)
+        std::cout << RunVqpdf(arguments, report);
+        for (const std::string& warning : report.warnings)
             std::cerr << "vqpdf: warning: " << warning << '\n';
-        return warnings.empty() ? 0 : 3;
+        return report.warnings.empty() ? 0 : 3;
     } catch (const EUsageError& error) {
         std::cerr << "vqpdf: " << error.what() << "\n\n" << kVqpdfUsage;
         return 2;
     } catch (const ELeafwright& error) {
-        std::cerr << error.what();
+        ErrorAbout(report.file) << error.what();
         if (error.ObjectNumber() >= 0) std::cerr << " (object " << error.ObjectNumber() << ')';
         if (error.Offset() >= 0) std::cerr << " (offset " << error.Offset() << ')';
         std::cerr << '\n';
         return 1;
+    } catch (const EFileOpenError& error) {
+        // An output that could not be created names itself.
+        ErrorAbout(error.FileName().empty() ? report.file : error.FileName()) << error.what();
+        if (error.Cause()) std::cerr << " (" << error.Cause().message() << ')';
+        std::cerr << '\n';
+        return 1;
     } catch (const std::exception& error) {
-        std::cerr << error.what() << '\n';
+        ErrorAbout(report.file) << error.what() << '\n';
         return 1;
     } catch (...) {
-        std::cerr << "Unknown error\n";
+        ErrorAbout(report.file) << "Unknown error\n";
         return 1;
     }
 }
