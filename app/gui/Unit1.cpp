@@ -55,13 +55,9 @@ QStyle::StandardPixmap StandardIcon(const char* icon) {
     return QStyle::SP_FileIcon;
 }
 
-// The physical A key on the systems Qt runs on (X11 and Wayland key codes
-// are evdev's plus 8), so Ctrl+A works under any keyboard layout.
-#ifdef _WIN32
-constexpr quint32 kScanCodeA = 0x1E;
-#else
+// The physical A key under X11 and Wayland (their key codes are evdev's
+// plus 8), so Ctrl+A works under any keyboard layout.
 constexpr quint32 kScanCodeA = 38;
-#endif
 
 // The key code the window logic takes for a Qt key event; 0 for others.
 int KeyCode(const QKeyEvent& event) {
