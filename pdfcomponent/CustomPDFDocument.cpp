@@ -130,11 +130,14 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
 void TvqCustomPDFDocument::CheckLoadedDocument() {
     for (const std::string& warning : model_->BaseDoc()->Warnings())
         Warn(warning);
+    // What later reads of the file find (a stream's data that its /Length
+    // does not fit, read when the page is written) is told as it is found.
+    model_->BaseDoc()->SetWarningHandler([this](const std::string& warning) { Warn(warning); });
     if (model_->Repaired()) {
         repaired_ = true;
         Warn("File repaired: its cross-reference data was damaged and has been rebuilt");
     }
-    const int32_t claimed = model_->PageCount();
+    const int64_t claimed = model_->Catalog()->PageTree()->ClaimedPageCount();
     const int32_t found = PageCount();
     if (found == 0)
         Warn("No pages found");

@@ -267,8 +267,14 @@ void TvqCustomPDFDocument::JoinFiles(const std::vector<std::string>& files) {
         source.OnPassword = OnPassword;
         if (source.OpenFile(files[i], "")) {
             repaired_ = repaired_ || source.Repaired();
+            const std::string name = withoutFolder(files[i]);
             for (const std::string& warning : source.Warnings())
-                Warn(withoutFolder(files[i]) + ": " + warning);
+                Warn(name + ": " + warning);
+            // What the file shows only when its copied pages are written
+            // is told here too.
+            source.OnWarning = [this, name](TvqCustomPDFDocument&, const std::string& warning) {
+                Warn(name + ": " + warning);
+            };
             const int32_t before = model_->PageCount();
             model_->InsertPagesFrom(0, source.Model(), 1, source.PageCount(), kImportOption);
             if (MergeOptions.Has(moIncludeOutlines))

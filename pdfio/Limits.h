@@ -31,8 +31,8 @@ inline constexpr int64_t kMaxPredictorRowBytes = 16 << 20;
 // freed recursively.
 inline constexpr int kMaxFilters = 16;
 
-// Arrays and dictionaries nested deeper than this make the whole object an
-// error object: the parser descends recursively.
+// Values nested deeper than this are left out of the array or dictionary that
+// holds them (with a warning): the parser descends recursively.
 inline constexpr int kMaxParseDepth = 512;
 
 // Names and keywords are kept whole up to this many bytes; a longer run is
@@ -43,7 +43,8 @@ inline constexpr size_t kMaxWordLength = 64 * 1024;
 // which needs another...): deeper ones resolve to nil.
 inline constexpr size_t kMaxNestedLoads = 32;
 
-// Nesting of a page copy (containers inside containers, through references).
+// Nesting of a page copy (containers inside containers, through references);
+// a value deeper than this is left out of the copy.
 inline constexpr int kMaxCopyDepth = 256;
 
 // Objects, direct ones included, that one page copy may make: a file whose

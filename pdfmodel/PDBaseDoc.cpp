@@ -121,8 +121,7 @@ void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
         throw ExInvalidPassword();
     }
     isOwner_ = check->IsOwner();
-    if (check->PermsMismatch())
-        warnings_.push_back("Encrypted PDF: /Perms does not match the permissions in /P");
+    if (check->PermsMismatch()) Warn("Encrypted PDF: /Perms does not match the permissions in /P");
     // The file key is derived once here; every string and stream of the file
     // is decrypted with it.
     readSettings_->FileKey = check->FileKey();
@@ -211,6 +210,12 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
     if (!hasPageTree(root) && !pagesLost) throw ExNoPageTreeObj();
     catalogChecked_ = true;
     return root;
+}
+
+void TvqPDBaseDoc::Warn(const std::string& text) {
+    if (std::find(warnings_.begin(), warnings_.end(), text) != warnings_.end()) return;
+    warnings_.push_back(text);
+    if (warningHandler_) warningHandler_(text);
 }
 
 bool TvqPDBaseDoc::RepairFile() {

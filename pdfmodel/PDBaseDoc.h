@@ -12,6 +12,7 @@
 // never moves or frees an object.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,8 +78,14 @@ public:
     // Settings read from the file's encryption dictionary (nullptr when not
     // encrypted); they carry the file key once the password was accepted.
     const TvqEncryptionSettings* ReadSettings() const { return readSettings_.get(); }
-    // What the open noticed but let pass, one text each.
+    // What was noticed and let pass so far (by the open, and by later reads
+    // of the file), one text each.
     const std::vector<std::string>& Warnings() const { return warnings_; }
+    void Warn(const std::string& text) override;
+    // Called with each warning from now on.
+    void SetWarningHandler(std::function<void(const std::string&)> handler) {
+        warningHandler_ = std::move(handler);
+    }
     // Settings that decrypt the file, for a later save.
     const TvqEncryptionSettings* WriteSettings() const override { return writeSettings_.get(); }
     bool IsOwner() const { return isOwner_; }
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<TvqEncryptionSettings> readSettings_;
     std::unique_ptr<TvqEncryptionSettings> writeSettings_;
     std::vector<std::string> warnings_;
+    std::function<void(const std::string&)> warningHandler_;
     bool isOwner_ = false;
     std::unique_ptr<TvqPDDictionary> trailer_;
     // The slots: the catalog, encryption and information dictionaries.

@@ -5,10 +5,11 @@
 
 namespace {
 
-// The node's own box when it is an array, else the inherited one.
+// The node's own box when it is an array with an area, else the inherited one.
 void TakeBox(TvqPDDictionary& node, const char* key, std::optional<TvqPDRect>& box) {
-    if (TvqPDBaseObject* value = node.Lookup(key))
-        if (auto* array = value->As<TvqPDArray>()) box.emplace(array);
+    TvqPDBaseObject* value = node.Lookup(key);
+    auto* array = value ? value->As<TvqPDArray>() : nullptr;
+    if (array && !TvqPDRect(array).IsEmpty()) box.emplace(array);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Leafwright.h"
 #include "PDArray.h"
+#include "PDDocument.h"
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDName.h"
@@ -20,17 +21,31 @@ TvqPDPageTree& TvqPDPage::Tree() const {
 
 TvqPDRect* TvqPDPage::Box(const char* key, std::unique_ptr<TvqPDRect>& own, TvqPDRect* inherited) {
     if (own) return own.get();
-    if (TvqPDBaseObject* value = Dict() ? Dict()->Lookup(key) : nullptr) {
-        auto* array = value->As<TvqPDArray>();
-        if (!array) throw ExBadPage();
-        own = std::make_unique<TvqPDRect>(array);
-        return own.get();
+    TvqPDBaseObject* value = Dict() ? Dict()->Lookup(key) : nullptr;
+    if (auto* array = value ? value->As<TvqPDArray>() : nullptr) {
+        auto box = std::make_unique<TvqPDRect>(array);
+        if (!box->IsEmpty()) {
+            own = std::move(box);
+            return own.get();
+        }
     }
     return inherited;
 }
 
 TvqPDRect* TvqPDPage::MediaBox() {
-    return Box("MediaBox", mediaBox_, inherited_ ? inherited_->MediaBox() : nullptr);
+    if (TvqPDRect* box = Box("MediaBox", mediaBox_, inherited_ ? inherited_->MediaBox() : nullptr))
+        return box;
+    if (!Dict()) return nullptr;
+    // Shown as readers show it, and written so.
+    auto letter = std::make_unique<TvqPDArray>(Dict()->Document());
+    for (const int value : {0, 0, 612, 792})
+        letter->Add(std::make_unique<TvqPDInteger>(value));
+    mediaBox_ = std::make_unique<TvqPDRect>(letter.get());
+    Dict()->SetEntry("MediaBox", std::move(letter));
+    Document()->BaseDoc()->Warn("A page without a usable /MediaBox is taken as US Letter, 612 x "
+                                "792 points (object " +
+                                std::to_string(Dict()->ObjectNumber()) + ")");
+    return mediaBox_.get();
 }
 
 TvqPDRect* TvqPDPage::CropBox() {
@@ -94,12 +109,12 @@ TvqPDObjectPtr RectArray(TvqPDObjectResolver* document, const TvqPDRect& rect) {
 void TvqPDPage::MakeInheritedOwn() {
     TvqPDDictionary* dict = Dict();
     if (!dict || !inherited_) return;
-    if (!dict->LookupRaw("MediaBox"))
-        if (const TvqPDRect* box = inherited_->MediaBox())
-            dict->AddEntry("MediaBox", RectArray(dict->Document(), *box));
-    if (!dict->LookupRaw("CropBox"))
-        if (const TvqPDRect* box = inherited_->CropBox())
-            dict->AddEntry("CropBox", RectArray(dict->Document(), *box));
+    // A box the page shows but does not hold (inherited, or in place of an
+    // unusable own one) becomes its own.
+    if (const TvqPDRect* box = MediaBox(); box && !mediaBox_)
+        dict->SetEntry("MediaBox", RectArray(dict->Document(), *box));
+    if (const TvqPDRect* box = CropBox(); box && !cropBox_)
+        dict->SetEntry("CropBox", RectArray(dict->Document(), *box));
     if (!dict->LookupRaw("Resources"))
         if (const TvqPDResource* resources = inherited_->Resources();
             resources && resources->Dict()) {

@@ -26,10 +26,12 @@ public:
     TvqPDPage(TvqPDDictionary* dict, TvqPDDocument* document, TvqPDPageTree* tree,
               TvqPDInheritedProperty* inherited);
 
-    // The page's own /MediaBox (cached), else the inherited one; nullptr when
-    // neither exists. An own box that is not an array raises ExBadPage.
+    // The page's own /MediaBox (cached), else the inherited one; a box that
+    // is no array, or has no area, counts as absent. A page without either
+    // is given US Letter (0 0 612 792) as its own box, with a warning;
+    // nullptr only for a page without a dictionary.
     TvqPDRect* MediaBox();
-    // The same for /CropBox.
+    // The same for /CropBox, which is nullptr when there is none.
     TvqPDRect* CropBox();
     // The page's own /Resources (cached), else the inherited one, or nullptr.
     TvqPDResource* Resources();

@@ -15,8 +15,9 @@
 // other than the one being imported are never copied (an action's /D or an
 // annotation leading to another page drops out like an unresolvable value);
 // an object met again while its own copy is still being made is answered by
-// a reference to that copy, so any remaining cycle closes on itself; and the
-// depth of the copy and the number of objects one page may make are bounded.
+// a reference to that copy, so any remaining cycle closes on itself; a value
+// nested deeper than the copy's bound is left out (with a warning); and the
+// number of objects one page may make is bounded.
 #include <unordered_map>
 
 #include "Leafwright.h"
@@ -125,13 +126,21 @@ private:
                 return found->second > 0 ? std::make_unique<TvqPDIndirectRef>(found->second, 0)
                                          : nullptr;
         }
-        if (depth_ >= vqLimits::kMaxCopyDepth) throw ExCopyTooLarge();
+        if (depth_ >= vqLimits::kMaxCopyDepth) return TooDeep();
         if (source.IsIndirect()) inProgress_.emplace(&source, 0);
         ++depth_;
         TvqPDObjectPtr result = copy();
         --depth_;
         if (source.IsIndirect()) inProgress_.erase(&source);
         return result;
+    }
+
+    // Nothing in place of a value nested too deep (through containers and
+    // references): the page is copied without it, and the document says so.
+    TvqPDObjectPtr TooDeep() {
+        target_.Warn("A value nested deeper than " + std::to_string(vqLimits::kMaxCopyDepth) +
+                     " levels was left out of a copied page");
+        return nullptr;
     }
 
     // Gives an indirect copy its number, registers it and remembers it as
@@ -252,7 +261,9 @@ private:
     }
 
     void Strip(TvqPDBaseObject& object) {
-        if (depth_ >= vqLimits::kMaxCopyDepth) throw ExCopyTooLarge();
+        // What lies deeper keeps its back-pointers; they lead nowhere a
+        // save could loop on.
+        if (depth_ >= vqLimits::kMaxCopyDepth) return;
         ++depth_;
         if (auto* stream = object.As<TvqPDStream>()) {
             if (stream->Dictionary()) Strip(*stream->Dictionary());

@@ -1,6 +1,7 @@
 #include "PDPageTree.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_set>
 
 #include "Leafwright.h"
@@ -10,6 +11,7 @@
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDName.h"
+#include "PDReal.h"
 
 namespace {
 
@@ -35,11 +37,27 @@ TvqPDPageTree::~TvqPDPageTree() = default;
 
 TvqPDInteger* TvqPDPageTree::CountObject() {
     if (!countLooked_ && Dict()) {
-        if (TvqPDBaseObject* count = Dict()->Lookup("Count"))
-            countObject_ = count->As<TvqPDInteger>();
+        TvqPDBaseObject* count = Dict()->Lookup("Count");
+        if ((countObject_ = count ? count->As<TvqPDInteger>() : nullptr)) {
+            claimed_ = countObject_->Value();
+        } else if (const auto* real = count ? count->As<TvqPDReal>() : nullptr) {
+            // A count no integer holds (the lexer keeps 9999999999 as a
+            // real) stays what it claims, and the tree counts with the
+            // nearest integer.
+            claimed_ = static_cast<int64_t>(std::clamp(real->Value(), -9.0e18, 9.0e18));
+            auto value = std::make_unique<TvqPDInteger>(
+                static_cast<int32_t>(std::clamp<int64_t>(claimed_, INT32_MIN, INT32_MAX)));
+            countObject_ = value.get();
+            Dict()->SetEntry("Count", std::move(value));
+        }
     }
     countLooked_ = true;
     return countObject_;
+}
+
+int64_t TvqPDPageTree::ClaimedPageCount() {
+    CountObject();
+    return claimed_;
 }
 
 int32_t TvqPDPageTree::PageCount() {

@@ -29,8 +29,11 @@ public:
     TvqPDPageTree(TvqPDDictionary* root, TvqPDDocument* document, TvqPDElement* catalog);
     ~TvqPDPageTree() override;
 
-    // The root's /Count as stored (0 without one); never walks the tree.
+    // The root's /Count as stored (0 without one; a count beyond 32 bits is
+    // held within them); never walks the tree.
     int32_t PageCount();
+    // The root's /Count as the file wrote it, beyond 32 bits too.
+    int64_t ClaimedPageCount();
     // The number of pages the walk found.
     int32_t ListedPageCount();
     // Page n (1-based), or nullptr when n < 1, n > PageCount or no page was
@@ -81,6 +84,7 @@ private:
     // For each page at the same index, the number and generation of its dictionary.
     std::vector<PageRef> pageRefs_;
     TvqPDInteger* countObject_ = nullptr;
+    int64_t claimed_ = 0;
     bool countLooked_ = false;
     bool changed_ = false;
 };

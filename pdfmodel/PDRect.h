@@ -27,6 +27,9 @@ public:
     void SetRight(double value) { Set(2, value); }
     void SetTop(double value) { Set(3, value); }
 
+    // Without width or height: no page can be shown in it.
+    bool IsEmpty() const { return Left() == Right() || Bottom() == Top(); }
+
     TvqPDArray* Array() const { return array_; }
     bool Changed() const { return changed_; }
 

@@ -21,6 +21,9 @@ public:
     virtual TvqStreamRef DecryptStream(TvqStreamRef data, int number, int generation) = 0;
     // The decrypted bytes of a string of an object.
     virtual std::string DecryptString(std::string_view bytes, int number, int generation) = 0;
+    // Something found wrong with the file and let pass (a repaired stream
+    // length, a misplaced startxref); the same text is told once.
+    virtual void Warn(const std::string& /*text*/) {}
 
     // --- saving ---
     // The settings a save encrypts with: those that decrypt the opened file,

@@ -92,12 +92,17 @@ TvqPDObjectPtr TvqPDLexer::ReadNumber(int first) {
     // inside the fraction is skipped, and a second "." starts a new number.
     TvqStream& in = *stream_;
     bool negative = first == '-';
-    // Unsigned, so that a long run of digits wraps instead of overflowing.
+    // Unsigned, so that a long run of digits wraps instead of overflowing;
+    // the magnitude is kept beside it.
     uint64_t integer = IsDigit(first) ? static_cast<uint64_t>(first - '0') : 0;
+    double magnitude = static_cast<double>(integer);
     bool real = first == '.';
     if (!real) {
-        while (IsDigit(in.PeekByte()))
-            integer = integer * 10 + (in.ReadByte() - '0');
+        while (IsDigit(in.PeekByte())) {
+            const int digit = in.ReadByte() - '0';
+            integer = integer * 10 + static_cast<uint64_t>(digit);
+            magnitude = magnitude * 10 + digit;
+        }
         if (in.PeekByte() == '.') {
             in.ReadByte();
             real = true;
@@ -115,6 +120,11 @@ TvqPDObjectPtr TvqPDLexer::ReadNumber(int first) {
         }
         return std::make_unique<TvqPDReal>(negative ? -value : value);
     }
+    // A number no 32 bits can hold, even unsigned as file offsets are
+    // written, is no integer a file means (a damaged /Count of 9999999999):
+    // it is kept as the real it stands for, not wrapped to a smaller one.
+    if (magnitude >= 4294967296.0)
+        return std::make_unique<TvqPDReal>(negative ? -magnitude : magnitude);
     uint64_t result = negative ? 0 - integer : integer;
     // 2^32 - 1 reads as 0; otherwise the low 32 bits are kept.
     if (result == 0xFFFFFFFFu) result = 0;

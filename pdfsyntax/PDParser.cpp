@@ -27,6 +27,12 @@ bool EndsContainers(const TvqPDBaseObject& token) {
     return token.IsEOF() || IsCommand(token, "endobj") || IsCommand(token, "obj");
 }
 
+// What an array or dictionary keeps: a stray keyword (a damaged byte, as in
+// "/Re{ources") stands for nothing.
+bool IsValue(const TvqPDObjectPtr& object) {
+    return object && !object->IsCommand();
+}
+
 } // namespace
 
 TvqPDParser::TvqPDParser(TvqPDDocumentLink* document, bool allowStreams, TvqStreamRef stream)
@@ -54,16 +60,20 @@ void TvqPDParser::Shift() {
 }
 
 TvqPDObjectPtr TvqPDParser::GetObject(std::string_view decryptMarker, int generation, int number) {
-    try {
-        return ParseObject(decryptMarker, generation, number, 0);
-    } catch (const TooDeep&) {
-        return std::make_unique<TvqPDError>();
-    }
+    if (auto object = ParseObject(decryptMarker, generation, number, 0)) return object;
+    return std::make_unique<TvqPDError>();
 }
 
 TvqPDObjectPtr TvqPDParser::ParseObject(std::string_view marker, int generation, int number,
                                         int depth) {
-    if (depth > vqLimits::kMaxParseDepth) throw TooDeep{};
+    if (depth > vqLimits::kMaxParseDepth) {
+        SkipValue();
+        if (document_)
+            document_->Warn("A value nested deeper than " +
+                            std::to_string(vqLimits::kMaxParseDepth) +
+                            " levels was left out (object " + std::to_string(number) + ")");
+        return nullptr;
+    }
     if (inlineImageMode_ == 2) {
         current_ = lexer_.NextToken();
         next_ = lexer_.NextToken();
@@ -77,6 +87,16 @@ TvqPDObjectPtr TvqPDParser::ParseObject(std::string_view marker, int generation,
     auto copy = current_->Clone();
     Shift();
     return copy;
+}
+
+void TvqPDParser::SkipValue() {
+    for (int open = 0;;) {
+        if (EndsContainers(*current_)) return;
+        if (IsCommand(*current_, "[") || IsCommand(*current_, "<<")) ++open;
+        if (IsCommand(*current_, "]") || IsCommand(*current_, ">>")) --open;
+        Shift();
+        if (open <= 0) return;
+    }
 }
 
 TvqPDObjectPtr TvqPDParser::ParseReferenceOrInteger() {
@@ -97,7 +117,8 @@ TvqPDObjectPtr TvqPDParser::ParseArray(std::string_view marker, int generation, 
     Shift();
     auto array = std::make_unique<TvqPDArray>(document_);
     while (!IsCommand(*current_, "]") && !EndsContainers(*current_))
-        array->Add(ParseObject(marker, generation, number, depth + 1));
+        if (auto item = ParseObject(marker, generation, number, depth + 1); IsValue(item))
+            array->Add(std::move(item));
     if (IsCommand(*current_, "]")) Shift();
     return array;
 }
@@ -115,7 +136,8 @@ TvqPDObjectPtr TvqPDParser::ParseDictionary(std::string_view marker, int generat
         std::string text = key->Text();
         Shift();
         if (EndsContainers(*current_) || current_->IsError()) break;
-        dictionary->AddEntry(std::move(text), ParseObject(marker, generation, number, depth + 1));
+        if (auto value = ParseObject(marker, generation, number, depth + 1); IsValue(value))
+            dictionary->AddEntry(std::move(text), std::move(value));
     }
     if (!IsCommand(*current_, ">>")) return dictionary;
     if (allowStreams_ && IsCommand(*next_, "stream")) {
@@ -153,6 +175,9 @@ TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> diction
             // let the filters find the end of the data.
             length = std::max<int64_t>(length, 0) + 5000;
         } else {
+            if (lengthValue && document_)
+                document_->Warn("File repaired: stream data that its /Length did not fit was "
+                                "taken up to \"endstream\"");
             length = found;
             dictionary->SetEntry("Length",
                                  std::make_unique<TvqPDInteger>(static_cast<int32_t>(length)));

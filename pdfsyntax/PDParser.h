@@ -36,10 +36,11 @@ public:
     TvqPDLexer& Lexer() { return lexer_; }
 
 private:
-    struct TooDeep {};
-
     TvqPDObjectPtr ParseObject(std::string_view marker, int generation, int number, int depth);
     TvqPDObjectPtr ParseReferenceOrInteger();
+    // Passes over the value at the current token (a container with all it
+    // holds), without building it.
+    void SkipValue();
     TvqPDObjectPtr ParseArray(std::string_view marker, int generation, int number, int depth);
     TvqPDObjectPtr ParseDictionary(std::string_view marker, int generation, int number, int depth);
     // The stream object for the dictionary, or nullptr when it cannot be made.

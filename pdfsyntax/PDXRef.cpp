@@ -115,6 +115,10 @@ int64_t TvqPDXRef::StartXref() {
     int64_t value = 0;
     if (found >= 0) value = ValueAfterKeyword(ReadAt(platform, found + kKeywordLength, 64));
     if (value == 0) throw ExStartXrefNotFound();
+    // Writers end the file with it; bytes after it were added or left over.
+    if (found < size - 1024 && document_)
+        document_->Warn("startxref found " + std::to_string(size - found) +
+                        " bytes before the end of the file; what follows it was ignored");
     startXref_ = value;
     return startXref_;
 }

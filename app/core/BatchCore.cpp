@@ -387,7 +387,8 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     document->OnPassword = [this, pdf](TvqCustomPDFDocument&, std::string& password, bool& go,
                                        int32_t tries) { NextPassword(pdf, password, go, tries); };
     // A load that had to repair the file says so as a warning: the file is
-    // processed, but not as it lies on disk.
+    // processed, but not as it lies on disk. Repairs found later, when its
+    // pages are written, are warned too.
     document->OnWarning = [this, pdf](TvqCustomPDFDocument&, const std::string& warning) {
         lastRun_.warnings.push_back(pdf + ": " + warning);
         window_.SetStatusText("Предупреждение: " + pdf + ": " + warning);
@@ -418,7 +419,6 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
         run_.TypedPasswords.push_back(*run_.LastTyped);
     // Written copies take the source's own protection, not a request of ours.
     document->OnPassword = nullptr;
-    document->OnWarning = nullptr;
     if (!loaded) throw ExPasswordRequired();
     return document;
 }

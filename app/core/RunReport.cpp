@@ -3,7 +3,10 @@
 int RunExitCode(const RunReport& run) {
     switch (run.end) {
     case RunEnd::reSummary:
-        return run.markedLines > 0 || run.failedConversions > 0 || run.failedFiles > 0 ? 3 : 0;
+        return run.markedLines > 0 || run.failedConversions > 0 || run.failedFiles > 0 ||
+                       !run.warnings.empty()
+                   ? 3
+                   : 0;
     case RunEnd::reNoKompas:
     case RunEnd::reNoConverter:
     case RunEnd::reWriteFailed:

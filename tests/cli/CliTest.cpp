@@ -320,6 +320,16 @@ TEST_F(CliTest, ExitCodesAndReports) {
     const std::string missing = (work / "missing.pdf").string();
     const fs::path notes = work / "notes.pdf";
     WriteFileBytes(notes, "notes, not a PDF");
+    // Its content stream's /Length is too long: found when the sheet is written.
+    FixturePdf lengthWrongPdf;
+    lengthWrongPdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    lengthWrongPdf.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+    for (const int page : {3, 5})
+        lengthWrongPdf.Object(
+            page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
+    lengthWrongPdf.Object(4, "<< /Length 400 >>\nstream\n0 0 m 100 100 l S\nendstream");
+    const std::string lengthWrong = (work / "length.pdf").string();
+    WriteFileBytes(lengthWrong, lengthWrongPdf.Finish("/Root 1 0 R"));
     const Case cases[] = {
         {"no arguments", {}, 2, {}, "usage"},
         {"only switches", {"-s", "-m", "-E", "x.txt"}, 2, {}, "usage"},
@@ -355,6 +365,15 @@ TEST_F(CliTest, ExitCodesAndReports) {
          {"Конвертация...", "Пропущен файл " + notes.string() + ": not a PDF file",
           "Нечего объединять: ни один файл не обработан"},
          "--- " + notes.string()},
+        {"a file repaired when its sheet is written",
+         {"-s", lengthWrong},
+         3,
+         {"Конвертация...",
+          "Предупреждение: " + lengthWrong +
+              ": File repaired: stream data that its /Length did not fit was taken up to "
+              "\"endstream\"",
+          "Разделено листов: 2"},
+         "warning: " + lengthWrong + ": File repaired: stream data that its /Length did not fit"},
         {"KOMPAS documents need KOMPAS",
          {"-s", "-m", (work / "drawing.cdw").string(), good.string()},
          1,

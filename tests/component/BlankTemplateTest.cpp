@@ -48,5 +48,10 @@ TEST(BlankTemplate, LoadsAsOnePageWithoutABox) {
     TvqCustomPDFDocument document;
     ASSERT_TRUE(document.OpenStream(stream, ""));
     EXPECT_EQ(document.PageCount(), 1);
-    EXPECT_EQ(document.PageSizeIn(1, muPoints), std::make_pair(0.0, 0.0));
+    EXPECT_TRUE(document.Warnings().empty());
+    // Asked for its size, the page without a box is shown as US Letter, as
+    // readers show it, and says so.
+    EXPECT_EQ(document.PageSizeIn(1, muPoints), std::make_pair(612.0, 792.0));
+    ASSERT_EQ(document.Warnings().size(), 1u);
+    EXPECT_NE(document.Warnings()[0].find("US Letter"), std::string::npos);
 }

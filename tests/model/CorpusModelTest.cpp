@@ -3,6 +3,8 @@
 // from qpdf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -140,9 +142,11 @@ TEST(CorpusModel, PageCountWrongFilesKeepTheStoredCount) {
             EXPECT_TRUE(Damaged(file)) << e.what();
             continue;
         }
-        // /Count as the lexer keeps it: its low 32 bits.
-        const int stored = QpdfPageCount(file.path, file.userPassword);
-        EXPECT_EQ(document->PageCount(), static_cast<int32_t>(stored));
+        // /Count as the file wrote it (qpdf gives its low 32 bits), held
+        // within 32 bits for the page operations.
+        const int64_t claimed = document->Catalog()->PageTree()->ClaimedPageCount();
+        EXPECT_EQ(static_cast<int32_t>(claimed), QpdfPageCount(file.path, file.userPassword));
+        EXPECT_EQ(document->PageCount(), std::min<int64_t>(claimed, INT32_MAX));
         EXPECT_EQ(document->Catalog()->PageTree()->ListedPageCount(), found);
         if (found > 0 && document->PageCount() > found) {
             EXPECT_EQ(document->PageAt(found + 1), document->PageAt(1));

@@ -194,17 +194,21 @@ TEST(PageImport, CyclesThroughTheCopiedPageOrOtherObjectsEnd) {
     ExpectQpdfClean(Written(*target));
 }
 
-TEST(PageImport, HostileObjectGraphsEndWithAnError) {
-    // A chain of 5000 arrays ends with an error, in another document and
-    // within one.
+TEST(PageImport, HostileObjectGraphsAreCutOrEndWithAnError) {
+    // A chain of 5000 arrays is copied as deep as the bound lets it, with a
+    // warning, in another document and within one.
     std::vector<std::string> chain;
     for (int i = 0; i < 5000; ++i)
         chain.push_back("[" + std::to_string(i + 5) + " 0 R]");
     chain.push_back("1");
     auto source = OpenPages({"/Foo 4 0 R"}, chain);
     auto target = EmptyDocument();
-    EXPECT_THROW(target->AppendPageFrom(*source, 1, 1, 2), ExCopyTooLarge);
-    EXPECT_THROW(source->AppendPageFrom(*source, 1, 1, 2), ExCopyTooLarge);
+    target->AppendPageFrom(*source, 1, 1, 2);
+    EXPECT_EQ(target->PageCount(), 1);
+    ASSERT_EQ(target->BaseDoc()->Warnings().size(), 1u);
+    EXPECT_NE(target->BaseDoc()->Warnings()[0].find("nested deeper"), std::string::npos);
+    source->AppendPageFrom(*source, 1, 1, 2);
+    EXPECT_EQ(source->PageCount(), 2);
 
     // 40 levels of objects naming the next twice (2^40 ways through them)
     // take one copy per object.

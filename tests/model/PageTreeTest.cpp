@@ -73,7 +73,13 @@ TEST(PageTree, SizesAndRotationComeFromThePageOrItsNearestAncestor) {
          {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 180 /MediaBox [0 0 1 2] >>",
           Page("/Rotate -90"), Page("/Rotate 90.0")},
          {"1x2 r-90", "1x2 r180"}},
-        {"no box at all", {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page()}, {"0x0 r0"}},
+        {"no box at all: US Letter",
+         {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page()},
+         {"612x792 r0"}},
+        {"an empty own box gives way to the inherited one",
+         {"<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] >>",
+          Page("/MediaBox [0 0 0 0]")},
+         {"300x400 r0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,18 +88,19 @@ TEST(PageTree, SizesAndRotationComeFromThePageOrItsNearestAncestor) {
     }
 }
 
-TEST(PageTree, BoxThatIsNotAnArrayIsABadPage) {
+TEST(PageTree, BoxThatIsNotUsableCountsAsAbsent) {
     auto document =
         OpenTree({"<< /Type /Pages /Kids [3 0 R] /Count 1 /CropBox 7 >>", Page("/MediaBox (A4)")});
     TvqPDPage* page = document->PageAt(1);
     ASSERT_NE(page, nullptr);
-    try {
-        page->MediaBox();
-        ADD_FAILURE() << "no error";
-    } catch (const ExBadPage& e) {
-        EXPECT_STREQ(e.what(), "Bad Page object");
-    }
-    // The node's crop box that is no array counts as absent.
+    // Without a usable box of its own or inherited, the page is US Letter,
+    // and its dictionary says so from then on.
+    ASSERT_NE(page->MediaBox(), nullptr);
+    EXPECT_EQ(page->MediaBox()->Right(), 612);
+    EXPECT_EQ(page->MediaBox()->Top(), 792);
+    EXPECT_EQ(page->MediaBox()->Array(), page->Dict()->Lookup("MediaBox"));
+    ASSERT_EQ(document->BaseDoc()->Warnings().size(), 1u);
+    EXPECT_NE(document->BaseDoc()->Warnings()[0].find("US Letter"), std::string::npos);
     EXPECT_EQ(page->CropBox(), nullptr);
 }
 

@@ -56,8 +56,9 @@ TEST(Parser, ObjectsFromTokens) {
         {"<< /A 1 /A 2 >>", "<< A=1 A=2 >>"},
         {"<< 1 /A 2 >>", "<< A=2 >>"},
         {"[1 [2 ] 3", "[1 [2] 3]"},
-        {"<< /A [1 /B >> 2 >>", "<< A=[1 other cmd 2 cmd] >>"},
-        {"<< /A >>", "<< A=cmd >>"},
+        // A stray keyword inside a container stands for nothing.
+        {"<< /A [1 /B >> 2 >>", "<< A=[1 other 2] >>"},
+        {"<< /A >>", "<< >>"},
         {"<< /A", "<< >>"},
         // A damaged object's containers end where the object ends or the
         // next one begins.
@@ -76,13 +77,22 @@ TEST(Parser, CurrentIsTheTokenAfterTheObject) {
     EXPECT_EQ(Describe(&parser.Current()), "0");
 }
 
-TEST(Parser, DeepNestingIsAnErrorNotACrash) {
-    EXPECT_TRUE(ParseOne(std::string(1000000, '[')).get()->IsError());
+TEST(Parser, DeepNestingLeavesOutOnlyTheTooDeepValue) {
+    EXPECT_TRUE(ParseOne(std::string(1000000, '[')).get()->IsArray());
     EXPECT_TRUE(ParseOne(std::string(200, '[') + std::string(200, ']'))->IsArray());
     std::string dicts;
     for (int i = 0; i < 100000; ++i)
         dicts += "<</A ";
-    EXPECT_TRUE(ParseOne(dicts)->IsError());
+    EXPECT_TRUE(ParseOne(dicts)->IsDictionary());
+    // What stands beside and after the deep value stays.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    TvqPDParser parser(nullptr, false, MemoryStreamOf("<< /A 1 /Deep " + deep + " /B 2 >> 7"));
+    auto object = parser.GetObject("", 0, 0);
+    auto* dictionary = object->As<TvqPDDictionary>();
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(Describe(dictionary->Lookup("A")), "1");
+    EXPECT_EQ(Describe(dictionary->Lookup("B")), "2");
+    EXPECT_EQ(Describe(&parser.Current()), "7");
 }
 
 TEST(Parser, StreamsWithoutALengthEndAtEndstream) {
