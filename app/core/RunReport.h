@@ -41,7 +41,7 @@ struct RunReport {
 // The exit code of a run, the same for every front: 0 the summary was shown
 // and every line processed; 3 the summary was shown, but lines were marked
 // (missing or unreadable files, failed conversions, files left out of the
-// join), an input was repaired, or the run found no line it could take; 1 KOMPAS could not be
-// loaded, it gave no converter, there was nothing to join, or an output could
-// not be written; 2 the list was empty.
+// join) or an input was repaired, or the run found no line it could take;
+// 1 KOMPAS could not be loaded, it gave no converter, there was nothing to
+// join, or an output could not be written; 2 the list was empty.
 int RunExitCode(const RunReport& run);

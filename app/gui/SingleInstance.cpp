@@ -1,30 +1,11 @@
 #include "SingleInstance.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
-#endif
 
 SingleInstance::SingleInstance(const QString& name) : name_(name) {}
 
-#ifdef _WIN32
-SingleInstance::~SingleInstance() {
-    if (mutex_) CloseHandle(static_cast<HANDLE>(mutex_));
-}
-
-bool SingleInstance::Acquire() {
-    const std::wstring name = name_.toStdWString();
-    if (HANDLE other = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str())) {
-        CloseHandle(other);
-        return false;
-    }
-    mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
-    return true;
-}
-#else
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::Acquire() {
@@ -35,4 +16,3 @@ bool SingleInstance::Acquire() {
     lock_->setStaleLockTime(0);
     return lock_->tryLock(0);
 }
-#endif

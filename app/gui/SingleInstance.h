@@ -1,7 +1,6 @@
-// One copy of the program at a time: a lock of the given name held for the
-// life of this object. On Windows it is a named mutex; elsewhere a lock file
-// in the user's runtime folder, which the system lets go when the process
-// ends, however it ends.
+// One copy of the program at a time: a lock file of the given name in the
+// user's runtime folder, held for the life of this object; the system lets it
+// go when the process ends, however it ends.
 #pragma once
 
 #include <QString>
@@ -21,9 +20,5 @@ public:
 
 private:
     QString name_;
-#ifdef _WIN32
-    void* mutex_ = nullptr;
-#else
     std::unique_ptr<QLockFile> lock_;
-#endif
 };

@@ -1,37 +1,10 @@
 #include "TaskbarProgress.h"
 
-#include <QWidget>
-
-#ifdef _WIN32
-// clang-format off
-#include <windows.h>
-#include <shobjidl.h>
-// clang-format on
-#elif defined(VELLUMO_DBUS)
+#ifdef VELLUMO_DBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QVariantMap>
 #endif
-
-TaskbarProgress::TaskbarProgress(QWidget& window) : window_(window) {
-#ifdef _WIN32
-    ITaskbarList3* list = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_ITaskbarList3, reinterpret_cast<void**>(&list)))) {
-        if (SUCCEEDED(list->HrInit())) {
-            taskbarList_ = list;
-        } else {
-            list->Release();
-        }
-    }
-#endif
-}
-
-TaskbarProgress::~TaskbarProgress() {
-#ifdef _WIN32
-    if (taskbarList_) static_cast<ITaskbarList3*>(taskbarList_)->Release();
-#endif
-}
 
 void TaskbarProgress::SetMaximum(int maximum) {
     maximum_ = maximum;
@@ -44,12 +17,7 @@ void TaskbarProgress::SetPosition(int position) {
 }
 
 void TaskbarProgress::Show() {
-#ifdef _WIN32
-    if (!taskbarList_ || maximum_ <= 0) return;
-    const HWND handle = reinterpret_cast<HWND>(window_.winId());
-    static_cast<ITaskbarList3*>(taskbarList_)
-        ->SetProgressValue(handle, ULONGLONG(position_), ULONGLONG(maximum_));
-#elif defined(VELLUMO_DBUS)
+#ifdef VELLUMO_DBUS
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || maximum_ <= 0) return;
     // Docks and task managers that follow the launcher entry of our desktop
@@ -61,5 +29,4 @@ void TaskbarProgress::Show() {
            << QVariantMap{{"progress", share}, {"progress-visible", position_ > 0}};
     bus.send(signal);
 #endif
-    (void)window_;
 }

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -73,8 +72,7 @@ TForm1::TForm1(Automation& automation, std::filesystem::path programFolder, QStr
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dwProgressBar1(*this), logic_(*this, automation, std::move(programFolder)),
-      arguments_(std::move(arguments)) {
+      logic_(*this, automation, std::move(programFolder)), arguments_(std::move(arguments)) {
     setObjectName("Form1");
     setWindowTitle(kFormCaption);
     resize(kFormWidth, kFormHeight);

@@ -5,6 +5,7 @@
 #include "BatchCore.h"
 #include "FileNames.h"
 #include "OptionTable.h"
+#include "VellumoVersion.h"
 
 bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments,
                       bool dropFolders) {
@@ -24,4 +25,18 @@ bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments
     if (dropped.empty()) return false;
     core.rmFileDrop1FileDroped(dropped);
     return true;
+}
+
+std::string ShellAnswer(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "--version") return std::string("vellumo ") + kVellumoVersion + "\n";
+        if (argument == "--help") {
+            std::string text;
+            for (const std::string& line : SwitchHelpLines())
+                text += line + "\n";
+            return text;
+        }
+    }
+    return {};
 }

@@ -14,3 +14,8 @@ class BatchCore;
 // something was dropped: the batch run is due.
 bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments,
                       bool dropFolders = false);
+
+// What the desktop program prints on standard output, before it makes any
+// window, when a shell asks it for --help (the help box's lines) or
+// --version; empty when neither is asked.
+std::string ShellAnswer(const std::vector<std::string>& arguments);
