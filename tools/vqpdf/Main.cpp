@@ -13,6 +13,7 @@
 #include "Leafwright.h"
 #include "PDFExceptions.h"
 #include "PlatformStream.h"
+#include "TemporaryFile.h"
 
 namespace {
 // The start of an error's line: the program and the file it is about.
@@ -23,6 +24,8 @@ std::ostream& ErrorAbout(const std::string& file) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
+    // Ctrl+C, TERM and HUP leave no half-written hidden file behind.
+    RemoveTemporariesOnSignals();
     VqpdfReport report;
     try {
         std::cout << RunVqpdf(arguments, report);
