@@ -474,13 +474,16 @@ TEST_F(RunTest, RelativePathsReachKompasMadeAbsolute) {
 }
 
 TEST_F(RunTest, FileThatFailsToJoinIsMarkedNotCountedAndKeptWhenConverted) {
-    // A page whose resources nest deeper than a copy may go: it opens, but
-    // its page cannot be joined.
+    // A page whose resources hold more objects than one page copy may make:
+    // it opens, but its page cannot be joined.
+    std::string many;
+    for (int i = 0; i <= 2'000'000; ++i)
+        many += "0 ";
     FixturePdf deep;
     deep.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     deep.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    deep.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Deep " +
-                       std::string(300, '[') + std::string(300, ']') + " >> >>");
+    deep.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Many [" +
+                       many + "] >> >>");
     const std::string deepPdf = deep.Finish("/Root 1 0 R");
     const std::string x = Drawing("P/x.cdw");
     fake.outputs[x] = deepPdf;
