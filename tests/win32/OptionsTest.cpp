@@ -4,6 +4,7 @@
 // and the pop-up menu on the tool bar and the progress bar.
 #include <set>
 
+#include "VellumoVersion.h"
 #include "Win32TestSupport.h"
 
 namespace {
@@ -237,14 +238,15 @@ TEST_F(Win32OptionsTest, HelpBoxListsTheSwitches) {
     EXPECT_EQ(seen.caption, "Помощь по ключам запуска");
     std::string text = seen.text;
     std::erase(text, '\n');
-    EXPECT_EQ(text, "Ключи запуска через командную строку:\r"
-                    "-e - Автозакрытие программы после конвертации\r"
-                    "-i - Использовать Kompas Invisible\r"
-                    "-n - Сохранение PDF в папку c программой\r"
-                    "-s - Разбить PDF на листы\r"
-                    "-m - Объединять файлы PDF в один\r"
-                    "-f - Распределять листы по форматам в разных файлах\r"
-                    "-o - Перезаписывать существующие файлы PDF\r");
+    EXPECT_EQ(text, std::string("Ключи запуска через командную строку:\r"
+                                "-e - Автозакрытие программы после конвертации\r"
+                                "-i - Использовать Kompas Invisible\r"
+                                "-n - Сохранение PDF в папку c программой\r"
+                                "-s - Разбить PDF на листы\r"
+                                "-m - Объединять файлы PDF в один\r"
+                                "-f - Распределять листы по форматам в разных файлах\r"
+                                "-o - Перезаписывать существующие файлы PDF\r") +
+                        "\rVellumo " + kVellumoVersion + "\r");
 }
 
 TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
