@@ -192,7 +192,8 @@ TEST_F(VqpdfTest, InfoReadsPageTreesUpToTheDepthBoundAndRefusesDeeperOnes) {
         } else {
             EXPECT_EQ(run.exitCode, 1);
             // The message names the first node past the bound.
-            EXPECT_EQ(run.err, "vqpdf: " + source.string() + ": Page tree deeper than 65536 levels (object " +
+            EXPECT_EQ(run.err, "vqpdf: " + source.string() +
+                                   ": Page tree deeper than 65536 levels (object " +
                                    std::to_string(depth + 1) + ")\n");
         }
     }
