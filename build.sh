@@ -242,7 +242,11 @@ case "$cmd" in
           -DVELLUMO_WERROR=ON; run_tests build-asan ;;
   fuzz) deps; fuzz "${2:-20}" ;;
   package) deps; deps "${PACKAGE_PACKAGES[@]}"; package ;;
-  test-windows) deps "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"; test_windows ;;
+  # One virtual display for the whole Wine session: once Wine's desktop
+  # process has started without a display, no later window can open.
+  test-windows) deps "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+                [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" test-windows
+                test_windows ;;
   package-windows) deps "${WINDOWS_PACKAGES[@]}"; package_windows ;;
   bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release
          for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
