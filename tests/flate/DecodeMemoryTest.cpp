@@ -32,6 +32,16 @@ std::atomic<size_t> largest{0};
     throw std::bad_alloc();
 }
 
+// The nothrow form too (the standard library's sorting takes its buffer so),
+// so every block the replaced delete frees came from malloc.
+[[gnu::noinline]] void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 [[gnu::noinline]] void operator delete(void* block) noexcept {
     std::free(block);
 }
