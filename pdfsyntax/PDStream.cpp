@@ -1,7 +1,7 @@
 #include "PDStream.h"
 
 #include <algorithm>
-#include <climits>
+#include <vector>
 
 #include "Encrypt.h"
 #include "FlateDecode.h"
@@ -192,29 +192,29 @@ std::string TvqPDStream::EncodeForWrite() {
 std::string TvqPDStream::DecodedBytes() {
     if (!data_) return {};
     const int64_t limit = Limit();
-    // Data of up to a piece is read once. Longer data is first only counted
-    // and then read into a buffer of its size, so that a decompression bomb
-    // fails holding no more than a piece, and nothing ever holds more than
-    // the data itself.
-    constexpr int64_t kPiece = 1 << 20;
+    // Data of up to a piece is read as it comes. Longer data is read on in
+    // pieces, each counted against the limit before the next is read, and
+    // joined once whole: a decompression bomb fails holding no more than the
+    // limit in pieces, and nothing is decoded twice.
+    const int64_t piece = std::min<int64_t>(limit, 1 << 20);
     Rewind();
-    std::string decoded = ReadToEnd(*data_, std::min(limit, kPiece));
-    if (static_cast<int64_t>(decoded.size()) <= std::min(limit, kPiece)) return decoded;
-    decoded = std::string();
-    Rewind();
-    int64_t size = 0;
-    uint8_t piece[65536];
-    for (int n; size <= limit && (n = data_->ReadBytes(piece, sizeof piece)) > 0;)
-        size += n;
-    if (size > limit) throw TooLarge();
-    Rewind();
-    decoded.resize(static_cast<size_t>(size));
-    for (int64_t at = 0; at < size;) {
-        const int n = data_->ReadBytes(reinterpret_cast<uint8_t*>(decoded.data() + at),
-                                       static_cast<int>(std::min<int64_t>(size - at, INT_MAX)));
-        if (n <= 0) break;
-        at += n;
+    std::string first = ReadToEnd(*data_, piece);
+    int64_t size = static_cast<int64_t>(first.size());
+    if (size <= piece) return first;
+    std::vector<std::string> pieces;
+    pieces.push_back(std::move(first));
+    for (bool more = true; more;) {
+        if (size > limit) throw TooLarge();
+        std::string next = ReadToEnd(*data_, piece);
+        size += static_cast<int64_t>(next.size());
+        more = static_cast<int64_t>(next.size()) > piece;
+        pieces.push_back(std::move(next));
     }
+    if (size > limit) throw TooLarge();
+    std::string decoded;
+    decoded.reserve(static_cast<size_t>(size));
+    for (const std::string& part : pieces)
+        decoded += part;
     return decoded;
 }
 
