@@ -151,6 +151,9 @@ windows_msi() { # output, version
 # whole run, so each program start costs tenths of a second.
 wine_start() {
   export WINEPREFIX="$ROOT/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine turns Linux names into Windows ones through the locale's character
+  # set: without UTF-8, the tests' Cyrillic and "Ø×" names arrive mangled.
+  export LC_ALL=C.UTF-8
   # A new prefix is made first, and its making ended (wineserver -w): a server
   # kept alive across the making leaves Wine's services half started.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -66,6 +66,12 @@ int Run(const std::vector<std::string>& arguments) {
         return 2;
     }
     if (!ApplyCommandLine(core, parsed.program, true)) {
+        // Name what was given instead, so a mistyped folder is not taken for
+        // an empty command line.
+        for (const std::string& argument : parsed.program)
+            if (!argument.empty() && argument[0] != '-')
+                std::cerr << kProgram << ": " << argument
+                          << ": neither a folder nor a PDF or KOMPAS document\n";
         std::cerr << kProgram << ": no files given\n";
         Usage(std::cerr);
         return 2;

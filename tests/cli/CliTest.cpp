@@ -336,6 +336,11 @@ TEST_F(CliTest, ExitCodesAndReports) {
         {"unknown option", {"--colour=black", good.string()}, 2, {}, "--colour=black"},
         {"bad value", {"--color=red", good.string()}, 2, {}, "kompas|black|view|layer|object"},
         {"folder without files", {(work / "empty").string()}, 2, {}, "no files"},
+        {"mistyped folder",
+         {(work / "nowhere").string()},
+         2,
+         {},
+         (work / "nowhere").string() + ": neither a folder nor a PDF or KOMPAS document"},
         {"every line processed",
          {good.string()},
          0,
@@ -603,7 +608,7 @@ TEST_F(CliTest, FailedWritesNameTheFileAndTheCauseAndLeaveNothingHalfWritten) {
     fs::create_directories(mount);
     int code = 0;
     RunCommand("mount -t tmpfs -o size=96k tmpfs " + ShellQuote(mount.string()) + " 2>&1", &code);
-    if (code != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_EQ(code, 0) << "this test needs to mount a tmpfs (run as root)";
     struct Unmount {
         fs::path at;
         ~Unmount() { RunCommand("umount " + ShellQuote(at.string()) + " 2>&1"); }

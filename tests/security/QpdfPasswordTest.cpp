@@ -122,12 +122,13 @@ TEST_P(QpdfEncryptedFile, WrongPasswordsAreRefused) {
     }
 }
 
-TEST_P(QpdfEncryptedFile, MetadataFlagTakesPartInTheKey) {
-    if (GetParam().level == elRC4_40Bit) GTEST_SKIP() << "revision 2 has no such flag";
+// Revision 2 has no such flag: its key is the same either way.
+TEST_P(QpdfEncryptedFile, MetadataFlagTakesPartInTheKeyFromRevision3) {
+    const bool counts = GetParam().level != elRC4_40Bit;
     TvqEncryptionSettings flipped = info_.settings;
     flipped.EncryptMetadata = !flipped.EncryptMetadata;
-    EXPECT_FALSE(Open(flipped, GetParam().user).accepted);
-    EXPECT_FALSE(Open(flipped, GetParam().owner).accepted);
+    EXPECT_EQ(Open(flipped, GetParam().user).accepted, !counts);
+    EXPECT_EQ(Open(flipped, GetParam().owner).accepted, !counts);
 }
 
 TEST_P(QpdfEncryptedFile, StringsAndStreamsDecryptWithTheCachedKey) {
