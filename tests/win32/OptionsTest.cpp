@@ -268,6 +268,35 @@ TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
     EXPECT_FALSE(none.shown);
 }
 
+TEST_F(Win32OptionsTest, DpiChangeRescalesTheToolBarPicturesAndTakesTheSuggestedFrame) {
+    for (const UINT dpi : {192u, 144u}) {
+        SCOPED_TRACE(dpi);
+        const int size = MulDiv(16, int(dpi), 96);
+        const RECT suggested = {30, 40, 30 + MulDiv(331, int(dpi), 96),
+                                40 + MulDiv(276, int(dpi), 96)};
+        SendMessageW(form.Handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        auto* images =
+            reinterpret_cast<HIMAGELIST>(SendMessageW(form.ToolBar1, TB_GETIMAGELIST, 0, 0));
+        int width = 0, height = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(images, &width, &height));
+        EXPECT_EQ(width, size);
+        EXPECT_EQ(height, size);
+        EXPECT_EQ(ImageList_GetImageCount(images), 10);
+        RECT button;
+        SendMessageW(form.ToolBar1, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
+        EXPECT_GE(button.bottom - button.top, size);
+        RECT frame;
+        GetWindowRect(form.Handle, &frame);
+        EXPECT_TRUE(EqualRect(&frame, &suggested));
+        // The list starts below the grown tool bar.
+        RECT bar, list;
+        GetWindowRect(form.ToolBar1, &bar);
+        GetWindowRect(form.Memo1, &list);
+        EXPECT_EQ(list.top, bar.bottom);
+    }
+}
+
 TEST_F(Win32OptionsTest, DroppedFilesAndFoldersAreListedOnce) {
     Touch("Чертежи Ø×/Лист 1.CDW");
     Touch("Чертежи Ø×/b.pdf");
