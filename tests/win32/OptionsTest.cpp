@@ -250,22 +250,24 @@ TEST_F(Win32OptionsTest, HelpBoxListsTheSwitches) {
 }
 
 TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
-    for (HWND owner : {form.ToolBar1, form.AdvSmoothProgressBar1}) {
-        const Seen seen = AnswerModal(L"#32768", [&] {
-            SendMessageW(form.Handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(owner),
-                         MAKELPARAM(20, 20));
+    // Asked for on the control itself, which hands it on to the window: the
+    // window's own menu opens, not the system menu of its frame.
+    const auto openOn = [this](HWND control) {
+        RECT area;
+        GetWindowRect(control, &area);
+        return AnswerModal(L"#32768", [&] {
+            SendMessageW(control, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
+                         MAKELPARAM(area.left + 5, area.top + 5));
+            form.ProcessMessages();
         });
+    };
+    for (HWND owner : {form.ToolBar1, form.AdvSmoothProgressBar1}) {
+        const Seen seen = openOn(owner);
         EXPECT_TRUE(seen.shown) << WindowTextOf(owner);
+        EXPECT_EQ(seen.menu, form.PopupMenu1) << WindowTextOf(owner);
     }
     // Not on the status line.
-    RECT label;
-    GetWindowRect(form.Label1, &label);
-    const Seen none = AnswerModal(L"#32768", [&] {
-        SendMessageW(form.Handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Label1),
-                     MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2));
-        form.ProcessMessages();
-    });
-    EXPECT_FALSE(none.shown);
+    EXPECT_FALSE(openOn(form.Label1).shown);
 }
 
 TEST_F(Win32OptionsTest, DpiChangeRescalesTheToolBarPicturesAndTakesTheSuggestedFrame) {
