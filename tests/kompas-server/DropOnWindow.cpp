@@ -34,7 +34,9 @@ BOOL CALLBACK FindForm(HWND window, LPARAM data) {
 }
 
 // The DROPFILES block of paths, written into the program's memory, where
-// the list takes it as a fixed global block: its address is the HDROP.
+// the list takes it as a fixed global block: its address is the HDROP. (The
+// block is not the program's to free: DragFinish's GlobalFree of it fails,
+// which Wine, where the test runs, lets pass.)
 WPARAM DropInto(HANDLE process, const std::vector<std::wstring>& paths) {
     std::wstring names;
     for (const std::wstring& path : paths)
