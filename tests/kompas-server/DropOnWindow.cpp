@@ -4,7 +4,8 @@
 //
 //   DropOnWindow <program> [<argument>...] -- <path>...
 // The exit code is the program's; 100 and up: the program could not be
-// driven (not started, no window, no list, the drop not delivered).
+// driven (not started, no window, no list, the drop not delivered, the
+// window not closing).
 #include <windows.h>
 
 #include <shlobj.h>
@@ -112,7 +113,13 @@ int wmain(int argc, wchar_t** argv) {
     // F10 comes as a system key, as the keyboard gives it.
     PostMessageW(list, WM_SYSKEYDOWN, VK_F10, 1);
     PostMessageW(list, WM_SYSKEYUP, VK_F10, 1 | (1 << 30) | (LPARAM(1) << 31));
-    WaitForSingleObject(program.hProcess, INFINITE);
+    // A window that never closes is ended, so no copy of it is left behind
+    // for the next run to find.
+    if (WaitForSingleObject(program.hProcess, 240000) != WAIT_OBJECT_0) {
+        std::cerr << "the window did not close\n";
+        TerminateProcess(program.hProcess, kNotDriven + 4);
+        return kNotDriven + 4;
+    }
     DWORD code = 0;
     GetExitCodeProcess(program.hProcess, &code);
     CloseHandle(program.hProcess);
