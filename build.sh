@@ -185,7 +185,7 @@ peer_suites() { # area
 WINDOWS_SKIP_SUITES=(FileListTest)
 
 test_windows() {
-  windows_build FakeKompasServer TwoRunsClient test_win32 "${WINDOWS_TESTS[@]/#/test_}"
+  windows_build FakeKompasServer TwoRunsClient DropOnWindow test_win32 "${WINDOWS_TESTS[@]/#/test_}"
   package_windows
   # The end-to-end run compares the Windows program's files with the Linux one's.
   cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -154,16 +154,7 @@ void TForm1::CreateToolBar() {
                                0, 0, 0, 0, Handle, nullptr, Instance(), nullptr);
     SendMessageW(ToolBar1, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(ToolBar1, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
-    const int size = Scaled(kPictureSize);
-    auto* strip = static_cast<HBITMAP>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDB_TOOLBAR),
-                                                  IMAGE_BITMAP, size * int(std::size(kPictures)),
-                                                  size, LR_CREATEDIBSECTION));
-    images_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, int(std::size(kPictures)), 0);
-    if (strip) {
-        ImageList_AddMasked(images_, strip, RGB(255, 0, 255));
-        DeleteObject(strip);
-    }
-    SendMessageW(ToolBar1, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    LoadPictures();
 
     std::vector<TBBUTTON> buttons;
     hints_.assign(OptionRows().size(), L"");
@@ -186,6 +177,23 @@ void TForm1::CreateToolBar() {
     SendMessageW(ToolBar1, TB_ADDBUTTONSW, buttons.size(),
                  reinterpret_cast<LPARAM>(buttons.data()));
     SendMessageW(ToolBar1, TB_AUTOSIZE, 0, 0);
+}
+
+void TForm1::LoadPictures() {
+    // The strip is drawn at 16 pixels a picture and stretched to the DPI.
+    const int size = Scaled(kPictureSize);
+    auto* strip = static_cast<HBITMAP>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDB_TOOLBAR),
+                                                  IMAGE_BITMAP, size * int(std::size(kPictures)),
+                                                  size, LR_CREATEDIBSECTION));
+    HIMAGELIST images =
+        ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, int(std::size(kPictures)), 0);
+    if (strip) {
+        ImageList_AddMasked(images, strip, RGB(255, 0, 255));
+        DeleteObject(strip);
+    }
+    SendMessageW(ToolBar1, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    if (images_) ImageList_Destroy(images_);
+    images_ = images;
 }
 
 void TForm1::CreatePopupMenu() {
@@ -314,6 +322,7 @@ LRESULT TForm1::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
         for (HWND control : {Memo1, AdvSmoothProgressBar1, Label3, Label2, Label1})
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
         SendMessageW(ToolBar1, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
+        LoadPictures();
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(Handle, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,

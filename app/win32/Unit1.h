@@ -88,6 +88,8 @@ private:
 
     void CreateControls();
     void CreateToolBar();
+    // The tool bar's pictures at the window's DPI, in place of any before.
+    void LoadPictures();
     void CreatePopupMenu();
     void CreateFonts();
     void Layout();

@@ -250,22 +250,53 @@ TEST_F(Win32OptionsTest, HelpBoxListsTheSwitches) {
 }
 
 TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
-    for (HWND owner : {form.ToolBar1, form.AdvSmoothProgressBar1}) {
-        const Seen seen = AnswerModal(L"#32768", [&] {
-            SendMessageW(form.Handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(owner),
-                         MAKELPARAM(20, 20));
+    // Asked for on the control itself, which hands it on to the window: the
+    // window's own menu opens, not the system menu of its frame.
+    const auto openOn = [this](HWND control) {
+        RECT area;
+        GetWindowRect(control, &area);
+        return AnswerModal(L"#32768", [&] {
+            SendMessageW(control, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
+                         MAKELPARAM(area.left + 5, area.top + 5));
+            form.ProcessMessages();
         });
+    };
+    for (HWND owner : {form.ToolBar1, form.AdvSmoothProgressBar1}) {
+        const Seen seen = openOn(owner);
         EXPECT_TRUE(seen.shown) << WindowTextOf(owner);
+        EXPECT_EQ(seen.menu, form.PopupMenu1) << WindowTextOf(owner);
     }
     // Not on the status line.
-    RECT label;
-    GetWindowRect(form.Label1, &label);
-    const Seen none = AnswerModal(L"#32768", [&] {
-        SendMessageW(form.Handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Label1),
-                     MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2));
-        form.ProcessMessages();
-    });
-    EXPECT_FALSE(none.shown);
+    EXPECT_FALSE(openOn(form.Label1).shown);
+}
+
+TEST_F(Win32OptionsTest, DpiChangeRescalesTheToolBarPicturesAndTakesTheSuggestedFrame) {
+    for (const UINT dpi : {192u, 144u}) {
+        SCOPED_TRACE(dpi);
+        const int size = MulDiv(16, int(dpi), 96);
+        const RECT suggested = {30, 40, 30 + MulDiv(331, int(dpi), 96),
+                                40 + MulDiv(276, int(dpi), 96)};
+        SendMessageW(form.Handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        auto* images =
+            reinterpret_cast<HIMAGELIST>(SendMessageW(form.ToolBar1, TB_GETIMAGELIST, 0, 0));
+        int width = 0, height = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(images, &width, &height));
+        EXPECT_EQ(width, size);
+        EXPECT_EQ(height, size);
+        EXPECT_EQ(ImageList_GetImageCount(images), 10);
+        RECT button;
+        SendMessageW(form.ToolBar1, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
+        EXPECT_GE(button.bottom - button.top, size);
+        RECT frame;
+        GetWindowRect(form.Handle, &frame);
+        EXPECT_TRUE(EqualRect(&frame, &suggested));
+        // The list starts below the grown tool bar.
+        RECT bar, list;
+        GetWindowRect(form.ToolBar1, &bar);
+        GetWindowRect(form.Memo1, &list);
+        EXPECT_EQ(list.top, bar.bottom);
+    }
 }
 
 TEST_F(Win32OptionsTest, DroppedFilesAndFoldersAreListedOnce) {

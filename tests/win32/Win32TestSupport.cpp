@@ -132,6 +132,8 @@ void CALLBACK WatchModal(HWND, UINT, UINT_PTR timer, DWORD) {
     seen.caption = WindowTextOf(window);
     // A message box keeps its text in the static control 0xFFFF.
     if (HWND text = GetDlgItem(window, 0xFFFF)) seen.text = WindowTextOf(text);
+    if (watched->className == L"#32768")
+        seen.menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
     if (watched->answer) {
         watched->answer(window);
     } else if (watched->className == L"#32768") {

@@ -40,6 +40,7 @@ struct Seen {
     std::string className;
     std::string caption;
     std::string text;
+    HMENU menu = nullptr; // the menu a pop-up menu window showed
     bool shown = false;
 };
 // Runs act, which opens a modal box, dialog or pop-up menu of the window

@@ -2,11 +2,11 @@
 # The Windows programs end to end under Wine (called by ./build.sh
 # test-windows with Wine's prefix and server already up): the executables of
 # the unpacked zip, on files and folders whose names lie outside any ANSI code
-# page, and the console front against the stand-in KOMPAS server, whose call
-# log must equal the expected one for each scenario. The peer tools check the
-# files the Windows run wrote from the Linux side, and the Linux program
-# (build/app/vellumo-cli, which ./build.sh test-windows builds) gives the
-# files and pages the Windows one must write.
+# page, and the console front and the window against the stand-in KOMPAS
+# server, whose call log must equal the expected one for each scenario. The
+# peer tools check the files the Windows run wrote from the Linux side, and
+# the Linux program (build/app/vellumo-cli, which ./build.sh test-windows
+# builds) gives the files and pages the Windows one must write.
 #
 # Exit code 75: Wine's COM services did not come up in this prefix, so the
 # KOMPAS scenarios could not run; ./build.sh test-windows then tries once
@@ -22,6 +22,9 @@ fail() { echo "FAIL: $*"; failed=1; }
 WINE_TIMEOUT=300
 win() { timeout -k 10 "$WINE_TIMEOUT" wine "$@"; }
 pages() { pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p'; }
+listing() { # the files of a folder, each with its pages when it has any
+  (cd "$1" && for f in *; do p=$(pages "$f"); echo "$f${p:+ $p}"; done)
+}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -43,7 +46,6 @@ done
 "$linux_cli" -s -m -f "$scratch/linux/Чертежи Ø×" >/dev/null || fail "Linux run"
 win "$CLI" -s -m -f "$(winepath -w "$scratch/windows/Чертежи Ø×")" >"$scratch/out.txt" ||
   fail "vellumo-cli.exe -s -m -f: exit code $?"
-listing() { (cd "$1" && for f in *; do echo "$f $(pages "$f")"; done); }
 if ! diff <(listing "$scratch/linux/Чертежи Ø×") <(listing "$scratch/windows/Чертежи Ø×"); then
   fail "the Windows run wrote other files or pages than the Linux run"
 fi
@@ -149,6 +151,31 @@ qpdf --check "$work/a.pdf" >/dev/null 2>&1 || fail "relative: a.pdf"
 # Invisible: started under its own identifier, which is all it registers, and
 # ended at close.
 scenario invisible 0 "Компас загружен" -i "$winwork\\c.cdw"
+
+# The window of the unpacked zip, as a user drives it: two drawings and a PDF
+# dropped on its list (a real HDROP), F10; the drawings converted, then every
+# PDF split, joined and sorted by format, and the window closing by itself
+# ("-e") once KOMPAS is ended.
+window="$work/Окно Ø×"
+mkdir -p "$window"
+echo drawing >"$window/a.cdw"
+echo drawing >"$window/c.cdw"
+cp "$corpus/eng-a4-3sheets.pdf" "$window/лист ×.pdf"
+rm -f "$log"
+win "$BUILD/tests/kompas-server/DropOnWindow.exe" "$(winepath -w "$scratch/vellumo-windows/vellumo.exe")" \
+  -e -s -m -f -- "$winwork\\Окно Ø×\\a.cdw" "$winwork\\Окно Ø×\\лист ×.pdf" "$winwork\\Окно Ø×\\c.cdw"
+code=$?
+# The stand-in's PDFs have no page size of their own, which the run warns
+# about (taken as US Letter): exit code 3, as vellumo-cli gives on them.
+[ "$code" = 3 ] || fail "window: exit code $code, expected 3"
+diff "$HERE/expected/window.log" <(calls) || fail "window: the COM calls differ from the expected ones"
+if ! diff "$HERE/expected/window.files" <(listing "$window"); then
+  fail "window: other files or pages than expected"
+fi
+for f in "$window"/*.pdf; do
+  qpdf --check "$f" >/dev/null 2>&1 || fail "window: qpdf --check $f"
+done
+if grep -q '^kompas#82()' "$log" 2>/dev/null; then server_gone; fi
 
 # Attached to a KOMPAS the user started: the chosen values stay (save), and
 # at close only the mode is set back.
