@@ -103,7 +103,7 @@ TEST_F(WindowOptionsTest, WindowAndDefaults) {
     EXPECT_EQ(Names(form.PopupMenu1->actions(), self),
               QStringList({"MIHelp", "MIAutoExit", "MITopmost", "MIInvisible", "MISubFolders", "-",
                            "MIConvParams", "MIOverwrite", "MIExeSave", "MISplitPDF", "MIMergePDF",
-                           "MIDistrByFormat", "-", "MIStartConv"}));
+                           "MIDistrByFormat", "MIBookmarks", "-", "MIStartConv", "MIFormats"}));
     const auto button = [this](QAction* a) -> QObject* {
         return form.ToolBar1->widgetForAction(a);
     };
