@@ -40,6 +40,17 @@ void TvqCustomPDFDocument::MergeBookmarks(const std::string& fileName, TvqCustom
     root.Recount(true);
 }
 
+namespace {
+// A new top-level item titled title in front of the others, showing page of
+// target whole.
+TvqPDOutline InsertHeading(TvqPDDocument& target, const std::string& title, int32_t page) {
+    TvqPDOutline heading = TvqPDOutline::RootOf(target).InsertItem(title);
+    if (TvqPDPage* shown = target.PageAt(page); shown && shown->Dict())
+        heading.SetDestination(*shown->Dict(), "Fit");
+    return heading;
+}
+} // namespace
+
 std::string TvqCustomPDFDocument::InsertBookmark(const std::string& title, int32_t page,
                                                  TvqCustomPDFDocument* source,
                                                  const std::vector<int32_t>& sourcePages) {
@@ -60,11 +71,19 @@ std::string TvqCustomPDFDocument::InsertBookmark(const std::string& title, int32
             defect = error.what();
         }
     }
-    TvqPDOutline heading = TvqPDOutline::RootOf(target).InsertItem(title);
-    if (TvqPDPage* shown = target.PageAt(page); shown && shown->Dict())
-        heading.SetDestination(*shown->Dict(), "Fit");
+    TvqPDOutline heading = InsertHeading(target, title, page);
     if (source && defect.empty()) heading.InsertCopiesOf(source->Model(), pages);
     heading.Recount(false);
     TvqPDOutline::RootOf(target).Recount(true);
     return defect;
+}
+
+void TvqCustomPDFDocument::InsertBookmarks(
+    const std::vector<std::pair<std::string, int32_t>>& bookmarks) {
+    TvqPDDocument& target = Model();
+    // Each goes in front of the others, so the last one first; the root is
+    // counted once, at the end.
+    for (auto bookmark = bookmarks.rbegin(); bookmark != bookmarks.rend(); ++bookmark)
+        InsertHeading(target, bookmark->first, bookmark->second);
+    TvqPDOutline::RootOf(target).Recount(true);
 }

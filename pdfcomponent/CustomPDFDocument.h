@@ -194,6 +194,9 @@ public:
     std::string InsertBookmark(const std::string& title, int32_t page,
                                TvqCustomPDFDocument* source = nullptr,
                                const std::vector<int32_t>& sourcePages = {});
+    // Puts bookmarks, each a title and the page it shows, in their order in
+    // front of the top-level ones.
+    void InsertBookmarks(const std::vector<std::pair<std::string, int32_t>>& bookmarks);
 
 protected:
     // The model, made on first need.

@@ -3,7 +3,8 @@
 // a console window: status texts on standard output, one per line.
 //
 // Exit codes: those of RunExitCode (RunReport.h), 1 when an error ended the
-// run, 2 for a usage error or no file to process.
+// run, 2 for a usage error or no file to process; --formats gives 0, or 3
+// when a file could not be read or was read only by repairing it.
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>

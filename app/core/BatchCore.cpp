@@ -586,12 +586,16 @@ bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
     for (const FormatGroup& group : GroupByFormat(sorted)) {
         vqPDFDocument2->CloseDocument();
         vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, PageRangeText(group.pages));
-        // One bookmark per sheet, each going in front of the others.
-        for (size_t i = group.pages.size(); options_.MIBookmarks && i-- > 0;) {
-            const SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
-            vqPDFDocument2->InsertBookmark(SourceTitle(row.joined) + ", лист " +
-                                               std::to_string(row.sourcePage),
-                                           int32_t(i + 1));
+        if (options_.MIBookmarks) {
+            // One bookmark per sheet.
+            std::vector<std::pair<std::string, int32_t>> bookmarks;
+            for (size_t i = 0; i < group.pages.size(); ++i) {
+                const SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
+                bookmarks.emplace_back(SourceTitle(row.joined) + ", лист " +
+                                           std::to_string(row.sourcePage),
+                                       int32_t(i + 1));
+            }
+            vqPDFDocument2->InsertBookmarks(bookmarks);
         }
         const std::string file =
             WriteOutput(*vqPDFDocument2, FormatFileName(mergedName, group.name));

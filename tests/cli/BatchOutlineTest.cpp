@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 
 #include "CliRun.h"
 #include "CorpusFilters.h"
@@ -27,18 +26,11 @@ struct ReportRow {
     int outputPage;
 };
 
-// The sheet report's rows in order (no field of these tests needs quoting).
+// The sheet report's rows in order.
 std::vector<ReportRow> ReportRows(const fs::path& csv) {
     std::vector<ReportRow> rows;
-    std::istringstream in(ReadFileBytes(csv));
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        Strings fields;
-        std::istringstream fieldsIn(line.substr(0, line.find('\r')));
-        for (std::string field; std::getline(fieldsIn, field, ',');)
-            fields.push_back(field);
-        EXPECT_EQ(fields.size(), 8u) << line;
+    for (const Strings& fields : CsvRows(csv)) {
+        EXPECT_EQ(fields.size(), 8u);
         if (fields.size() == 8)
             rows.push_back({fields[0], std::stoi(fields[1]), fields[6], std::stoi(fields[7])});
     }
@@ -133,8 +125,7 @@ TEST_F(BatchOutlineTest, MergedAndFormatFilesLeadToEverySheet) {
         ASSERT_EQ(result.code, 0) << result.err;
 
         const fs::path merged = dir / (dir.Path().filename().string() + "_merged.pdf");
-        const std::vector<ReportRow> rows =
-            ReportRows(fs::path(merged).replace_extension(".csv"));
+        const std::vector<ReportRow> rows = ReportRows(fs::path(merged).replace_extension(".csv"));
         EXPECT_EQ(CheckWithQpdf(merged).exitCode, 0) << CheckWithQpdf(merged).output;
         EXPECT_EQ(MutoolOutline(merged), ExpectedMergedOutline(sources, rows));
         if (!sorted) continue;
@@ -170,8 +161,7 @@ TEST_F(BatchOutlineTest, BrokenOutlinesAreLeftOutWithAWarning) {
          "the outline loops (object 5)"},
         {"children without /First", TwoItems("/Next 7 0 R", "", "/Last 7 0 R /Count 2"),
          "an outline entry has children but no /First (object 5)"},
-        {"a page that is not copied",
-         TwoItems("/Next 7 0 R", "", kAllThere, "/Dest [9 0 R /Fit]"),
+        {"a page that is not copied", TwoItems("/Next 7 0 R", "", kAllThere, "/Dest [9 0 R /Fit]"),
          "a bookmark leads to a page that is not copied (object 7)"},
         {"a name that no destination has",
          TwoItems("/Next 7 0 R", "", kAllThere, "/A << /S /GoTo /D (nowhere) >>"),
@@ -186,9 +176,9 @@ TEST_F(BatchOutlineTest, BrokenOutlinesAreLeftOutWithAWarning) {
         WriteFileBytes(broken, c.pdf);
         const CliResult result = Run({"-m", "-o", broken.string(), good.string()});
         EXPECT_EQ(result.code, 3) << result.err;
-        EXPECT_NE(result.err.find("warning: " + broken.string() + ": outline left out: " +
-                                  c.warning),
-                  std::string::npos)
+        EXPECT_NE(
+            result.err.find("warning: " + broken.string() + ": outline left out: " + c.warning),
+            std::string::npos)
             << result.err;
         const fs::path merged = work / (work.Path().filename().string() + "_merged.pdf");
         EXPECT_EQ(MutoolOutline(merged),

@@ -90,24 +90,6 @@ std::string SizedPdf(const Sizes& pages) {
     return pdf.Finish("/Root 1 0 R");
 }
 
-// The rows of a CSV file without its header, split at commas (no field of
-// the tests' reports needs quoting).
-std::vector<Strings> CsvRows(const fs::path& file) {
-    std::vector<Strings> rows;
-    std::istringstream in(ReadFileBytes(file));
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        Strings fields;
-        std::istringstream fieldsIn(line);
-        for (std::string field; std::getline(fieldsIn, field, ',');)
-            fields.push_back(field);
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 Strings Lines(const std::string& text) {
     Strings lines;
     std::istringstream in(text);
@@ -330,22 +312,24 @@ TEST_F(CliTest, ExitCodesAndReports) {
     lengthWrongPdf.Object(4, "<< /Length 400 >>\nstream\n0 0 m 100 100 l S\nendstream");
     const std::string lengthWrong = (work / "length.pdf").string();
     WriteFileBytes(lengthWrong, lengthWrongPdf.Finish("/Root 1 0 R"));
-    // Two A4 pages, and a third that the page tree names but the file lacks.
-    FixturePdf lostPagePdf;
-    lostPagePdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    lostPagePdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 9 0 R] /Count 3 >>");
-    for (const int page : {3, 4})
-        lostPagePdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+    // Two A4 pages under a page tree of kids and count; table: where the
+    // cross-reference table starts.
+    const auto twoA4Pdf = [](const std::string& kids, int count, int64_t* table = nullptr) {
+        FixturePdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2,
+                   "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+        for (const int page : {3, 4})
+            pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+        if (table) *table = pdf.Size();
+        return pdf.Finish("/Root 1 0 R");
+    };
+    // A third page that the page tree names but the file lacks.
     const std::string lostPage = (work / "lost.pdf").string();
-    WriteFileBytes(lostPage, lostPagePdf.Finish("/Root 1 0 R"));
-    // The same pages, all there, with startxref pointing past the table.
-    FixturePdf movedPdf;
-    movedPdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    movedPdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-    for (const int page : {3, 4})
-        movedPdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
-    const int64_t table = movedPdf.Size();
-    std::string moved = movedPdf.Finish("/Root 1 0 R");
+    WriteFileBytes(lostPage, twoA4Pdf("3 0 R 4 0 R 9 0 R", 3));
+    // All pages there, but startxref points past the table.
+    int64_t table = 0;
+    std::string moved = twoA4Pdf("3 0 R 4 0 R", 2, &table);
     moved.replace(moved.rfind(std::to_string(table)), std::to_string(table).size(),
                   std::to_string(table + 7));
     const std::string repaired = (work / "moved.pdf").string();

@@ -249,6 +249,21 @@ TEST_F(Win32OptionsTest, HelpBoxListsTheSwitches) {
                         "\rVellumo " + kVellumoVersion + "\r");
 }
 
+TEST_F(Win32OptionsTest, FormatsItemShowsTheListsSheetsInABox) {
+    Touch("b.cdw");
+    Touch("x.pdf");
+    form.SetListText(At("b.cdw") + "\r\n" + At("x.pdf"));
+    const Seen seen = AnswerModal(
+        L"#32770", [this] { SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIFormats")), 0); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, "Форматы листов");
+    std::string text = seen.text;
+    std::erase(text, '\n');
+    EXPECT_EQ(text, "Всего: 0 листов, 0.00 A4\r" + At("b.cdw") + ": needs conversion\r--- " +
+                        At("x.pdf") + ": not a PDF file\r");
+    EXPECT_EQ(form.ListText(), At("b.cdw") + "\r\n" + At("x.pdf"));
+}
+
 TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
     for (HWND owner : {form.ToolBar1, form.AdvSmoothProgressBar1}) {
         const Seen seen = AnswerModal(L"#32768", [&] {
