@@ -261,7 +261,7 @@ TEST_F(Win32OptionsTest, FormatsItemShowsTheListsSheetsInABox) {
     std::erase(text, '\n');
     EXPECT_EQ(text, "Всего: 0 листов, 0.00 A4\r" + At("b.cdw") + ": needs conversion\r--- " +
                         At("x.pdf") + ": not a PDF file\r");
-    EXPECT_EQ(form.ListText(), At("b.cdw") + "\r\n" + At("x.pdf"));
+    EXPECT_EQ(ListLines(), (Strings{At("b.cdw"), At("x.pdf")}));
 }
 
 TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
