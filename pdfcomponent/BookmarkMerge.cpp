@@ -1,5 +1,7 @@
-// The outline a join takes over from each inserted file.
+// The outline a join takes over from each inserted file, and bookmarks
+// given one by one.
 #include "CustomPDFDocument.h"
+#include "Leafwright.h"
 #include "PDDocument.h"
 #include "PDOutline.h"
 
@@ -36,4 +38,52 @@ void TvqCustomPDFDocument::MergeBookmarks(const std::string& fileName, TvqCustom
         heading.Recount(attribute.Expanded);
     }
     root.Recount(true);
+}
+
+namespace {
+// A new top-level item titled title in front of the others, showing page of
+// target whole.
+TvqPDOutline InsertHeading(TvqPDDocument& target, const std::string& title, int32_t page) {
+    TvqPDOutline heading = TvqPDOutline::RootOf(target).InsertItem(title);
+    if (TvqPDPage* shown = target.PageAt(page); shown && shown->Dict())
+        heading.SetDestination(*shown->Dict(), "Fit");
+    return heading;
+}
+} // namespace
+
+std::string TvqCustomPDFDocument::InsertBookmark(const std::string& title, int32_t page,
+                                                 TvqCustomPDFDocument* source,
+                                                 const std::vector<int32_t>& sourcePages) {
+    TvqPDDocument& target = Model();
+    TvqPDPageMap pages;
+    std::string defect;
+    if (source) {
+        try {
+            TvqPDDocument& from = source->Model();
+            for (size_t n = 0; n < sourcePages.size(); ++n) {
+                TvqPDPage* original = from.PageAt(int32_t(n + 1));
+                TvqPDPage* copied = sourcePages[n] > 0 ? target.PageAt(sourcePages[n]) : nullptr;
+                if (original && copied && original->Dict() && copied->Dict())
+                    pages.emplace(original->Dict()->ObjectNumber(), copied->Dict());
+            }
+            defect = TvqPDOutline::DefectOf(from, pages);
+        } catch (const ELeafwright& error) {
+            defect = error.what();
+        }
+    }
+    TvqPDOutline heading = InsertHeading(target, title, page);
+    if (source && defect.empty()) heading.InsertCopiesOf(source->Model(), pages);
+    heading.Recount(false);
+    TvqPDOutline::RootOf(target).Recount(true);
+    return defect;
+}
+
+void TvqCustomPDFDocument::InsertBookmarks(
+    const std::vector<std::pair<std::string, int32_t>>& bookmarks) {
+    TvqPDDocument& target = Model();
+    // Each goes in front of the others, so the last one first; the root is
+    // counted once, at the end.
+    for (auto bookmark = bookmarks.rbegin(); bookmark != bookmarks.rend(); ++bookmark)
+        InsertHeading(target, bookmark->first, bookmark->second);
+    TvqPDOutline::RootOf(target).Recount(true);
 }

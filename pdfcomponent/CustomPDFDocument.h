@@ -182,6 +182,22 @@ public:
     // document's pages; an unloaded component first opens the last file.
     void JoinFiles(const std::vector<std::string>& files);
 
+    // --- bookmarks ---
+    // Puts a bookmark titled title (UTF-8) in front of the top-level ones,
+    // showing page `page` of this document whole. With a source, the
+    // source's own outline goes beneath it, each destination pointed at the
+    // page here that sourcePages gives for its page (page n of source became
+    // page sourcePages[n - 1] here; 0: not copied). A source outline that
+    // cannot be copied whole (it loops, an entry claims children without
+    // /First, a destination leads to a page not copied, or it cannot be read)
+    // is left out, and why is returned; empty when nothing was left out.
+    std::string InsertBookmark(const std::string& title, int32_t page,
+                               TvqCustomPDFDocument* source = nullptr,
+                               const std::vector<int32_t>& sourcePages = {});
+    // Puts bookmarks, each a title and the page it shows, in their order in
+    // front of the top-level ones.
+    void InsertBookmarks(const std::vector<std::pair<std::string, int32_t>>& bookmarks);
+
 protected:
     // The model, made on first need.
     TvqPDDocument& Model();

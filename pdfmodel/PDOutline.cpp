@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Leafwright.h"
@@ -135,24 +136,41 @@ private:
     std::optional<std::unordered_map<std::string, TvqPDBaseObject*>> tree_;
 };
 
+// The destination an outline item names: its /Dest, or /D of its GoTo
+// action; nullptr when it names none.
+TvqPDBaseObject* DestinationValue(TvqPDDictionary& item) {
+    if (TvqPDBaseObject* value = item.Lookup("Dest")) return value;
+    TvqPDDictionary* action = DictionaryOf(item.Lookup("A"));
+    const TvqPDBaseObject* type = action ? action->Lookup("S") : nullptr;
+    return type && type->IsNameEqual("GoTo") ? action->Lookup("D") : nullptr;
+}
+
+// The target page a destination value leads to, with the destination array
+// itself; none when it leads to no page that pages maps.
+std::pair<TvqPDArray*, TvqPDDictionary*>
+MappedPage(TvqPDBaseObject* value, const TvqPDPageMap& pages, NamedDestinations& names) {
+    TvqPDArray* source = names.Explicit(value);
+    const TvqPDBaseObject* page = source ? source->RawItem(0) : nullptr;
+    if (!page || !page->IsReference()) return {nullptr, nullptr};
+    const auto target = pages.find(page->ObjectNumber());
+    if (target == pages.end()) return {nullptr, nullptr};
+    return {source, target->second};
+}
+
+// "(object 12)" for an indirect dictionary, nothing for a direct one.
+std::string Where(const TvqPDDictionary& dict) {
+    return dict.IsIndirect() ? " (object " + std::to_string(dict.ObjectNumber()) + ")" : "";
+}
+
 // The target page and the rest of the destination of a source outline item,
 // or nullptr when the item has none that leads to a copied page.
 TvqPDObjectPtr CopyDestination(TvqPDDictionary& item, TvqPDBaseDoc& core, const TvqPDPageMap& pages,
                                NamedDestinations& names) {
-    TvqPDBaseObject* value = item.Lookup("Dest");
-    if (!value) {
-        TvqPDDictionary* action = DictionaryOf(item.Lookup("A"));
-        const TvqPDBaseObject* type = action ? action->Lookup("S") : nullptr;
-        if (type && type->IsNameEqual("GoTo")) value = action->Lookup("D");
-    }
-    TvqPDArray* source = names.Explicit(value);
-    const TvqPDBaseObject* page = source ? source->RawItem(0) : nullptr;
-    if (!page || !page->IsReference()) return nullptr;
-    const auto target = pages.find(page->ObjectNumber());
-    if (target == pages.end()) return nullptr;
+    const auto [source, page] = MappedPage(DestinationValue(item), pages, names);
+    if (!page) return nullptr;
 
     auto copy = std::make_unique<TvqPDArray>(&core);
-    copy->Add(RefTo(*target->second));
+    copy->Add(RefTo(*page));
     const int last = std::min(source->Count() - 1, kMaxDestinationParameters);
     for (int i = 1; i <= last; ++i) {
         const TvqPDBaseObject* parameter = source->Item(i);
@@ -323,6 +341,35 @@ void TvqPDOutline::InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pag
     // Children are counted before their parents.
     for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
         TvqPDOutline(copy->first, core_).Recount(copy->second);
+}
+
+std::string TvqPDOutline::DefectOf(TvqPDDocument& source, const TvqPDPageMap& pages) {
+    TvqPDDictionary* root = FindRoot(source);
+    if (!root) return {};
+    NamedDestinations names(source.Catalog()->Dict());
+    // Each item is visited once: the walk ends however the file links them.
+    std::unordered_set<const TvqPDDictionary*> seen{root};
+    std::vector<TvqPDDictionary*> nodes{root};
+    while (!nodes.empty()) {
+        TvqPDDictionary* node = nodes.back();
+        nodes.pop_back();
+        TvqPDDictionary* first = DictionaryOf(node->Lookup("First"));
+        if (!first) {
+            const TvqPDBaseObject* count = node->Lookup("Count");
+            const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
+            if (node->Lookup("Last") || (integer && integer->Value() != 0))
+                return "an outline entry has children but no /First" + Where(*node);
+            continue;
+        }
+        for (TvqPDDictionary* item = first; item; item = DictionaryOf(item->Lookup("Next"))) {
+            if (!seen.insert(item).second) return "the outline loops" + Where(*item);
+            if (TvqPDBaseObject* value = DestinationValue(*item);
+                value && !MappedPage(value, pages, names).second)
+                return "a bookmark leads to a page that is not copied" + Where(*item);
+            nodes.push_back(item);
+        }
+    }
+    return {};
 }
 
 void TvqPDOutline::Recount(bool open) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -50,6 +51,12 @@ public:
     // /Dests or its /Names /Dests tree) is pointed at the page that pages maps
     // its page to; a copy whose destination cannot be mapped has none.
     void InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pages);
+    // Why the outline of source cannot be copied whole with pages mapped as
+    // pages says: an item reached twice (a loop through /Next or /First), a
+    // node that claims children (/Last, or a /Count other than 0) without a
+    // /First, or a destination whose page pages does not map. Empty when
+    // there is nothing wrong, or no outline.
+    static std::string DefectOf(TvqPDDocument& source, const TvqPDPageMap& pages);
     // Sets /Count from the children and their own /Count, positive when the
     // node is open (the root always is), negative when it is closed; a node
     // without children has none.

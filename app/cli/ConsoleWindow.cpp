@@ -1,11 +1,10 @@
 #include "ConsoleWindow.h"
 
 #include <algorithm>
-#include <charconv>
 #include <sstream>
 #include <vector>
 
-#include "TextHelpers.h"
+#include "SheetReport.h"
 
 namespace {
 constexpr char kMark[] = "--- ";
@@ -83,13 +82,8 @@ void ConsoleWindow::ReportRun(const std::string& program, const RunReport& run) 
         err_ << program << ": " << problem << '\n';
     for (const std::string& warning : run.warnings)
         err_ << program << ": warning: " << warning << '\n';
-    for (const FormatTotal& total : run.formats) {
-        char a4[32];
-        const auto end =
-            std::to_chars(a4, a4 + sizeof a4, total.a4Equivalents, std::chars_format::fixed, 2);
-        err_ << total.format << ": " << CountOf(total.sheets, "лист", "листа", "листов") << ", "
-             << std::string(a4, end.ptr) << " A4\n";
-    }
+    for (const FormatTotal& total : run.formats)
+        err_ << FormatTotalLine(total) << '\n';
     if (!run.reportFile.empty()) err_ << "Отчёт: " << run.reportFile << '\n';
     err_.flush();
 }

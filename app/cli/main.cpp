@@ -3,7 +3,8 @@
 // a console window: status texts on standard output, one per line.
 //
 // Exit codes: those of RunExitCode (RunReport.h), 1 when an error ended the
-// run, 2 for a usage error or no file to process.
+// run, 2 for a usage error or no file to process; --formats gives 0, or 3
+// when a file could not be read or was read only by repairing it.
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -21,6 +22,7 @@
 #include "ConsoleArguments.h"
 #include "ConsoleWindow.h"
 #include "PlatformStream.h"
+#include "Preflight.h"
 #include "ProgramFolder.h"
 #include "TemporaryFile.h"
 #include "VellumoVersion.h"
@@ -40,17 +42,41 @@ void Usage(std::ostream& out) {
     out << "usage: " << kProgram
         << " [-e] [-i] [-n] [-s] [-m] [-f] [-o] [options] files and folders\n"
            "       "
-        << kProgram << " --help\n";
+        << kProgram << " --formats [--csv] files and folders\n"
+        << "       " << kProgram << " --help\n";
+}
+
+// The sheets' formats of the listed files, read without writing anything:
+// the table on stdout, or with csv the sheet report's rows; 0 when every
+// file was read, 3 when one could not be or reading found it damaged.
+int ShowFormats(const BatchCore& core, bool csv) {
+    const Preflight preflight = core.ReadFormats();
+    if (csv) {
+        std::cout << SheetReportText(preflight.sheets);
+        for (const std::string& file : preflight.conversions)
+            std::cerr << kProgram << ": " << file << ": needs conversion\n";
+        for (const std::string& problem : preflight.problems)
+            std::cerr << kProgram << ": " << problem << '\n';
+    } else {
+        for (const std::string& line : preflight.TableLines())
+            std::cout << line << '\n';
+    }
+    for (const std::string& warning : preflight.warnings)
+        std::cerr << kProgram << ": warning: " << warning << '\n';
+    return preflight.problems.empty() && preflight.warnings.empty() ? 0 : 3;
 }
 
 int Run(const std::vector<std::string>& arguments) {
     // Ctrl+C, TERM and HUP leave no half-written hidden file behind.
     RemoveTemporariesOnSignals();
-    ConsoleWindow window(std::cout, std::cerr, StderrIsTerminal());
+    BatchOptions options;
+    const ConsoleArguments parsed = ParseConsoleArguments(arguments, options);
+    // Listing the formats writes nothing on stdout but its table or rows.
+    ConsoleWindow window(parsed.formats ? std::cerr : std::cout, std::cerr, StderrIsTerminal());
     const std::unique_ptr<Automation> automation = SystemAutomation();
     BatchCore core(window, *automation, ProgramFolder());
+    core.Options() = options;
 
-    const ConsoleArguments parsed = ParseConsoleArguments(arguments, core.Options());
     if (parsed.version) {
         std::cout << kProgram << ' ' << kVellumoVersion << '\n';
         return 0;
@@ -60,8 +86,11 @@ int Run(const std::vector<std::string>& arguments) {
             std::cout << line << '\n';
         return 0;
     }
-    if (!parsed.error.empty()) {
-        std::cerr << kProgram << ": " << parsed.error << '\n';
+    const std::string error = !parsed.error.empty() || parsed.formats || !parsed.csv
+                                  ? parsed.error
+                                  : "--csv needs --formats";
+    if (!error.empty()) {
+        std::cerr << kProgram << ": " << error << '\n';
         Usage(std::cerr);
         return 2;
     }
@@ -76,6 +105,7 @@ int Run(const std::vector<std::string>& arguments) {
         Usage(std::cerr);
         return 2;
     }
+    if (parsed.formats) return ShowFormats(core, parsed.csv);
 
     int code = 1;
     try {

@@ -1,7 +1,6 @@
 #include "BatchCore.h"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
 
 #include "AutomationError.h"
@@ -12,6 +11,7 @@
 #include "OutputFile.h"
 #include "PDFDocument.h"
 #include "PageFormats.h"
+#include "PdfFailure.h"
 #include "PlatformStream.h"
 #include "TextHelpers.h"
 
@@ -42,40 +42,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
         text += lines[i];
     }
     return text;
-}
-
-// Why a PDF could not be opened, processed or written, in plain words.
-std::string Why(const std::exception& error) {
-    if (const auto* file = dynamic_cast<const EFileOpenError*>(&error))
-        return file->Cause() ? PlainCause(file->Cause()) : file->what();
-    if (dynamic_cast<const ExPasswordRequired*>(&error) ||
-        dynamic_cast<const ExInvalidPassword*>(&error))
-        return "wrong or missing password";
-    if (dynamic_cast<const ExUnsupportedEncryption*>(&error)) return "unsupported encryption";
-    if (dynamic_cast<const ExInvalidPDFFile*>(&error)) return "not a PDF file";
-    if (const auto* damage = dynamic_cast<const ELeafwright*>(&error)) {
-        std::string text = "damaged beyond repair (" + std::string(damage->what());
-        if (damage->ObjectNumber() >= 0)
-            text += ", object " + std::to_string(damage->ObjectNumber());
-        if (damage->Offset() >= 0) text += ", at byte " + std::to_string(damage->Offset());
-        return text + ")";
-    }
-    if (const auto* platform = dynamic_cast<const EPlatformStream*>(&error))
-        return platform->Error() != 0
-                   ? PlainCause(std::error_code(platform->Error(), std::generic_category()))
-                   : platform->what();
-    if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
-    return error.what();
-}
-
-// Whether the file's first kilobyte holds the PDF header, as every PDF's
-// does (a few have bytes before it).
-bool HasPdfHeader(const std::string& file) {
-    std::ifstream in(ToPath(file), std::ios::binary);
-    std::string head(1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head.find("%PDF-") != std::string::npos;
 }
 
 // Why an entry could not be processed: the cause, and the output file when
@@ -180,6 +146,10 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
                                       "файла, записанных программой",
                                       "файлов, записанных программой"));
     }
+}
+
+Preflight BatchCore::ReadFormats() const {
+    return ReadSheetFormats(ListLines(), options_.passwords);
 }
 
 void BatchCore::Memo1Change() {
@@ -390,8 +360,7 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     // processed, but not as it lies on disk. Repairs found later, when its
     // pages are written, are warned too.
     document->OnWarning = [this, pdf](TvqCustomPDFDocument&, const std::string& warning) {
-        lastRun_.warnings.push_back(pdf + ": " + warning);
-        window_.SetStatusText("Предупреждение: " + pdf + ": " + warning);
+        Warn(pdf, warning);
     };
     // The file opens with the first given password; then come the others,
     // the empty one, the passwords typed for earlier files of this run, and
@@ -404,15 +373,7 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     run_.PasswordsToTry.insert(run_.PasswordsToTry.end(), run_.TypedPasswords.begin(),
                                run_.TypedPasswords.end());
     run_.LastTyped.reset();
-    bool loaded = false;
-    try {
-        loaded = document->OpenFile(pdf, first);
-    } catch (const ELeafwright&) {
-        // A file that does not open and has no PDF header is no damaged
-        // PDF but some other file under a PDF name.
-        if (!HasPdfHeader(pdf)) throw ExInvalidPDFFile();
-        throw;
-    }
+    const bool loaded = LoadPdf(*document, pdf, first);
     if (loaded && run_.LastTyped &&
         std::find(run_.TypedPasswords.begin(), run_.TypedPasswords.end(), *run_.LastTyped) ==
             run_.TypedPasswords.end())
@@ -446,6 +407,11 @@ void BatchCore::NextPassword(const std::string& file, std::string& password, boo
     }
 }
 
+void BatchCore::Warn(const std::string& file, const std::string& warning) {
+    lastRun_.warnings.push_back(file + ": " + warning);
+    window_.SetStatusText("Предупреждение: " + file + ": " + warning);
+}
+
 void BatchCore::MarkEntry(size_t k) {
     std::vector<std::string> lines = ListLines();
     const size_t line = run_.AcceptedLines[k];
@@ -475,6 +441,7 @@ RunEnd BatchCore::MergePdfFiles() {
     bool written = SortPDFbyFormat(mergedName);
     std::string mergedFile;
     if (written && options_.MIMergePDF && vqPDFDocument1->PageCount() > 0) {
+        if (options_.MIBookmarks) BookmarkSources();
         // The report takes the merged file's name: a name is free only
         // when both are.
         mergedFile = WriteOutput(*vqPDFDocument1, mergedName, ".csv");
@@ -537,10 +504,33 @@ int BatchCore::JoinSources() {
             SheetRow row;
             row.source = run_.PdfFiles[i];
             row.sourcePage = page;
+            row.joined = i;
             run_.Sheets.push_back(row);
         }
     }
     return joined;
+}
+
+std::string BatchCore::SourceTitle(size_t joined) const {
+    return FileNamePart(ReplaceExtension(run_.AcceptedFiles[run_.SourceEntries[joined]], ""));
+}
+
+void BatchCore::BookmarkSources() {
+    // Where each sheet of each joined file went in the merged document.
+    std::vector<std::vector<int32_t>> pagesOf(run_.Sources.size());
+    for (size_t i = 0; i < run_.Sheets.size(); ++i) {
+        const SheetRow& row = run_.Sheets[i];
+        std::vector<int32_t>& pages = pagesOf[row.joined];
+        if (pages.size() < size_t(row.sourcePage)) pages.resize(size_t(row.sourcePage), 0);
+        pages[size_t(row.sourcePage - 1)] = int32_t(i + 1);
+    }
+    // Each bookmark goes in front of the others: the last file first.
+    for (size_t i = run_.Sources.size(); i-- > 0;) {
+        if (pagesOf[i].empty()) continue; // its pages were not joined
+        const std::string defect = vqPDFDocument1->InsertBookmark(
+            SourceTitle(i), pagesOf[i].front(), run_.Sources[i].get(), pagesOf[i]);
+        if (!defect.empty()) Warn(run_.PdfFiles[i], "outline left out: " + defect);
+    }
 }
 
 void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
@@ -592,12 +582,21 @@ bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
     run_.Sheets = std::move(rows);
     vqPDFDocument1->RemovePages("1-" + std::to_string(count));
     vqPDFDocument1->Reserialize();
-    // The merged document no longer reads from the sources.
-    run_.Sources.clear();
 
     for (const FormatGroup& group : GroupByFormat(sorted)) {
         vqPDFDocument2->CloseDocument();
         vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, PageRangeText(group.pages));
+        if (options_.MIBookmarks) {
+            // One bookmark per sheet.
+            std::vector<std::pair<std::string, int32_t>> bookmarks;
+            for (size_t i = 0; i < group.pages.size(); ++i) {
+                const SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
+                bookmarks.emplace_back(SourceTitle(row.joined) + ", лист " +
+                                           std::to_string(row.sourcePage),
+                                       int32_t(i + 1));
+            }
+            vqPDFDocument2->InsertBookmarks(bookmarks);
+        }
         const std::string file =
             WriteOutput(*vqPDFDocument2, FormatFileName(mergedName, group.name));
         vqPDFDocument2->CloseDocument();

@@ -14,6 +14,7 @@
 
 #include "BatchOptions.h"
 #include "BatchWindow.h"
+#include "Preflight.h"
 #include "RunReport.h"
 #include "SheetReport.h"
 
@@ -44,6 +45,9 @@ public:
     // the cursor and the progress bar were set back. A start while a run is
     // under way (from a message handled during the run) does nothing.
     void MIStartConvClick();
+    // The formats of the sheets the list holds, read without converting or
+    // writing anything, the given passwords tried on protected PDFs.
+    Preflight ReadFormats() const;
     // How the last run ended.
     const RunReport& LastRun() const { return lastRun_; }
     // A run is under way: the window is pumping messages from inside it.
@@ -151,6 +155,15 @@ private:
     // marked, and kept on disk when the run converted it. The number of files
     // joined.
     int JoinSources();
+    // Gives the merged document in vqPDFDocument1 one bookmark per joined
+    // file, on its first sheet, with the file's own outline beneath it; a
+    // file whose outline is broken gets the bookmark alone and a warning.
+    void BookmarkSources();
+    // The bookmark title of a joined file: its listed name without folder
+    // and extension.
+    std::string SourceTitle(size_t joined) const;
+    // Reports a warning about file: kept in the run's report and shown.
+    void Warn(const std::string& file, const std::string& warning);
     // Splits the loaded pdf into one file per sheet. When one cannot be
     // written, the sheets written before are removed and the error raised.
     void SplitSheets(TvqPDFDocument& document, const std::string& pdf);

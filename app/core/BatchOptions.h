@@ -29,6 +29,7 @@ struct BatchOptions {
     bool MIMergePDF = false;      // "Объединять файлы PDF", F8, "-m"
     bool MIDistrByFormat = false; // "Распределять по форматам", F9, "-f"
     bool MISaveConvParams = false; // "Сохранить настройки"
+    bool MIBookmarks = true; // "Закладки в общих файлах", off by "--no-bookmarks"
     ColorItem color = ColorItem::MIColor0;
     ClipItem clip = ClipItem::MIClip0;
     GreyScaleItem greyScale = GreyScaleItem::MIGreyScale0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "TextHelpers.h"
+
 namespace {
 std::string Fixed(double value, int decimals) {
     char text[64];
@@ -49,4 +51,9 @@ std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows) {
         total->a4Equivalents += row.A4Equivalents();
     }
     return totals;
+}
+
+std::string FormatTotalLine(const FormatTotal& total) {
+    return total.format + ": " + CountOf(total.sheets, "лист", "листа", "листов") + ", " +
+           Fixed(total.a4Equivalents, 2) + " A4";
 }

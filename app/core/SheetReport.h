@@ -16,6 +16,7 @@ struct SheetRow {
     double heightMm = 0;
     std::string output;
     int outputPage = 0;
+    size_t joined = 0; // which of the run's joined files the sheet was copied from
 
     // The sheet's area in A4 sheets.
     double A4Equivalents() const;
@@ -28,3 +29,6 @@ std::string SheetReportText(const std::vector<SheetRow>& rows);
 
 // Sheets and A4 equivalents per format, formats in the order they first occur.
 std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows);
+
+// One format's line of the run's summary: "A4: 12 листов, 12.00 A4".
+std::string FormatTotalLine(const FormatTotal& total);

@@ -8,10 +8,10 @@ namespace {
 // none; a value out of the group's list is reported in error.
 bool ApplyConsoleOption(const std::string& argument, BatchOptions& options, std::string& error) {
     for (const OptionRow& row : OptionRows()) {
-        if (!row.consoleOption) continue;
+        if (!row.consoleOption || row.kind == RowKind::rkCommand) continue;
         if (row.kind == RowKind::rkCheck) {
             if (argument != row.consoleOption) continue;
-            options.*row.option = true;
+            options.*row.option = !row.consoleTurnsOff;
             return true;
         }
         const std::string prefix = std::string(row.consoleOption) + "=";
@@ -58,6 +58,10 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
             parsed.help = true;
         } else if (argument == "--version") {
             parsed.version = true;
+        } else if (argument == "--formats") {
+            parsed.formats = true;
+        } else if (argument == "--csv") {
+            parsed.csv = true;
         } else if (ApplyConsoleOption(argument, options, error)) {
             if (parsed.error.empty()) parsed.error = error;
         } else if (argument.rfind("--", 0) == 0) {
@@ -76,8 +80,9 @@ std::vector<std::string> ConsoleHelpLines() {
     lines.push_back("<папка> - Обработать файлы папки");
     for (const OptionRow& row : OptionRows()) {
         if (!row.consoleOption) continue;
-        if (row.kind == RowKind::rkCheck) {
-            lines.push_back(std::string(row.consoleOption) + " - " + row.caption);
+        if (row.kind == RowKind::rkCheck || row.kind == RowKind::rkCommand) {
+            lines.push_back(std::string(row.consoleOption) + " - " +
+                            (row.consoleTurnsOff ? "Выключить: " : "") + row.caption);
             continue;
         }
         std::string values, captions;
@@ -93,9 +98,10 @@ std::vector<std::string> ConsoleHelpLines() {
         "-- - Дальше только файлы и папки",
         "-h, --help - Эта справка",
         "--version - Версия программы",
-        "Код завершения: 0 - обработаны все строки, 3 - есть строки \"--- \" (файл не найден, "
-        "не открылся или не обработан) или ошибки конвертации, 1 - ошибка загрузки Компаса, "
-        "нет конвертера или не записан общий файл, 2 - не указаны файлы",
+        "--csv - С --formats: строки отчёта по листам (CSV) вместо таблицы",
+        "Код завершения: 0 - всё обработано, 3 - обработано с предупреждениями (файл "
+        "восстановлен, потеряны страницы, файл пропущен, ошибка конвертации), 1 - ошибка, "
+        "2 - ошибка в ключах или не указаны файлы",
     };
     lines.insert(lines.end(), std::begin(kConsoleLines), std::end(kConsoleLines));
     return lines;

@@ -11,6 +11,8 @@
 struct ConsoleArguments {
     bool help = false;                // "-h" or "--help"
     bool version = false;             // "--version"
+    bool formats = false;             // "--formats": the sheets' formats, nothing written
+    bool csv = false;                 // "--csv": with --formats, the sheet rows as CSV
     std::string error;                // the first option that was not understood, with why
     std::vector<std::string> program; // what the program's command line takes
 };

@@ -20,7 +20,7 @@ constexpr std::array<const char*, 5> kResolutions = {kKompas, "Разрешен�
                                                      "Разрешение 300", "Разрешение 600"};
 constexpr std::array<const char*, 5> kResolutionValues = {"kompas", "96", "150", "300", "600"};
 
-const std::array<OptionRow, 21> kRows = {{
+const std::array<OptionRow, 23> kRows = {{
     {.kind = RowKind::rkCommand,
      .name = "MIHelp",
      .caption = "Помощь по ключам запуска",
@@ -154,6 +154,12 @@ const std::array<OptionRow, 21> kRows = {{
      .option = &BatchOptions::MIDistrByFormat,
      .switchText = "-f",
      .helpLine = 6},
+    {.kind = RowKind::rkCheck,
+     .name = "MIBookmarks",
+     .caption = "Закладки в общих файлах",
+     .option = &BatchOptions::MIBookmarks,
+     .consoleOption = "--no-bookmarks",
+     .consoleTurnsOff = true},
     {.kind = RowKind::rkSeparator},
     {.kind = RowKind::rkCommand,
      .name = "MIStartConv",
@@ -163,6 +169,11 @@ const std::array<OptionRow, 21> kRows = {{
      .hint = "Запустить обработку",
      .icon = "start",
      .command = WindowCommand::wcStart},
+    {.kind = RowKind::rkCommand,
+     .name = "MIFormats",
+     .caption = "Форматы листов",
+     .command = WindowCommand::wcFormats,
+     .consoleOption = "--formats"},
 }};
 } // namespace
 

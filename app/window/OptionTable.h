@@ -21,7 +21,7 @@ enum class RowKind {
 };
 
 // The actions of command rows.
-enum class WindowCommand { wcNone, wcHelp, wcStart, wcClear };
+enum class WindowCommand { wcNone, wcHelp, wcStart, wcClear, wcFormats };
 
 // The items of a radio group, in menu order; the first one, "Настройки
 // Компаса", leaves KOMPAS's own value alone.
@@ -47,6 +47,7 @@ struct OptionRow {
     const char* switchText = nullptr;              // the command-line switch ("-e")
     int helpLine = 0;                              // where the switch stands in the help (1 first)
     const char* consoleOption = nullptr; // the console front's option ("--subfolders", "--color")
+    bool consoleTurnsOff = false;        // the console option turns the option off, not on
     RadioItems radio{};                  // rkRadio
 };
 

@@ -63,6 +63,9 @@ void WindowLogic::Choose(const OptionRow& row, int item) {
         case WindowCommand::wcClear:
             core_.ClearList();
             break;
+        case WindowCommand::wcFormats:
+            ShowFormats(row);
+            break;
         case WindowCommand::wcNone:
             break;
         }
@@ -104,6 +107,18 @@ void WindowLogic::ShowFormatCounts() {
         counts += (counts.empty() ? "" : ", ") + total.format + ": " +
                   CountOf(total.sheets, "лист", "листа", "листов");
     SetStatusText(status_ + "  (" + counts + ")");
+}
+
+void WindowLogic::ShowFormats(const OptionRow& row) {
+    // Not during a run: the list is the run's.
+    if (core_.Running()) return;
+    SetWaitCursor(true);
+    const Preflight preflight = core_.ReadFormats();
+    SetWaitCursor(false);
+    std::string text;
+    for (const std::string& line : preflight.TableLines())
+        text += line + "\r";
+    view_.ShowMessage(row.caption, text, false);
 }
 
 bool WindowLogic::CloseQuery() {

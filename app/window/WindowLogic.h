@@ -107,6 +107,8 @@ private:
 
     void ShowProgress();
     void ShowFormatCounts();
+    // The sheets' formats of the list, in a message box captioned as row.
+    void ShowFormats(const OptionRow& row);
 
     WindowView& view_;
     BatchCore core_;

@@ -118,14 +118,19 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
     expected.greyScale = GreyScaleItem::MIGreyScale1;
     expected.thinLines = ThinLinesItem::MIThinLines2;
     expected.resolution = ResItem::MIRes1;
+    expected.MIBookmarks = false;
     BatchOptions options;
     const ConsoleArguments parsed = ParseConsoleArguments(
         {"-s", "--color=object", "a.pdf", "--clip=off", "--grey=on", "--thin=off",
-         "--resolution=96", "--save-params", "--subfolders", "-E", "dir"},
+         "--resolution=96", "--save-params", "--subfolders", "--no-bookmarks", "-E", "dir"},
         options);
     EXPECT_EQ(options, expected);
     EXPECT_EQ(parsed.program, (std::vector<std::string>{"-s", "a.pdf", "-E", "dir"}));
     EXPECT_FALSE(parsed.help);
+    EXPECT_FALSE(parsed.formats || parsed.csv);
+    const ConsoleArguments formats = ParseConsoleArguments({"--csv", "--formats", "d"}, options);
+    EXPECT_TRUE(formats.formats && formats.csv);
+    EXPECT_EQ(formats.program, std::vector<std::string>{"d"});
     EXPECT_EQ(parsed.error, "");
 
     struct Case {

@@ -50,8 +50,10 @@ TEST(OptionTableTest, MenuAndToolBarInOrderWithTheirTexts) {
                         "Разбить PDF на листы\tF7",
                         "Объединять файлы PDF\tF8",
                         "Распределять по форматам\tF9",
+                        "Закладки в общих файлах",
                         "-",
                         "Запуск обработки\tF10",
+                        "Форматы листов",
                     }));
     EXPECT_EQ(bar, (Strings{"ToolButton1", "ToolButton5", "ToolButton7", "ToolButton9", "-",
                             "ToolButton6", "ToolButton2", "ToolButton4", "ToolButton3",

@@ -111,6 +111,24 @@ TEST_F(WindowLogicTest, EachKeyTogglesOnlyItsOwnOptionWhateverCtrlSays) {
     EXPECT_FALSE(view.topmost.has_value());
 }
 
+TEST_F(WindowLogicTest, FormatsItemShowsTheListsSheetsAndChangesNothing) {
+    Pdf("a.pdf", {{595.28, 841.89}, {841.89, 595.28}, {1190.55, 841.89}});
+    Touch("b.cdw");
+    view.list = At("a.pdf") + "\n" + At("b.cdw") + "\n" + At("c.pdf");
+    const Strings before = Files();
+    logic.Choose(*RowNamed("MIFormats"));
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].caption, "Форматы листов");
+    EXPECT_EQ(view.boxes[0].text, "A4: 2 листа, 2.00 A4\rA3: 1 лист, 2.00 A4\r"
+                                  "Всего: 3 листа, 4.00 A4\r" +
+                                      At("b.cdw") + ": needs conversion\r--- " + At("c.pdf") +
+                                      ": file not found\r");
+    EXPECT_FALSE(view.boxes[0].error);
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(view.list, At("a.pdf") + "\n" + At("b.cdw") + "\n" + At("c.pdf"));
+    EXPECT_FALSE(view.waitCursor);
+}
+
 TEST_F(WindowLogicTest, CommandKeysCtrlAAndOtherKeys) {
     EXPECT_TRUE(logic.KeyDown(kKeyF1, true));
     ASSERT_EQ(view.boxes.size(), 1u);

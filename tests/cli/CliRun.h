@@ -1,7 +1,9 @@
-// Runs of the built console front for its tests.
+// Runs of the built console front for its tests, and the sheet reports it
+// writes read back.
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,4 +27,22 @@ inline CliResult RunCli(const std::string& before, const std::filesystem::path& 
     result.out = RunCommand(command + " 2>" + ShellQuote(errors.string()), &result.code);
     result.err = ReadFileBytes(errors);
     return result;
+}
+
+// The rows of a CSV file without its header, split at commas (no field of
+// the tests' reports needs quoting).
+inline std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& file) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(ReadFileBytes(file));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields;
+        std::istringstream fieldsIn(line);
+        for (std::string field; std::getline(fieldsIn, field, ',');)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
 }

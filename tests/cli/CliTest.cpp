@@ -90,24 +90,6 @@ std::string SizedPdf(const Sizes& pages) {
     return pdf.Finish("/Root 1 0 R");
 }
 
-// The rows of a CSV file without its header, split at commas (no field of
-// the tests' reports needs quoting).
-std::vector<Strings> CsvRows(const fs::path& file) {
-    std::vector<Strings> rows;
-    std::istringstream in(ReadFileBytes(file));
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        Strings fields;
-        std::istringstream fieldsIn(line);
-        for (std::string field; std::getline(fieldsIn, field, ',');)
-            fields.push_back(field);
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 Strings Lines(const std::string& text) {
     Strings lines;
     std::istringstream in(text);
@@ -330,6 +312,29 @@ TEST_F(CliTest, ExitCodesAndReports) {
     lengthWrongPdf.Object(4, "<< /Length 400 >>\nstream\n0 0 m 100 100 l S\nendstream");
     const std::string lengthWrong = (work / "length.pdf").string();
     WriteFileBytes(lengthWrong, lengthWrongPdf.Finish("/Root 1 0 R"));
+    // Two A4 pages under a page tree of kids and count; table: where the
+    // cross-reference table starts.
+    const auto twoA4Pdf = [](const std::string& kids, int count, int64_t* table = nullptr) {
+        FixturePdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2,
+                   "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+        for (const int page : {3, 4})
+            pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+        if (table) *table = pdf.Size();
+        return pdf.Finish("/Root 1 0 R");
+    };
+    // A third page that the page tree names but the file lacks.
+    const std::string lostPage = (work / "lost.pdf").string();
+    WriteFileBytes(lostPage, twoA4Pdf("3 0 R 4 0 R 9 0 R", 3));
+    // All pages there, but startxref points past the table.
+    int64_t table = 0;
+    std::string moved = twoA4Pdf("3 0 R 4 0 R", 2, &table);
+    moved.replace(moved.rfind(std::to_string(table)), std::to_string(table).size(),
+                  std::to_string(table + 7));
+    const std::string repaired = (work / "moved.pdf").string();
+    WriteFileBytes(repaired, moved);
+    const Strings twoA4 = {"A4: 2 листа, 2.00 A4", "Всего: 2 листа, 2.00 A4"};
     const Case cases[] = {
         {"no arguments", {}, 2, {}, "usage"},
         {"only switches", {"-s", "-m", "-E", "x.txt"}, 2, {}, "usage"},
@@ -379,6 +384,36 @@ TEST_F(CliTest, ExitCodesAndReports) {
               "\"endstream\"",
           "Разделено листов: 2"},
          "warning: " + lengthWrong + ": File repaired: stream data that its /Length did not fit"},
+        {"pages lost and reported",
+         {"-m", "-o", lostPage},
+         3,
+         {"Конвертация...", "Предупреждение: " + lostPage + ": Page tree claims 3 pages, 2 found",
+          "Объединено файлов: 1; Листов: 2"},
+         "warning: " + lostPage + ": Page tree claims 3 pages, 2 found"},
+        {"a file repaired when opened",
+         {"-m", "-o", repaired},
+         3,
+         {"Конвертация...",
+          "Предупреждение: " + repaired +
+              ": File repaired: its cross-reference data was damaged and has been rebuilt",
+          "Объединено файлов: 1; Листов: 2"},
+         "warning: " + repaired + ": File repaired"},
+        // Formats are read from the page tree alone: the content stream whose
+        // /Length is wrong is never read, so nothing needs repair.
+        {"formats of a file", {"--formats", lengthWrong}, 0, twoA4, ""},
+        {"formats of files not all read",
+         {"--formats", (work / "drawing.cdw").string(), notes.string(), missing, lengthWrong},
+         3,
+         {twoA4[0], twoA4[1], (work / "drawing.cdw").string() + ": needs conversion",
+          "--- " + notes.string() + ": not a PDF file", "--- " + missing + ": file not found"},
+         ""},
+        {"formats of a file repaired when opened",
+         {"--formats", repaired},
+         3,
+         twoA4,
+         "warning: " + repaired + ": File repaired"},
+        {"formats without files", {"--formats"}, 2, {}, "no files"},
+        {"--csv without --formats", {"--csv", good.string()}, 2, {}, "--csv needs --formats"},
         {"KOMPAS documents need KOMPAS",
          {"-s", "-m", (work / "drawing.cdw").string(), good.string()},
          1,
@@ -393,7 +428,7 @@ TEST_F(CliTest, ExitCodesAndReports) {
         EXPECT_EQ(result.code, c.code) << result.err;
         EXPECT_EQ(Lines(result.out), c.out);
         EXPECT_NE(result.err.find(c.inErr), std::string::npos) << result.err;
-        if (c.code != 3) {
+        if (c.code != 3 || (!c.arguments.empty() && c.arguments.front() == "--formats")) {
             EXPECT_EQ(Files(), before);
         }
         for (const auto& entry : fs::directory_iterator(work.Path()))
@@ -401,6 +436,45 @@ TEST_F(CliTest, ExitCodesAndReports) {
     }
     ExpectUnchanged(good, files[0]);
     EXPECT_TRUE(fs::exists(work / "drawing.cdw"));
+}
+
+TEST_F(CliTest, FormatsAreTheSheetReportOfAJoinedRunAndWriteNothing) {
+    const std::vector<CorpusFile> files = FewPageFiles();
+    ASSERT_GE(files.size(), 2u);
+    for (size_t i = 0; i < files.size(); ++i)
+        Copy(files[i], "set/" + std::to_string(i + 1) + ".pdf");
+    const std::string set = (work / "set").string();
+    const Strings before = Files();
+    const CliResult table = Run({"--formats", set});
+    const CliResult csv = Run({"--formats", "--csv", set});
+    EXPECT_EQ(Files(), before);
+    ASSERT_EQ(table.code, 0) << table.err;
+    ASSERT_EQ(csv.code, 0) << csv.err;
+
+    const CliResult run = Run({"-m", set});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<Strings> report = CsvRows(work / "set/set_merged.csv");
+    // The table: the run's lines per format, then the total.
+    Strings perFormat;
+    for (const std::string& line : Lines(run.err))
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, " A4") == 0)
+            perFormat.push_back(line);
+    Strings lines = Lines(table.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Всего: " + std::to_string(report.size()) + " лист", 0), 0u)
+        << lines.back();
+    lines.pop_back();
+    EXPECT_EQ(lines, perFormat);
+    // The rows: the report's, without the file they were written to.
+    WriteFileBytes(logs / "preflight.csv", csv.out);
+    const std::vector<Strings> preflight = CsvRows(logs / "preflight.csv");
+    ASSERT_EQ(preflight.size(), report.size());
+    for (size_t i = 0; i < report.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(report[i].size(), 8u);
+        EXPECT_EQ(preflight[i], (Strings{report[i][0], report[i][1], report[i][2], report[i][3],
+                                         report[i][4], report[i][5], "", "0"}));
+    }
 }
 
 TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {

@@ -103,7 +103,7 @@ TEST_F(WindowOptionsTest, WindowAndDefaults) {
     EXPECT_EQ(Names(form.PopupMenu1->actions(), self),
               QStringList({"MIHelp", "MIAutoExit", "MITopmost", "MIInvisible", "MISubFolders", "-",
                            "MIConvParams", "MIOverwrite", "MIExeSave", "MISplitPDF", "MIMergePDF",
-                           "MIDistrByFormat", "-", "MIStartConv"}));
+                           "MIDistrByFormat", "MIBookmarks", "-", "MIStartConv", "MIFormats"}));
     const auto button = [this](QAction* a) -> QObject* {
         return form.ToolBar1->widgetForAction(a);
     };
@@ -325,6 +325,29 @@ TEST_F(WindowOptionsTest, HelpBoxListsTheSwitches) {
                          "\n"
                          "Vellumo " +
                              QString(kVellumoVersion));
+}
+
+TEST_F(WindowOptionsTest, FormatsItemShowsTheListsSheetsAndBookmarksItemToggles) {
+    Touch("b.cdw");
+    Touch("x.pdf");
+    form.Memo1->setPlainText(At("b.cdw") + "\n" + At("x.pdf"));
+    auto* formats = form.PopupMenu1->findChild<QAction*>("MIFormats");
+    ASSERT_NE(formats, nullptr);
+    EXPECT_EQ(formats->text(), "Форматы листов");
+    const BoxSeen seen = AnswerMessageBox([formats] { formats->trigger(); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, "Форматы листов");
+    EXPECT_EQ(seen.text.trimmed(), "Всего: 0 листов, 0.00 A4\n" + At("b.cdw") +
+                                       ": needs conversion\n--- " + At("x.pdf") +
+                                       ": not a PDF file");
+    EXPECT_EQ(ListLines(), QStringList({At("b.cdw"), At("x.pdf")}));
+
+    auto* bookmarks = form.PopupMenu1->findChild<QAction*>("MIBookmarks");
+    ASSERT_NE(bookmarks, nullptr);
+    EXPECT_TRUE(bookmarks->isChecked());
+    bookmarks->trigger();
+    EXPECT_FALSE(bookmarks->isChecked());
+    EXPECT_FALSE(form.Core().Options().MIBookmarks);
 }
 
 TEST_F(WindowOptionsTest, StayOnTopTogglesAndDropsStillWork) {

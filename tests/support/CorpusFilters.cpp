@@ -25,6 +25,14 @@ bool FewSheets(const CorpusFile& file) {
     return pages >= 2 && pages <= 6;
 }
 
+bool Outlined(const CorpusFile& file) {
+    if (Encrypted(file) || Damaged(file) || file.peerCheck != "ok" || !file.Has("outlines"))
+        return false;
+    return !file.pages.empty() && file.pages.size() <= 2 &&
+           file.pages.find_first_not_of("0123456789") == std::string::npos &&
+           std::stoi(file.pages) <= 40;
+}
+
 std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter) {
     std::vector<CorpusFile> files = CorpusFiles();
     files.erase(std::remove_if(files.begin(), files.end(),

@@ -21,6 +21,8 @@ bool Supported(const CorpusFile& file);
 // A few sheets: a plain readable file (not encrypted, not damaged, passed
 // by qpdf) of 2 to 6 pages, for runs that split, join and sort.
 bool FewSheets(const CorpusFile& file);
+// A plain readable file with an outline, of at most 40 pages.
+bool Outlined(const CorpusFile& file);
 
 // The corpus files the filter takes, in manifest order; fails the calling test
 // when the corpus is missing.

@@ -194,3 +194,24 @@ std::string MutoolShow(const std::filesystem::path& file, const std::string& sel
     return RunCommand(command + ShellQuote(file.string()) + " " + ShellQuote(selector) +
                       " 2>/dev/null");
 }
+
+std::vector<std::string> MutoolOutline(const std::filesystem::path& file) {
+    // mutool prints "<state><tab per level, one more>"<title>"<tab>#page=N...".
+    std::vector<std::string> entries;
+    std::istringstream lines(MutoolShow(file, "outline"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find('"');
+        const size_t close = line.rfind('"');
+        if (line.empty() || open == std::string::npos || close <= open) continue;
+        const size_t depth = open > 2 ? open - 2 : 0;
+        const size_t page = line.find("#page=", close);
+        std::string number = "?";
+        if (page != std::string::npos) {
+            number = line.substr(page + 6);
+            number = number.substr(0, number.find_first_not_of("0123456789"));
+        }
+        entries.push_back(std::string(2 * depth, ' ') + line[0] + " " +
+                          line.substr(open + 1, close - open - 1) + " p" + number);
+    }
+    return entries;
+}

@@ -86,3 +86,7 @@ int MutoolPageCount(const std::filesystem::path& file);
 // path such as "trailer/Root", or "outline"); empty when it fails.
 std::string MutoolShow(const std::filesystem::path& file, const std::string& selector,
                        const std::string& password = {});
+// The file's outline as mutool reads it, one line per entry: two spaces per
+// level, the state ("-" open, "+" closed, "|" no children), the title
+// and "p<page>" of its destination, "p?" when it leads to no page.
+std::vector<std::string> MutoolOutline(const std::filesystem::path& file);

@@ -66,8 +66,8 @@ TEST_F(Win32OptionsTest, WindowMenuAndToolBarAsDescribed) {
                        "Поверх всех окон\tF3", "Компас Invisible\tF4", "Учитывать вложенные папки",
                        "-", "Параметры конвертации", "Перезаписывать файлы\tF5",
                        "Сохранять в папку программы\tF6", "Разбить PDF на листы\tF7",
-                       "Объединять файлы PDF\tF8", "Распределять по форматам\tF9", "-",
-                       "Запуск обработки\tF10"}));
+                       "Объединять файлы PDF\tF8", "Распределять по форматам\tF9",
+                       "Закладки в общих файлах", "-", "Запуск обработки\tF10", "Форматы листов"}));
     EXPECT_EQ(GetSubMenu(form.PopupMenu1, 6), form.MIConvParams);
     EXPECT_EQ(MenuTexts(form.MIConvParams),
               (Strings{"Настройки Компаса",      "Черный",
@@ -247,6 +247,21 @@ TEST_F(Win32OptionsTest, HelpBoxListsTheSwitches) {
                                 "-f - Распределять листы по форматам в разных файлах\r"
                                 "-o - Перезаписывать существующие файлы PDF\r") +
                         "\rVellumo " + kVellumoVersion + "\r");
+}
+
+TEST_F(Win32OptionsTest, FormatsItemShowsTheListsSheetsInABox) {
+    Touch("b.cdw");
+    Touch("x.pdf");
+    form.SetListText(At("b.cdw") + "\r\n" + At("x.pdf"));
+    const Seen seen = AnswerModal(
+        L"#32770", [this] { SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIFormats")), 0); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, "Форматы листов");
+    std::string text = seen.text;
+    std::erase(text, '\n');
+    EXPECT_EQ(text, "Всего: 0 листов, 0.00 A4\r" + At("b.cdw") + ": needs conversion\r--- " +
+                        At("x.pdf") + ": not a PDF file\r");
+    EXPECT_EQ(ListLines(), (Strings{At("b.cdw"), At("x.pdf")}));
 }
 
 TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {

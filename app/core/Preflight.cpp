@@ -1,0 +1,81 @@
+#include "Preflight.h"
+
+#include "FileNames.h"
+#include "Leafwright.h"
+#include "PDFDocument.h"
+#include "PageFormats.h"
+#include "PdfFailure.h"
+
+namespace {
+// Adds the sheets of pdf to preflight; raises why it cannot be read.
+void ReadPdf(const std::string& pdf, const std::vector<std::string>& passwords,
+             Preflight& preflight) {
+    TvqPDFDocument document;
+    // After the first password come the others, then the empty one.
+    std::vector<std::string> later;
+    if (!passwords.empty()) {
+        later.assign(passwords.begin() + 1, passwords.end());
+        later.push_back("");
+    }
+    document.OnPassword = [&later](TvqCustomPDFDocument&, std::string& password, bool& go,
+                                   int32_t tries) {
+        go = size_t(tries) < later.size();
+        if (go) password = later[size_t(tries)];
+    };
+    document.OnWarning = [&](TvqCustomPDFDocument&, const std::string& warning) {
+        preflight.warnings.push_back(pdf + ": " + warning);
+    };
+    if (!LoadPdf(document, pdf, passwords.empty() ? std::string() : passwords.front()))
+        throw ExPasswordRequired();
+    const int32_t count = document.PageCount();
+    if (count == 0) {
+        preflight.problems.push_back(pdf + ": no pages");
+        return;
+    }
+    for (int32_t page = 1; page <= count; ++page) {
+        const auto [width, height] = document.PageSizeIn(page, muMM);
+        SheetRow row;
+        row.source = pdf;
+        row.sourcePage = page;
+        row.widthMm = width;
+        row.heightMm = height;
+        row.format = FormatName(SortByFormat({{width, height}}).front().SizeKey());
+        preflight.sheets.push_back(row);
+    }
+}
+} // namespace
+
+Preflight ReadSheetFormats(const std::vector<std::string>& files,
+                           const std::vector<std::string>& passwords) {
+    Preflight preflight;
+    for (const std::string& file : files) {
+        if (const std::string why = WhyNoFile(file); !why.empty()) {
+            preflight.problems.push_back(file + ": " + why);
+        } else if (!IsPdfFile(file)) {
+            preflight.conversions.push_back(file);
+        } else {
+            try {
+                ReadPdf(file, passwords, preflight);
+            } catch (const std::exception& error) {
+                preflight.problems.push_back(file + ": " + Why(error));
+            }
+        }
+    }
+    return preflight;
+}
+
+std::vector<std::string> Preflight::TableLines() const {
+    std::vector<std::string> lines;
+    FormatTotal all{"Всего", 0, 0};
+    for (const FormatTotal& total : FormatTotals(sheets)) {
+        lines.push_back(FormatTotalLine(total));
+        all.sheets += total.sheets;
+        all.a4Equivalents += total.a4Equivalents;
+    }
+    lines.push_back(FormatTotalLine(all));
+    for (const std::string& file : conversions)
+        lines.push_back(file + ": needs conversion");
+    for (const std::string& problem : problems)
+        lines.push_back("--- " + problem);
+    return lines;
+}
