@@ -7,15 +7,6 @@
 #include "CorpusFilters.h"
 #include "PeerTools.h"
 
-namespace {
-
-void ExpectClean(const std::string& path) {
-    const QpdfCheck check = CheckWithQpdf(path);
-    EXPECT_EQ(check.exitCode, 0) << check.output;
-}
-
-} // namespace
-
 TEST(PageOperations, PageSizeInEveryUnitAndRotation) {
     const struct {
         std::string rotate;

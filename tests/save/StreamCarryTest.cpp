@@ -29,15 +29,6 @@ std::string Decoded(TvqPDStream& stream) {
     return bytes;
 }
 
-TvqPDPermissions AesRequest() {
-    TvqPDPermissions request{};
-    request.Enabled = true;
-    request.Level = elAES_128Bit;
-    request.UserPassword = "user";
-    request.OwnerPassword = "owner";
-    return request;
-}
-
 } // namespace
 
 TEST(StreamCarry, EncryptedSourceIntoPlainTargetAndPlainSourceIntoEncryptedOutput) {
@@ -60,7 +51,7 @@ TEST(StreamCarry, EncryptedSourceIntoPlainTargetAndPlainSourceIntoEncryptedOutpu
         const std::string stored = Content(*source, 2).StoredBytes();
         const std::string decoded = Decoded(Content(*source, 2));
         target->AppendPageFrom(*source, 2, 1, 2);
-        if (c.encryptOutput) target->ApplySecuritySettings(AesRequest(), "user");
+        if (c.encryptOutput) target->ApplySecuritySettings(EncryptionRequest(elAES_128Bit), "user");
         const std::string bytes = SaveToBytes(*target);
 
         TempDir dir;

@@ -68,6 +68,19 @@ std::vector<CorpusFile> CorpusFiles() {
     return files;
 }
 
+std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
+    if (file.notes.find("Latin-1") == std::string::npos) return text;
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size())
+            bytes.push_back(static_cast<char>((c & 0x1F) << 6 | (text[++i] & 0x3F)));
+        else
+            bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
+}
+
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());
