@@ -174,6 +174,38 @@ TEST(PageOperations, WritePagesToFileLeavesTheSourceLoadedAndUnchanged) {
     EXPECT_FALSE(PlatformFileStream::IsHeldForReading(out));
 }
 
+TEST(PageOperations, PageNumbersNameThePagesAsTheirTextsDo) {
+    TempDir dir;
+    PlatformMemoryStream stream(PagesPdf({101, 102, 103}));
+    TvqCustomPDFDocument source;
+    source.OpenStream(stream, "");
+    TvqCustomPDFDocument appended;
+    appended.AppendPagesOf(source, TvqPageNumbers{3, 1, 3});
+    EXPECT_EQ(PageWidths(appended), std::vector<int>({103, 101, 103}));
+    appended.RemovePages(TvqPageNumbers{1, 2});
+    EXPECT_EQ(PageWidths(appended), std::vector<int>({103}));
+    TvqCustomPDFDocument copied;
+    source.CopyPagesInto(copied, TvqPageNumbers{2});
+    EXPECT_EQ(PageWidths(copied), std::vector<int>({102}));
+    const std::string out = (dir / "sheets.pdf").string();
+    source.WritePagesToFile(out, TvqPageNumbers{3, 2});
+    EXPECT_EQ(FilePageWidths(out), std::vector<int>({103, 102}));
+
+    // A number beyond the pages is refused before anything changes.
+    for (const int32_t n : {0, 4, -1}) {
+        SCOPED_TRACE(n);
+        const std::string message = "Invalid page number (" + std::to_string(n) + ")";
+        EXPECT_EQ(ErrorOf([&] { appended.AppendPagesOf(source, TvqPageNumbers{1, n}); }), message);
+        EXPECT_EQ(ErrorOf([&] { source.CopyPagesInto(copied, TvqPageNumbers{n}); }), message);
+        EXPECT_EQ(ErrorOf([&] { source.WritePagesToFile(out, TvqPageNumbers{n}); }), message);
+        EXPECT_EQ(ErrorOf([&] { source.RemovePages(TvqPageNumbers{2, n}); }), message);
+    }
+    EXPECT_EQ(PageWidths(source), std::vector<int>({101, 102, 103}));
+    EXPECT_EQ(PageWidths(appended), std::vector<int>({103}));
+    EXPECT_EQ(PageWidths(copied), std::vector<int>({102}));
+    EXPECT_EQ(FilePageWidths(out), std::vector<int>({103, 102}));
+}
+
 TEST(PageOperations, JoinFilesPutsTheFilesInListOrder) {
     TempDir dir;
     const std::vector<std::string> files = {
