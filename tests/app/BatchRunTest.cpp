@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "AppTestSupport.h"
 #include "AutomationError.h"
+#include "CorpusFilters.h"
 #include "FixturePdf.h"
 #include "PDFExceptions.h"
 #include "PlatformStream.h"
@@ -546,11 +548,8 @@ TEST_F(RunTest, ClosingDuringARunWaitsForItsEnd) {
 }
 
 TEST_F(CoreTest, PasswordsComeFromTheOptionsThenFromTheWindow) {
-    const CorpusFile* locked = nullptr;
-    const std::vector<CorpusFile> corpus = CorpusFiles();
-    for (const CorpusFile& file : corpus)
-        if (file.file == "libreoffice-writer-password.pdf") locked = &file;
-    ASSERT_NE(locked, nullptr);
+    const std::optional<CorpusFile> locked = FirstCorpusFileWhere(Protected);
+    ASSERT_TRUE(locked);
     for (const char* name : {"a.pdf", "b.pdf"})
         fs::copy_file(locked->path, PathOfText(At(name)));
     window.list = At("a.pdf") + "\n" + At("b.pdf");

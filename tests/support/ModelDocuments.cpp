@@ -19,22 +19,28 @@ void SaveToFile(TvqPDDocument& document, const std::filesystem::path& path) {
     document.WriteTo(PlatformFileStream::Create(path), kFullRewrite);
 }
 
+namespace {
+
+// A request or settings record enabled to encrypt at the level with the
+// passwords.
+template <typename Record>
+Record Encrypting(uint8_t level, const std::string& user, const std::string& owner) {
+    Record record;
+    record.Enabled = true;
+    record.Level = static_cast<decltype(record.Level)>(level);
+    record.UserPassword = user;
+    record.OwnerPassword = owner;
+    return record;
+}
+
+} // namespace
+
 TvqPDPermissions EncryptionRequest(uint8_t level, const std::string& user,
                                    const std::string& owner) {
-    TvqPDPermissions request;
-    request.Enabled = true;
-    request.Level = level;
-    request.UserPassword = user;
-    request.OwnerPassword = owner;
-    return request;
+    return Encrypting<TvqPDPermissions>(level, user, owner);
 }
 
 TvqEncryptionSettings EncryptionSettingsFor(TvqPDFEncryptionLevel level, const std::string& user,
                                             const std::string& owner) {
-    TvqEncryptionSettings settings;
-    settings.Enabled = true;
-    settings.Level = level;
-    settings.UserPassword = user;
-    settings.OwnerPassword = owner;
-    return settings;
+    return Encrypting<TvqEncryptionSettings>(static_cast<uint8_t>(level), user, owner);
 }
