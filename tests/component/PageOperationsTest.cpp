@@ -302,9 +302,16 @@ TEST(PageOperations, JoiningAndSplittingCorpusFilesGivesSoundFiles) {
 TEST(PageOperations, JoiningDrawingsWritesEachSharedFontOnce) {
     // Multi-sheet drawings whose sheets share their embedded fonts: the join
     // holds each file's fonts once, and every sheet looks like its source.
-    const std::vector<CorpusFile> drawings = CorpusFilesWhere([](const CorpusFile& file) {
-        return file.file == "eng-mixed-sheets.pdf" || file.file == "eng-mixed-sheets.objstm.pdf" ||
-               file.file == "eng-a4-3sheets.pdf" || file.file == "eng-mixed-sheets.r3-owner.pdf";
+    // The drawings of several sheets, and the variants of the first of mixed
+    // formats with object streams and with RC4 under an empty user password.
+    const std::optional<CorpusFile> mixed = FirstCorpusFileWhere(
+        [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); });
+    ASSERT_TRUE(mixed);
+    const std::vector<CorpusFile> drawings = CorpusFilesWhere([&](const CorpusFile& file) {
+        if (Drawing(file)) return ListedPages(file) > 1;
+        return DerivedFrom(file, *mixed) &&
+               (file.Has("object-streams") ||
+                (file.Has("enc-rc4-128") && file.userPassword.empty()));
     });
     ASSERT_EQ(drawings.size(), 4u);
     std::vector<std::string> files;

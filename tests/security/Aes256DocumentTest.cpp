@@ -82,7 +82,11 @@ TEST(Aes256Document, SaveKeepsAes256AndBothPasswords) {
 TEST(Aes256Document, NewEncryptionIsRevision6ThatQpdfOpens) {
     RequireQpdf();
     TempDir dir;
-    const auto source = (CorpusDir() / "eng-mixed-sheets.pdf");
+    const auto source = FirstCorpusFileWhere([](const CorpusFile& file) {
+                            return Drawing(file) && file.Has("mixed-sizes");
+                        })
+                            .value()
+                            .path;
     const auto out = dir / "new.pdf";
     // A user password that needs preparing: a decomposed accent and a no-break space.
     const std::string user = "cafe\xCC\x81\xC2\xA0"
@@ -113,7 +117,15 @@ TEST(Aes256Document, NewEncryptionIsRevision6ThatQpdfOpens) {
 }
 
 TEST(Aes256Document, PermsThatContradictPOnlyWarn) {
-    const auto source = (CorpusDir() / "eng-mixed-sheets.aes256.pdf");
+    // An AES-256 variant made by qpdf with full permissions.
+    const std::optional<CorpusFile> mixed = FirstCorpusFileWhere(
+        [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); });
+    ASSERT_TRUE(mixed);
+    const auto source = FirstCorpusFileWhere([&](const CorpusFile& file) {
+                            return DerivedFrom(file, *mixed) && file.Has("enc-aes-256");
+                        })
+                            .value()
+                            .path;
     std::string bytes = ReadFileBytes(source);
     // /P of a file qpdf made with full permissions; one bit less no longer
     // matches what /Perms holds. The same number of characters keeps offsets.

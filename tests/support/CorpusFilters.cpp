@@ -38,6 +38,15 @@ bool FewSheets(const CorpusFile& file) {
     return Plain(file) && ListedPages(file) >= 2 && ListedPages(file) <= 6;
 }
 
+bool Drawing(const CorpusFile& file) {
+    return Plain(file) && file.notes.find("title block") != std::string::npos &&
+           ListedPages(file) >= 1 && ListedPages(file) <= 9;
+}
+
+bool DerivedFrom(const CorpusFile& file, const CorpusFile& original) {
+    return file.source.rfind("derived from " + original.file + " ", 0) == 0;
+}
+
 bool FewPages(const CorpusFile& file) {
     return Plain(file) && ListedPages(file) >= 2 && ListedPages(file) <= 12;
 }

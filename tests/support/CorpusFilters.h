@@ -31,6 +31,11 @@ int ReachablePages(const CorpusFile& file);
 // A few sheets: a plain file of 2 to 6 pages, for runs that split, join and
 // sort.
 bool FewSheets(const CorpusFile& file);
+// Drawing sheets as a KOMPAS export makes them (a frame and a title block):
+// a plain file of at most nine sheets.
+bool Drawing(const CorpusFile& file);
+// A variant the corpus made of the original (rewritten, encrypted, ...).
+bool DerivedFrom(const CorpusFile& file, const CorpusFile& original);
 // A plain file of 2 to 12 pages.
 bool FewPages(const CorpusFile& file);
 // Protected by RC4 (40 or 128 bits) with a published user password, passed

@@ -44,9 +44,10 @@ std::vector<CorpusFile> CorpusFiles() {
         ADD_FAILURE() << "manifest has no column " << name;
         return header.size();
     };
-    const size_t cFile = column("file"), cPages = column("pages"), cUser = column("user_password"),
-                 cOwner = column("owner_password"), cFeatures = column("features"),
-                 cPeer = column("peer_check"), cNotes = column("notes");
+    const size_t cFile = column("file"), cSource = column("source"), cPages = column("pages"),
+                 cUser = column("user_password"), cOwner = column("owner_password"),
+                 cFeatures = column("features"), cPeer = column("peer_check"),
+                 cNotes = column("notes");
     std::vector<CorpusFile> files;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
@@ -55,6 +56,7 @@ std::vector<CorpusFile> CorpusFiles() {
         CorpusFile c;
         c.file = f[cFile];
         c.path = CorpusDir() / c.file;
+        c.source = f[cSource];
         c.pages = f[cPages];
         c.userPassword = f[cUser];
         c.ownerPassword = f[cOwner];

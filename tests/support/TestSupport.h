@@ -13,7 +13,8 @@
 struct CorpusFile {
     std::string file;
     std::filesystem::path path;
-    std::string pages; // as in the manifest: a number or "-"
+    std::string source; // where it comes from: "derived from <file> with: ..." for a variant
+    std::string pages;  // as in the manifest: a number or "-"
     std::string userPassword;
     std::string ownerPassword;
     std::set<std::string> features;
