@@ -229,6 +229,39 @@ sources() {
 
 format_check() {
   sources | xargs -r clang-format --dry-run -Werror
+  layering_check
+}
+
+# The layer a source belongs to: its folder under app/, tests/ or tools/,
+# else its top folder.
+layer_of() {
+  case $1 in
+    app/*/*|tests/*/*|tools/*/*) echo "$1" | cut -d/ -f1-2 ;;
+    *) echo "${1%%/*}" ;;
+  esac
+}
+
+# What goes around a layer's exported headers: an include that climbs out of
+# its folder by a ../ path, and an extern declaration of a symbol that another
+# layer declares or defines.
+layering_check() {
+  local failed=0 file text name own other
+  if sources | xargs -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]*\.\./'; then
+    echo "format-check: the includes above climb out of their folder by a ../ path" >&2
+    failed=1
+  fi
+  while IFS=: read -r file _ text; do
+    name=$(grep -oE '[A-Za-z_][A-Za-z0-9_]*[[:space:]]*[][(;=]' <<<"$text" | head -n 1 | tr -d '[]();= ')
+    [ -n "$name" ] || continue
+    own=$(layer_of "$file")
+    while IFS= read -r other; do
+      [ "$(layer_of "$other")" = "$own" ] && continue
+      echo "$file: extern declaration of $name, which $other declares" >&2
+      failed=1
+    done < <(sources | xargs -r grep -lE "^[^[:space:]/#][^/]*\b$name[[:space:]]*[][(;={]" |
+             xargs -r grep -LE "^extern[^/]*\b$name\b" || true)
+  done < <(sources | xargs -r grep -nE '^[[:space:]]*extern[[:space:]]' | grep -vE 'extern "C"[[:space:]]*\{' || true)
+  return $failed
 }
 
 format() {

@@ -4,16 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "CorpusFilters.h"
 #include "PDDocument.h"
 #include "PlatformStream.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Open(benchmark::State& state, const char* file, const char* password) {
-    const fs::path path = fs::path(VELLUMO_CORPUS_DIR) / file;
+void Open(benchmark::State& state, const fs::path& path, const std::string& password) {
     for (auto _ : state) {
         TvqPDDocument document;
         document.SetPassword(password);
@@ -22,13 +25,31 @@ void Open(benchmark::State& state, const char* file, const char* password) {
     }
 }
 
+void Register(const CorpusFile& file, const std::string& who, const std::string& password) {
+    benchmark::RegisterBenchmark(("Open/" + file.file + "/" + who).c_str(), Open, file.path,
+                                 PasswordBytes(file, password))
+        ->Unit(benchmark::kMillisecond);
+}
+
+bool Published(const std::string& password) {
+    return !password.empty() && password != "?";
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(Open, r6_user, "qpdf-enc-r6-aes256.pdf", "view")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Open, r6_owner, "qpdf-enc-r6-aes256.pdf", "master")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Open, r5_user, "qpdf-enc-r5-aes256.pdf", "user3")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Open, r3_rc4_user, "qpdf-enc-r3-rc4-128.pdf", "view")
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Every AES-256 file with its user and its owner password, and an RC4 file
+    // to compare with.
+    for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
+             return file.Has("enc-aes-256") && Published(file.userPassword) &&
+                    Published(file.ownerPassword);
+         })) {
+        Register(file, "user", file.userPassword);
+        Register(file, "owner", file.ownerPassword);
+    }
+    if (const std::optional<CorpusFile> rc4 = FirstCorpusFileWhere(Protected))
+        Register(*rc4, "user", rc4->userPassword);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,28 +1,21 @@
 // Inflating speed: our inflater against zlib's inflate on every Flate stream
-// of the corpus (found by a byte scan; streams zlib cannot inflate are left
-// out), and on one large stream of text-like data. Throughput counts decoded
+// of the corpus (found by the tests' byte scan; streams zlib cannot inflate
+// are left out), and on one large stream of text-like data. Throughput counts decoded
 // bytes. Each stream gets a new filter stream (or zlib state), as each stream
 // object does when a document is read.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FlateDecode.h"
 #include "PlatformStream.h"
+#include "RawStreams.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool ZlibInflate(const std::string& data, std::vector<uint8_t>& buffer, size_t* size) {
     z_stream z{};
@@ -47,38 +40,18 @@ struct Corpus {
     int64_t decodedBytes = 0;
 };
 
-// The Flate streams of the corpus files listed in the manifest.
+// The Flate streams of the corpus files listed in the manifest that zlib
+// inflates.
 const Corpus& CorpusStreams() {
     static const Corpus corpus = [] {
         Corpus c;
-        const std::string dir = VELLUMO_CORPUS_DIR;
-        std::istringstream manifest(ReadFile(dir + "/MANIFEST.tsv"));
-        std::string line;
-        std::getline(manifest, line);
         std::vector<uint8_t> buffer(1 << 20);
-        while (std::getline(manifest, line)) {
-            const std::string file = ReadFile(dir + "/" + line.substr(0, line.find('\t')));
-            for (size_t at = file.find("stream"); at != std::string::npos;
-                 at = file.find("stream", at + 6)) {
-                if (at >= 3 && file.compare(at - 3, 3, "end") == 0) continue;
-                size_t start = at + 6;
-                if (file.compare(start, 2, "\r\n") == 0)
-                    start += 2;
-                else if (start < file.size() && file[start] == '\n')
-                    start += 1;
-                else
-                    continue;
-                const size_t objectStart = file.rfind("obj", at);
-                const size_t end = file.find("endstream", start);
-                if (objectStart == std::string::npos || end == std::string::npos) continue;
-                if (file.substr(objectStart, at - objectStart).find("/FlateDecode") ==
-                    std::string::npos)
-                    continue;
-                std::string data = file.substr(start, end - start);
+        for (const CorpusFile& file : CorpusFiles()) {
+            for (RawStream& stream : FlateStreams(ReadFileBytes(file.path))) {
                 size_t size;
-                if (!ZlibInflate(data, buffer, &size)) continue;
+                if (!ZlibInflate(stream.data, buffer, &size)) continue;
                 c.decodedBytes += static_cast<int64_t>(size);
-                c.streams.push_back(std::move(data));
+                c.streams.push_back(std::move(stream.data));
             }
         }
         return c;

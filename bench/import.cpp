@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FixturePdf.h"
 #include "PDDocument.h"
 
 namespace {
@@ -14,26 +15,6 @@ namespace {
 constexpr int kPages = 500;
 // The size of each font program: large enough that copying it twice shows.
 constexpr size_t kFontBytes = 32 * 1024;
-
-// A file holding the objects (numbered from 1, the first the catalog), with a
-// cross-reference table.
-std::string Pdf(const std::vector<std::string>& objects) {
-    std::string file = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(file.size());
-        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = file.size();
-    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        std::string digits = std::to_string(offset);
-        file += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return file;
-}
 
 std::string Stream(const std::string& dictionary, const std::string& data) {
     return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
@@ -77,7 +58,7 @@ std::string Source(bool shared) {
                        std::to_string(number) + " 0 R >> >>",
                    "0 0 842 595 re S"));
     }
-    return Pdf(objects);
+    return BuildPdf(objects);
 }
 
 void ImportAll(benchmark::State& state, bool shared) {
@@ -89,8 +70,8 @@ void ImportAll(benchmark::State& state, bool shared) {
         TvqPDDocument source;
         source.OpenFrom(std::make_shared<PlatformMemoryStream>(bytes));
         TvqPDDocument target;
-        target.OpenFrom(std::make_shared<PlatformMemoryStream>(
-            Pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})));
+        target.OpenFrom(std::make_shared<PlatformMemoryStream>(BuildPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})));
         const int32_t before = target.LastObjectNumber();
         target.InsertPagesFrom(0, source, 1, kPages, 2);
         objects = target.LastObjectNumber() - before;

@@ -3,10 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "PDLexer.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -15,11 +14,10 @@ namespace {
 fs::path LargestCorpusFile() {
     fs::path largest;
     std::uintmax_t largestSize = 0;
-    for (const auto& entry : fs::directory_iterator(VELLUMO_CORPUS_DIR)) {
-        if (entry.path().extension() != ".pdf" || !entry.is_regular_file()) continue;
-        if (entry.file_size() > largestSize) {
-            largest = entry.path();
-            largestSize = entry.file_size();
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (fs::file_size(file.path) > largestSize) {
+            largest = file.path;
+            largestSize = fs::file_size(file.path);
         }
     }
     return largest;
@@ -45,10 +43,7 @@ void Report(benchmark::State& state, int64_t size, int64_t tokens) {
 }
 
 void BM_LexMemoryStream(benchmark::State& state) {
-    std::ifstream in(BenchFile(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    auto platform = std::make_shared<PlatformMemoryStream>(bytes.str());
+    auto platform = std::make_shared<PlatformMemoryStream>(ReadFileBytes(BenchFile()));
     int64_t tokens = 0;
     for (auto _ : state)
         tokens = CountTokens(MakeStream<TvqMemoryStream>(platform, 0, 0, false));

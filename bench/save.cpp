@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "CorpusFilters.h"
 #include "Leafwright.h"
+#include "ModelDocuments.h"
 #include "PDDocument.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -18,27 +19,12 @@ namespace {
 
 constexpr size_t kFiles = 4;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Files of the manifest without a user password, largest first.
 std::vector<fs::path> LargestFiles() {
-    const fs::path corpus(VELLUMO_CORPUS_DIR);
-    std::ifstream manifest(corpus / "MANIFEST.tsv");
     std::vector<fs::path> files;
-    std::string line;
-    std::getline(manifest, line);
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> fields;
-        std::istringstream in(line);
-        for (std::string field; std::getline(in, field, '\t');)
-            fields.push_back(field);
-        if (fields.size() > 4 && fields[4].empty()) files.push_back(corpus / fields[0]);
-    }
+    for (const CorpusFile& file :
+         CorpusFilesWhere([](const CorpusFile& file) { return file.userPassword.empty(); }))
+        files.push_back(file.path);
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
         return fs::file_size(a) > fs::file_size(b);
     });
@@ -56,17 +42,12 @@ bool Opens(const std::string& bytes) {
 }
 
 void Rewrite(benchmark::State& state, const std::string& bytes, bool encrypt) {
-    constexpr TvqPDSaveFlags kFullRewrite{0, 1, 0, 0, 0, 0, 0, 0};
     int64_t written = 0;
     for (auto _ : state) {
         TvqPDDocument document;
         document.OpenFrom(std::make_shared<PlatformMemoryStream>(bytes));
         if (encrypt) {
-            TvqPDPermissions request;
-            request.Enabled = true;
-            request.Level = elAES_128Bit;
-            request.UserPassword = "user";
-            document.ApplySecuritySettings(request, {});
+            document.ApplySecuritySettings(EncryptionRequest(elAES_128Bit, "user", ""), {});
         }
         auto output = std::make_shared<PlatformMemoryStream>();
         document.WriteTo(output, kFullRewrite);
@@ -85,7 +66,7 @@ int main(int argc, char** argv) {
     contents.reserve(kFiles);
     for (const fs::path& path : LargestFiles()) {
         if (contents.size() == kFiles) break;
-        std::string bytes = ReadFile(path);
+        std::string bytes = ReadFileBytes(path);
         if (!Opens(bytes)) continue;
         contents.push_back(std::move(bytes));
         const std::string name = path.filename().string();

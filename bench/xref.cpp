@@ -1,27 +1,22 @@
 // Opening a file's cross-reference data and fetching every object it lists,
-// for the largest files of the corpus.
+// for the largest files of the corpus that are neither encrypted nor damaged.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
+#include "CorpusFilters.h"
 #include "Leafwright.h"
 #include "PDReader.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void OpenAndFetchAll(benchmark::State& state, const fs::path& path) {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadFileBytes(path);
     int64_t objects = 0;
     for (auto _ : state) {
         TvqPDReader reader(nullptr);
@@ -37,14 +32,17 @@ void OpenAndFetchAll(benchmark::State& state, const fs::path& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const char* name :
-         {"eng-600-sheets.pdf", "geotopo-linearized.pdf", "many-pages-513.pdf"}) {
-        const fs::path path = fs::path(VELLUMO_CORPUS_DIR) / name;
-        if (fs::exists(path))
-            benchmark::RegisterBenchmark(("OpenAndFetchAll/" + std::string(name)).c_str(),
-                                         OpenAndFetchAll, path)
-                ->Unit(benchmark::kMillisecond);
-    }
+    // The three largest files that are neither encrypted nor damaged.
+    std::vector<CorpusFile> files =
+        CorpusFilesWhere([](const CorpusFile& file) { return !Encrypted(file) && !Damaged(file); });
+    std::sort(files.begin(), files.end(), [](const CorpusFile& a, const CorpusFile& b) {
+        return fs::file_size(a.path) > fs::file_size(b.path);
+    });
+    if (files.size() > 3) files.resize(3);
+    for (const CorpusFile& file : files)
+        benchmark::RegisterBenchmark(("OpenAndFetchAll/" + file.file).c_str(), OpenAndFetchAll,
+                                     file.path)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -172,12 +172,18 @@ public:
     // The visible size of page n in the unit, width and height swapped for a
     // page turned by 90 or 270 degrees; (0, 0) for other rotations.
     std::pair<double, double> PageSizeIn(int32_t n, TvqMeasurementUnit unit);
+    // Each page operation takes its pages as a page-range text or as the
+    // page numbers themselves (EInvalidPageError on a number beyond the pages).
     void RemovePages(const std::string& range);
+    void RemovePages(const TvqPageNumbers& numbers);
     // Copies pages of source (which may be this component) to the end.
     void AppendPagesOf(TvqCustomPDFDocument& source, const std::string& range);
+    void AppendPagesOf(TvqCustomPDFDocument& source, const TvqPageNumbers& numbers);
     // Replaces whatever target holds by copies of the pages of this one.
     void CopyPagesInto(TvqCustomPDFDocument& target, const std::string& range);
+    void CopyPagesInto(TvqCustomPDFDocument& target, const TvqPageNumbers& numbers);
     void WritePagesToFile(const std::string& fileName, const std::string& range);
+    void WritePagesToFile(const std::string& fileName, const TvqPageNumbers& numbers);
     // Puts the pages of the files, in list order, in front of the loaded
     // document's pages; an unloaded component first opens the last file.
     void JoinFiles(const std::vector<std::string>& files);
@@ -217,6 +223,9 @@ private:
     TvqPDPermissions SecurityRequest() const;
     // What every write does: the model writes itself to the stream.
     void Save(PlatformStreamPtr stream, bool incremental);
+    // Copies the pages of source to the end; reporter tells the progress as op.
+    void AppendNumberedPages(TvqCustomPDFDocument& source, const TvqPageNumbers& numbers,
+                             TvqCustomPDFDocument& reporter, TvqOperation op);
     // Loads the blank template and removes its page: loaded, without pages.
     void LoadEmptyDocument(PlatformStream& blankTemplate);
     // The blank template as a stream of this component, made on first use.

@@ -108,6 +108,12 @@ EInvalidPageError InvalidNumber(int32_t number) {
     return EInvalidPageError("Invalid page number (" + std::to_string(number) + ")");
 }
 
+// Every number names one of count pages.
+void CheckPageNumbers(const TvqPageNumbers& numbers, int32_t count) {
+    for (const int32_t n : numbers)
+        if (n < 1 || n > count) throw InvalidNumber(n);
+}
+
 double FromPoints(double points, TvqMeasurementUnit unit) {
     switch (unit) {
     case muPixels:
@@ -190,7 +196,12 @@ std::pair<double, double> TvqCustomPDFDocument::PageSizeIn(int32_t n, TvqMeasure
 
 void TvqCustomPDFDocument::RemovePages(const std::string& range) {
     if (!model_) return;
-    const TvqPageNumbers numbers = ParsePageRange(range, PageCount());
+    RemovePages(ParsePageRange(range, PageCount()));
+}
+
+void TvqCustomPDFDocument::RemovePages(const TvqPageNumbers& numbers) {
+    if (!model_) return;
+    CheckPageNumbers(numbers, PageCount());
     // Last entry first, so that an ascending list names the pages as they
     // were numbered before the call.
     for (auto n = numbers.rbegin(); n != numbers.rend(); ++n)
@@ -206,37 +217,60 @@ PlatformStream& TvqCustomPDFDocument::BlankTemplate() {
 
 void TvqCustomPDFDocument::LoadEmptyDocument(PlatformStream& blankTemplate) {
     OpenStream(blankTemplate, "");
-    RemovePages("1");
+    RemovePages(TvqPageNumbers{1});
+}
+
+void TvqCustomPDFDocument::AppendNumberedPages(TvqCustomPDFDocument& source,
+                                               const TvqPageNumbers& numbers,
+                                               TvqCustomPDFDocument& reporter, TvqOperation op) {
+    const auto total = static_cast<int32_t>(numbers.size());
+    for (int32_t i = 0; i < total; ++i) {
+        model_->AppendPageFrom(source.Model(), numbers[i], 1, kImportOption);
+        reporter.Progress(op, i + 1, total);
+    }
 }
 
 void TvqCustomPDFDocument::AppendPagesOf(TvqCustomPDFDocument& source, const std::string& range) {
     if (!isLoaded_) LoadEmptyDocument(BlankTemplate());
     Status("Appending Pages...");
-    const TvqPageNumbers numbers = ParsePageRange(range, source.PageCount());
-    const auto total = static_cast<int32_t>(numbers.size());
-    for (int32_t i = 0; i < total; ++i) {
-        model_->AppendPageFrom(source.Model(), numbers[i], 1, kImportOption);
-        Progress(opAppend, i + 1, total);
-    }
+    AppendNumberedPages(source, ParsePageRange(range, source.PageCount()), *this, opAppend);
+}
+
+void TvqCustomPDFDocument::AppendPagesOf(TvqCustomPDFDocument& source,
+                                         const TvqPageNumbers& numbers) {
+    if (!isLoaded_) LoadEmptyDocument(BlankTemplate());
+    Status("Appending Pages...");
+    CheckPageNumbers(numbers, source.PageCount());
+    AppendNumberedPages(source, numbers, *this, opAppend);
 }
 
 void TvqCustomPDFDocument::CopyPagesInto(TvqCustomPDFDocument& target, const std::string& range) {
     if (!model_ || !isLoaded_) return;
-    // The range is checked before the target gives up what it holds.
-    const TvqPageNumbers numbers = ParsePageRange(range, PageCount());
+    CopyPagesInto(target, ParsePageRange(range, PageCount()));
+}
+
+void TvqCustomPDFDocument::CopyPagesInto(TvqCustomPDFDocument& target,
+                                         const TvqPageNumbers& numbers) {
+    if (!model_ || !isLoaded_) return;
+    // The numbers are checked before the target gives up what it holds.
+    CheckPageNumbers(numbers, PageCount());
     Status("Extracting Pages...");
     target.LoadEmptyDocument(BlankTemplate());
-    const auto total = static_cast<int32_t>(numbers.size());
-    for (int32_t i = 0; i < total; ++i) {
-        target.model_->AppendPageFrom(*model_, numbers[i], 1, kImportOption);
-        Progress(opExtract, i + 1, total);
-    }
+    target.AppendNumberedPages(*this, numbers, *this, opExtract);
 }
 
 void TvqCustomPDFDocument::WritePagesToFile(const std::string& fileName, const std::string& range) {
     if (!model_) return;
     TvqCustomPDFDocument pages;
     CopyPagesInto(pages, range);
+    pages.WriteToFile(fileName, false, false);
+}
+
+void TvqCustomPDFDocument::WritePagesToFile(const std::string& fileName,
+                                            const TvqPageNumbers& numbers) {
+    if (!model_) return;
+    TvqCustomPDFDocument pages;
+    CopyPagesInto(pages, numbers);
     pages.WriteToFile(fileName, false, false);
 }
 

@@ -124,7 +124,7 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
         // A folder whose name has an accepted extension is listed itself too.
         add(path);
         std::error_code error;
-        if (fs::is_directory(ToPath(path), error)) {
+        if (fs::is_directory(PathOfText(path), error)) {
             std::vector<std::string> files;
             SearchInDir("*.*", path, files, options_.MISubFolders);
             std::erase_if(files, [](const std::string& file) { return !IsAcceptedFile(file); });
@@ -488,9 +488,7 @@ int BatchCore::JoinSources() {
         } catch (const std::exception& error) {
             // The pages copied before the failure go again.
             const int after = vqPDFDocument1->PageCount();
-            if (after > before)
-                vqPDFDocument1->RemovePages(std::to_string(before + 1) + "-" +
-                                            std::to_string(after));
+            if (after > before) vqPDFDocument1->RemovePages(PageRun(before + 1, after));
             const std::string& pdf = run_.PdfFiles[i];
             SkipEntry(run_.SourceEntries[i], pdf, Why(error));
             // A conversion output whose pages reached no output is the only
@@ -540,7 +538,7 @@ void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
         for (; written < sheets.size(); ++written) {
             OutputFile file(sheets[written]);
             file.WriteWith([&](const std::string& path) {
-                document.WritePagesToFile(path, std::to_string(written + 1));
+                document.WritePagesToFile(path, TvqPageNumbers{int(written + 1)});
             });
             file.Replace(sheets[written]);
         }
@@ -549,7 +547,7 @@ void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
         // written before would pass for all of it.
         for (size_t j = 0; j < written; ++j) {
             std::error_code ignored;
-            fs::remove(ToPath(sheets[j]), ignored);
+            fs::remove(PathOfText(sheets[j]), ignored);
         }
         throw;
     }
@@ -576,16 +574,16 @@ bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
     // Copies go to the end in sorted order; the former pages then go.
     std::vector<SheetRow> rows;
     for (const PageSortKey& key : sorted) {
-        vqPDFDocument1->AppendPagesOf(*vqPDFDocument1, ZeroPadded(key.page, 4));
+        vqPDFDocument1->AppendPagesOf(*vqPDFDocument1, TvqPageNumbers{key.page});
         rows.push_back(run_.Sheets[size_t(key.page - 1)]);
     }
     run_.Sheets = std::move(rows);
-    vqPDFDocument1->RemovePages("1-" + std::to_string(count));
+    vqPDFDocument1->RemovePages(PageRun(1, count));
     vqPDFDocument1->Reserialize();
 
     for (const FormatGroup& group : GroupByFormat(sorted)) {
         vqPDFDocument2->CloseDocument();
-        vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, PageRangeText(group.pages));
+        vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, group.pages);
         if (options_.MIBookmarks) {
             // One bookmark per sheet.
             std::vector<std::pair<std::string, int32_t>> bookmarks;
@@ -642,6 +640,6 @@ void BatchCore::CleanUp(const std::vector<std::string>& files) const {
         const std::string key = PathKey(file);
         if (run_.Produced.count(key) == 0 || listKey.find(key) != std::string::npos) continue;
         std::error_code ignored;
-        fs::remove(ToPath(file), ignored);
+        fs::remove(PathOfText(file), ignored);
     }
 }

@@ -28,14 +28,6 @@ size_t ExtensionStart(const std::string& path) {
 }
 } // namespace
 
-std::filesystem::path ToPath(const std::string& text) {
-    return PathOfText(text);
-}
-
-std::string TextOf(const std::filesystem::path& path) {
-    return TextOfPath(path);
-}
-
 std::string PathKey(const std::string& path) {
 #ifdef _WIN32
     return FoldCase(path);
@@ -46,8 +38,8 @@ std::string PathKey(const std::string& path) {
 
 std::filesystem::path AbsolutePath(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(ToPath(path), error);
-    return error ? ToPath(path) : absolute;
+    const std::filesystem::path absolute = std::filesystem::absolute(PathOfText(path), error);
+    return error ? PathOfText(path) : absolute;
 }
 
 std::string FileNamePart(const std::string& path) {
@@ -63,7 +55,7 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 }
 
 std::string InFolder(const std::filesystem::path& folder, const std::string& path) {
-    return TextOf(folder / ToPath(FileNamePart(path)));
+    return TextOfPath(folder / PathOfText(FileNamePart(path)));
 }
 
 bool IsAcceptedFile(const std::string& path) {
@@ -76,13 +68,13 @@ bool IsAcceptedFile(const std::string& path) {
 
 bool NameTaken(const std::string& name) {
     std::error_code error;
-    return fs::symlink_status(ToPath(name), error).type() != fs::file_type::not_found;
+    return fs::symlink_status(PathOfText(name), error).type() != fs::file_type::not_found;
 }
 
 std::string WhyNoFile(const std::string& line) {
     if (!IsAcceptedFile(line)) return "neither a PDF nor a KOMPAS document";
     std::error_code error;
-    switch (fs::status(ToPath(line), error).type()) {
+    switch (fs::status(PathOfText(line), error).type()) {
     case fs::file_type::regular:
         return {};
     case fs::file_type::not_found:
@@ -115,10 +107,10 @@ std::string MergedFileName(const std::string& pdf) {
     if (folderName.empty() || folderName == "." || folderName == "..") {
         std::error_code error;
         std::filesystem::path absolute =
-            std::filesystem::absolute(ToPath(folder.empty() ? "." : folder), error)
+            std::filesystem::absolute(PathOfText(folder.empty() ? "." : folder), error)
                 .lexically_normal();
         if (!absolute.has_filename()) absolute = absolute.parent_path();
-        folderName = TextOf(absolute.filename());
+        folderName = TextOfPath(absolute.filename());
     }
     return folder + folderName + "_merged.pdf";
 }

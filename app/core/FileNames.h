@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <string>
 
-std::filesystem::path ToPath(const std::string& text);
-std::string TextOf(const std::filesystem::path& path);
-
 // path as the file system compares names, for telling whether two paths
 // name one file: letter case folded on Windows, whose file systems ignore
 // it; unchanged elsewhere.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "FileNames.h"
+#include "PlatformStream.h"
 #include "TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +45,7 @@ std::vector<FolderEntry> ReadFolder(const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code ignored;
-        const std::string name = TextOf(it->path().filename());
+        const std::string name = TextOfPath(it->path().filename());
         entries.push_back(
             {name, FoldCase(name), it->is_directory(ignored), it->is_symlink(ignored)});
     }
@@ -59,11 +60,11 @@ void SearchInDir(const std::string& mask, const std::string& folder,
                  std::vector<std::string>& files, bool recurse) {
     if (folder.empty()) return;
     std::error_code error;
-    const fs::path base = fs::absolute(ToPath(folder), error);
+    const fs::path base = fs::absolute(PathOfText(folder), error);
     if (error) return;
     const std::string foldedMask = FoldCase(mask);
     for (const FolderEntry& entry : ReadFolder(base)) {
-        const std::string path = TextOf(base / ToPath(entry.name));
+        const std::string path = TextOfPath(base / PathOfText(entry.name));
         if (!entry.isFolder) {
             if (foldedMask == "*.*" || Matches(entry.foldedName, foldedMask)) files.push_back(path);
         } else if (recurse && !entry.isLink) {

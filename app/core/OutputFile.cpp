@@ -5,6 +5,7 @@
 
 #include "FileNames.h"
 #include "PDFExceptions.h"
+#include "PlatformStream.h"
 
 namespace fs = std::filesystem;
 
@@ -15,7 +16,7 @@ std::error_code CauseOf(const EPlatformStream& refused) {
 
 TemporaryFile MakeHidden(const std::string& name) {
     try {
-        return TemporaryFile(ToPath(name));
+        return TemporaryFile(PathOfText(name));
     } catch (const EPlatformStream& refused) {
         throw EFileOpenError(name, CauseOf(refused));
     }
@@ -30,7 +31,7 @@ OutputFile::OutputFile(const std::string& name) : name_(name), file_(MakeHidden(
 
 void OutputFile::WriteWith(const std::function<void(const std::string& path)>& write) {
     try {
-        write(TextOf(file_.Path()));
+        write(TextOfPath(file_.Path()));
     } catch (const EFileWriteError& failed) {
         throw EFileWriteError(name_, failed.Cause());
     } catch (const EFileOpenError& refused) {
@@ -48,10 +49,11 @@ void OutputFile::Write(const std::string& bytes) {
 
 void OutputFile::Replace(const std::string& name) {
     std::error_code error;
-    if (!fs::is_symlink(ToPath(name), error) && PlatformFileStream::IsHeldForReading(ToPath(name)))
+    if (!fs::is_symlink(PathOfText(name), error) &&
+        PlatformFileStream::IsHeldForReading(PathOfText(name)))
         throw EFileOpenError(name, std::make_error_code(std::errc::device_or_resource_busy));
     try {
-        file_.Replace(ToPath(name));
+        file_.Replace(PathOfText(name));
     } catch (const EPlatformStream& refused) {
         throw EFileWriteError(name, CauseOf(refused));
     }
@@ -59,7 +61,7 @@ void OutputFile::Replace(const std::string& name) {
 
 bool OutputFile::PlaceNew(const std::string& name) {
     try {
-        return file_.PlaceNew(ToPath(name));
+        return file_.PlaceNew(PathOfText(name));
     } catch (const EPlatformStream& refused) {
         throw EFileWriteError(name, CauseOf(refused));
     }

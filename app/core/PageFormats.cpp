@@ -83,16 +83,9 @@ std::vector<FormatGroup> GroupByFormat(const std::vector<PageSortKey>& sorted) {
     return groups;
 }
 
-std::string PageRangeText(const std::vector<int>& pages) {
-    std::string text;
-    for (size_t i = 0; i < pages.size();) {
-        size_t last = i;
-        while (last + 1 < pages.size() && pages[last + 1] == pages[last] + 1)
-            ++last;
-        if (!text.empty()) text += ',';
-        text += std::to_string(pages[i]);
-        if (last > i) text += '-' + std::to_string(pages[last]);
-        i = last + 1;
-    }
-    return text;
+std::vector<int> PageRun(int first, int last) {
+    std::vector<int> pages;
+    for (int page = first; page <= last; ++page)
+        pages.push_back(page);
+    return pages;
 }

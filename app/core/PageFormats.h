@@ -57,6 +57,5 @@ struct FormatGroup {
 // counts as A4); their pages still go to that one format's group.
 std::vector<FormatGroup> GroupByFormat(const std::vector<PageSortKey>& sorted);
 
-// The page-range text naming pages (ascending): runs of consecutive pages as
-// "first-last", the rest single, joined by commas ("1-3,5,7-8").
-std::string PageRangeText(const std::vector<int>& pages);
+// The page numbers first to last; none when last is below first.
+std::vector<int> PageRun(int first, int last);

@@ -12,7 +12,7 @@ namespace {
 // Whether the file's first kilobyte holds the PDF header, as every PDF's
 // does (a few have bytes before it).
 bool HasPdfHeader(const std::string& file) {
-    std::ifstream in(ToPath(file), std::ios::binary);
+    std::ifstream in(PathOfText(file), std::ios::binary);
     std::string head(1024, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));

@@ -5,6 +5,7 @@
 #include "BatchCore.h"
 #include "FileNames.h"
 #include "OptionTable.h"
+#include "PlatformStream.h"
 #include "VellumoVersion.h"
 
 bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments,
@@ -19,7 +20,7 @@ bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments
         if (switches) ApplySwitch(argument, core.Options());
         std::error_code error;
         if (IsAcceptedFile(argument) ||
-            (dropFolders && std::filesystem::is_directory(ToPath(argument), error)))
+            (dropFolders && std::filesystem::is_directory(PathOfText(argument), error)))
             dropped.push_back(argument);
     }
     if (dropped.empty()) return false;

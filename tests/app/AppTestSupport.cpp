@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "FixturePdf.h"
+#include "PlatformStream.h"
 
 namespace fs = std::filesystem;
 
@@ -23,15 +24,15 @@ void FolderTest::Pdf(const std::string& name,
         described.push_back(
             {"/MediaBox [0 0 " + Number(width) + " " + Number(height) + "] /Resources << >>",
              "10 10 " + Number(width - 20) + " " + Number(height - 20) + " re S"});
-    fs::create_directories(ToPath(At(name)).parent_path());
-    WriteFileBytes(ToPath(At(name)), PdfOfPages(described));
+    fs::create_directories(PathOfText(At(name)).parent_path());
+    WriteFileBytes(PathOfText(At(name)), PdfOfPages(described));
 }
 
 std::vector<std::string> FolderTest::Files() const {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
         if (entry.is_regular_file())
-            files.push_back(TextOf(entry.path().lexically_relative(dir.Path())));
+            files.push_back(TextOfPath(entry.path().lexically_relative(dir.Path())));
     std::sort(files.begin(), files.end());
     return files;
 }

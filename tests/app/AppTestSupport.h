@@ -15,6 +15,7 @@
 #include "FileNames.h"
 #include "NoAutomation.h"
 #include "PeerTools.h"
+#include "PlatformStream.h"
 #include "TestSupport.h"
 
 // Keeps the last value of every control, and a log of what the core did to
@@ -95,11 +96,13 @@ public:
 class FolderTest : public ::testing::Test {
 protected:
     // The UTF-8 path of name inside the test's folder.
-    std::string At(const std::string& name) const { return TextOf(dir.Path() / ToPath(name)); }
+    std::string At(const std::string& name) const {
+        return TextOfPath(dir.Path() / PathOfText(name));
+    }
     // Creates the file name (and its folders) inside the test's folder.
     void Touch(const std::string& name, const std::string& bytes = "x") const {
-        std::filesystem::create_directories(ToPath(At(name)).parent_path());
-        WriteFileBytes(ToPath(At(name)), bytes);
+        std::filesystem::create_directories(PathOfText(At(name)).parent_path());
+        WriteFileBytes(PathOfText(At(name)), bytes);
     }
     // Writes a PDF of one page per size (width, height in points) as name.
     void Pdf(const std::string& name, const std::vector<std::pair<double, double>>& pages) const;

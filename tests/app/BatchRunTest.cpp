@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "AppTestSupport.h"
 #include "AutomationError.h"
+#include "CorpusFilters.h"
 #include "FixturePdf.h"
 #include "PDFExceptions.h"
+#include "PlatformStream.h"
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -64,7 +67,7 @@ protected:
         for (const std::string& line : lines)
             window.list += (window.list.empty() ? "" : "\n") + line;
     }
-    bool Exists(const std::string& name) const { return fs::exists(ToPath(At(name))); }
+    bool Exists(const std::string& name) const { return fs::exists(PathOfText(At(name))); }
     Strings Calls(const std::string& prefix) const { return Matching(fake.Calls(), prefix); }
 
     FakeKompas fake;
@@ -80,7 +83,7 @@ TEST_F(RunTest, EmptyListDoesNothing) {
 
 TEST_F(RunTest, LinesThatNameNoAcceptedFileAreMarkedAndNothingElseHappens) {
     Touch("notes.txt");
-    fs::create_directories(ToPath(At("folder.pdf")));
+    fs::create_directories(PathOfText(At("folder.pdf")));
     List({At("missing.cdw"), At("notes.txt"), "", "--- " + At("gone.pdf"), At("folder.pdf")});
     core.MIStartConvClick();
     EXPECT_EQ(window.list, "--- " + At("missing.cdw") + "\n--- " + At("notes.txt") +
@@ -315,7 +318,7 @@ TEST_F(RunTest, ListedPdfOnTheConversionTargetIsNeverDeleted) {
             ExpectSizes(At("x.pdf"), {kA3Landscape});
             ExpectSizes(merged, {kA4, kA3Landscape});
         }
-        fs::remove(ToPath(merged));
+        fs::remove(PathOfText(merged));
     }
 }
 
@@ -351,7 +354,7 @@ TEST_F(RunTest, PagesOfOneFormatLandInOneFileWhateverSortsBetweenThem) {
 }
 
 TEST_F(RunTest, ProgramFolderReceivesEveryOutput) {
-    fs::create_directories(ToPath(At("prog")));
+    fs::create_directories(PathOfText(At("prog")));
     const std::string x = Drawing("P/x.cdw", {{210, 297}, {420, 297}});
     List({x});
     core.Options().MIExeSave = core.Options().MISplitPDF = core.Options().MIDistrByFormat = true;
@@ -398,7 +401,7 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     // goes through.
     Pdf("two.pdf", {kA4, kA4});
     Pdf("one.pdf", {kA4});
-    fs::create_directories(ToPath(At("two_p2.pdf")));
+    fs::create_directories(PathOfText(At("two_p2.pdf")));
     List({At("two.pdf"), At("one.pdf")});
     core.Options().MISplitPDF = true;
     core.MIStartConvClick();
@@ -409,7 +412,7 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     EXPECT_FALSE(Exists("two_p1.pdf"));
     EXPECT_FALSE(window.waitCursor);
     EXPECT_EQ(window.progressPosition, 0);
-    fs::remove(ToPath(At("two_p2.pdf")));
+    fs::remove(PathOfText(At("two_p2.pdf")));
     List({At("two.pdf")});
     core.MIStartConvClick();
     EXPECT_EQ(window.status, "Разделено листов: 2");
@@ -545,13 +548,10 @@ TEST_F(RunTest, ClosingDuringARunWaitsForItsEnd) {
 }
 
 TEST_F(CoreTest, PasswordsComeFromTheOptionsThenFromTheWindow) {
-    const CorpusFile* locked = nullptr;
-    const std::vector<CorpusFile> corpus = CorpusFiles();
-    for (const CorpusFile& file : corpus)
-        if (file.file == "libreoffice-writer-password.pdf") locked = &file;
-    ASSERT_NE(locked, nullptr);
+    const std::optional<CorpusFile> locked = FirstCorpusFileWhere(Protected);
+    ASSERT_TRUE(locked);
     for (const char* name : {"a.pdf", "b.pdf"})
-        fs::copy_file(locked->path, ToPath(At(name)));
+        fs::copy_file(locked->path, PathOfText(At(name)));
     window.list = At("a.pdf") + "\n" + At("b.pdf");
     core.Options().MIMergePDF = true;
 

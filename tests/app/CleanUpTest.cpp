@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "PlatformStream.h"
 #include "TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -10,7 +11,7 @@ namespace fs = std::filesystem;
 class CleanUpTest : public FolderTest {
 protected:
     CleanUpTest() { fake.running = {"Kompas.Application.5"}; }
-    bool Exists(const std::string& name) const { return fs::exists(ToPath(At(name))); }
+    bool Exists(const std::string& name) const { return fs::exists(PathOfText(At(name))); }
 
     FakeKompas fake;
     BatchCore core{window, fake, dir.Path() / "prog"};
@@ -22,16 +23,16 @@ TEST_F(CleanUpTest, ListedPdfThatDiffersFromAConversionTargetInCaseSurvives) {
     // two files, and only the conversion output goes.
     Touch("x.cdw", "drawing");
     Pdf("X.PDF", {{842, 1191}});
-    const std::string listed = ReadFileBytes(ToPath(At("X.PDF")));
+    const std::string listed = ReadFileBytes(PathOfText(At("X.PDF")));
     window.list = At("x.cdw") + "\n" + At("X.PDF");
     core.Options().MIMergePDF = core.Options().MIOverwrite = true;
     core.MIStartConvClick();
     EXPECT_EQ(window.status, "Объединено файлов: 2; Листов: 2");
     ASSERT_TRUE(Exists("X.PDF"));
 #ifdef _WIN32
-    EXPECT_NE(ReadFileBytes(ToPath(At("X.PDF"))), listed);
+    EXPECT_NE(ReadFileBytes(PathOfText(At("X.PDF"))), listed);
 #else
-    EXPECT_EQ(ReadFileBytes(ToPath(At("X.PDF"))), listed);
+    EXPECT_EQ(ReadFileBytes(PathOfText(At("X.PDF"))), listed);
     EXPECT_FALSE(Exists("x.pdf"));
 #endif
 }

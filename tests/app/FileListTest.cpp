@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "FolderSearch.h"
+#include "PlatformStream.h"
 #include "TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +21,8 @@ protected:
             Touch(file);
 #ifndef _WIN32 // (folder links need privileges on Windows)
         // A link back up the tree: the search must not follow it.
-        fs::create_directory_symlink(ToPath(At("root/Sub")), ToPath(At("root/Sub/Deep/loop")));
+        fs::create_directory_symlink(PathOfText(At("root/Sub")),
+                                     PathOfText(At("root/Sub/Deep/loop")));
 #endif
     }
     std::vector<std::string> Paths(const std::vector<std::string>& names) const {

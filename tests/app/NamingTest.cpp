@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "PlatformStream.h"
 
 namespace fs = std::filesystem;
 
 TEST(FileNamesTest, OutputNamesOfOneDrawing) {
     const fs::path proj = fs::path("/") / "Work" / "Proj";
-    EXPECT_EQ(ReplaceExtension(TextOf(proj / "a.cdw"), ".pdf"), TextOf(proj / "a.pdf"));
-    EXPECT_EQ(SheetFileName(TextOf(proj / "a.pdf"), 2, SheetDigits(12)),
-              TextOf(proj / "a_p02.pdf"));
-    const std::string merged = MergedFileName(TextOf(proj / "a.pdf"));
-    EXPECT_EQ(merged, TextOf(proj / "Proj_merged.pdf"));
-    EXPECT_EQ(FormatFileName(merged, "A3"), TextOf(proj / "Proj_merged_A3.pdf"));
+    EXPECT_EQ(ReplaceExtension(TextOfPath(proj / "a.cdw"), ".pdf"), TextOfPath(proj / "a.pdf"));
+    EXPECT_EQ(SheetFileName(TextOfPath(proj / "a.pdf"), 2, SheetDigits(12)),
+              TextOfPath(proj / "a_p02.pdf"));
+    const std::string merged = MergedFileName(TextOfPath(proj / "a.pdf"));
+    EXPECT_EQ(merged, TextOfPath(proj / "Proj_merged.pdf"));
+    EXPECT_EQ(FormatFileName(merged, "A3"), TextOfPath(proj / "Proj_merged_A3.pdf"));
 }
 
 TEST(FileNamesTest, ExtensionsAndFolders) {
@@ -38,8 +39,8 @@ TEST(FileNamesTest, ExtensionsAndFolders) {
 }
 
 TEST(FileNamesTest, MergedNameTakesTheFolderNameAlsoFromRelativePaths) {
-    const std::string current = TextOf(fs::current_path().filename());
-    const std::string parent = TextOf(fs::current_path().parent_path().filename());
+    const std::string current = TextOfPath(fs::current_path().filename());
+    const std::string parent = TextOfPath(fs::current_path().parent_path().filename());
     const std::pair<std::string, std::string> cases[] = {
         {"p/q/a.pdf", "p/q/q_merged.pdf"},
         {"/a.pdf", "/_merged.pdf"}, // the root has no name

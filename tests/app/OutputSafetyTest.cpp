@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "FixturePdf.h"
+#include "PlatformStream.h"
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -24,9 +25,10 @@ TEST_F(CoreTest, TheReportTakesTheMergedFilesNameAndReplacesOnlyWhenOverwriting)
     EXPECT_EQ(core.LastRun().reportFile, At("set/set_merged_1.csv"));
     EXPECT_EQ(Files(), (Strings{"set/a.pdf", "set/b.pdf", "set/set_merged.csv",
                                 "set/set_merged_1.csv", "set/set_merged_1.pdf"}));
-    EXPECT_EQ(ReadFileBytes(ToPath(At("set/set_merged.csv"))), "the user's");
-    EXPECT_NE(ReadFileBytes(ToPath(At("set/set_merged_1.csv"))).find(At("set/set_merged_1.pdf")),
-              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(PathOfText(At("set/set_merged.csv"))), "the user's");
+    EXPECT_NE(
+        ReadFileBytes(PathOfText(At("set/set_merged_1.csv"))).find(At("set/set_merged_1.pdf")),
+        std::string::npos);
 
     core.Options().MIOverwrite = true;
     core.MIStartConvClick();
@@ -34,7 +36,7 @@ TEST_F(CoreTest, TheReportTakesTheMergedFilesNameAndReplacesOnlyWhenOverwriting)
     EXPECT_EQ(Files(),
               (Strings{"set/a.pdf", "set/b.pdf", "set/set_merged.csv", "set/set_merged.pdf",
                        "set/set_merged_1.csv", "set/set_merged_1.pdf"}));
-    EXPECT_NE(ReadFileBytes(ToPath(At("set/set_merged.csv"))).find(At("set/set_merged.pdf")),
+    EXPECT_NE(ReadFileBytes(PathOfText(At("set/set_merged.csv"))).find(At("set/set_merged.pdf")),
               std::string::npos);
 }
 
@@ -49,7 +51,7 @@ TEST_F(CoreTest, ASourceWrittenDuringTheJoinFailsByNameAndNothingMixedIsWritten)
     big.Stream(4, "", "0 0 m 100 100 l S\n%" + std::string(size_t(5) << 20, 'x') + "\n");
     const std::string bytes = big.Finish("/Root 1 0 R");
     fs::create_directories(dir.Path() / "job");
-    const fs::path a = ToPath(At("job/a.pdf"));
+    const fs::path a = PathOfText(At("job/a.pdf"));
     WriteFileBytes(a, bytes);
     fs::last_write_time(a, fs::file_time_type::clock::now() - std::chrono::hours(1));
     Pdf("job/b.pdf", {{595, 842}});
@@ -69,7 +71,7 @@ TEST_F(CoreTest, ASourceWrittenDuringTheJoinFailsByNameAndNothingMixedIsWritten)
               Strings{At("job/a.pdf") + ": Cannot read " + At("job/a.pdf") +
                       ": the file changed while it was open"});
     EXPECT_EQ(core.LastRun().failedFiles, 1);
-    const fs::path merged = ToPath(At("job/job_merged.pdf"));
+    const fs::path merged = PathOfText(At("job/job_merged.pdf"));
     EXPECT_EQ(CheckWithQpdf(merged).exitCode, 0);
     EXPECT_EQ(QpdfPageCount(merged), 1);
 }

@@ -74,16 +74,3 @@ TEST(PageFormatsTest, PagesOfOneFormatFormOneGroupWhateverSortsBetween) {
         (std::vector<FormatGroup>{{"0100x0100", {1}}, {"A4", {2, 4, 5}}, {"0279x0216", {3}}}));
     EXPECT_EQ(GroupByFormat({}), std::vector<FormatGroup>{});
 }
-
-TEST(PageFormatsTest, PageRangeTextJoinsRunsOfPages) {
-    const std::pair<std::vector<int>, std::string> cases[] = {
-        {{}, ""},
-        {{7}, "7"},
-        {{1, 2}, "1-2"},
-        {{1, 2, 3, 5, 7, 8}, "1-3,5,7-8"},
-        {{2, 4, 6}, "2,4,6"},
-        {{9, 10, 11, 12000}, "9-11,12000"},
-    };
-    for (const auto& [pages, text] : cases)
-        EXPECT_EQ(PageRangeText(pages), text);
-}

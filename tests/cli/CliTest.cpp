@@ -21,27 +21,6 @@ using Sizes = std::vector<std::pair<double, double>>;
 namespace {
 const fs::path kCli = VELLUMO_CLI;
 
-bool Usable(const CorpusFile& file) {
-    if (file.peerCheck != "ok" || file.Has("damaged")) return false;
-    for (const std::string& feature : file.features)
-        if (feature.rfind("enc-", 0) == 0) return false;
-    return true;
-}
-
-// The manifest's page count; 0 when it gives none or one beyond any real file.
-int Pages(const CorpusFile& file) {
-    const bool digits = !file.pages.empty() && file.pages.size() <= 6 &&
-                        file.pages.find_first_not_of("0123456789") == std::string::npos;
-    return digits ? std::stoi(file.pages) : 0;
-}
-
-// Readable unencrypted corpus files of 2 to 12 pages.
-std::vector<CorpusFile> FewPageFiles() {
-    return CorpusFilesWhere([](const CorpusFile& file) {
-        return Usable(file) && Pages(file) >= 2 && Pages(file) <= 12;
-    });
-}
-
 // The drawing format of a page of the given sides (points), by its nominal
 // sides within 3 mm; empty for any other size.
 std::string FormatOf(std::pair<double, double> size) {
@@ -133,13 +112,13 @@ protected:
 };
 
 TEST_F(CliTest, SplitWritesOneCheckedFilePerPage) {
-    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
     ASSERT_FALSE(files.empty());
     for (const CorpusFile& file : files) {
         SCOPED_TRACE(file.file);
         const fs::path source = Copy(file, "split/x.pdf");
         const Sizes sizes = PdfPageSizes(source.string());
-        const int pages = Pages(file);
+        const int pages = ListedPages(file);
         ASSERT_EQ(int(sizes.size()), pages);
         const CliResult result = Run({"-s", source.string()});
         EXPECT_EQ(result.code, 0) << result.err;
@@ -159,7 +138,7 @@ TEST_F(CliTest, SplitWritesOneCheckedFilePerPage) {
 }
 
 TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
-    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
     ASSERT_GE(files.size(), 2u);
     const fs::path a = Copy(files[0], "proj/a.pdf"), b = Copy(files[1], "proj/b.pdf");
     Sizes expected = PdfPageSizes(b.string());
@@ -193,14 +172,14 @@ TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
     EXPECT_EQ(relative.code, 0) << relative.err;
     EXPECT_TRUE(fs::exists(work / "proj/proj_merged.pdf"));
     EXPECT_EQ(PdfPageSizes((work / "proj/proj_merged.pdf").string()).size(),
-              size_t(Pages(files[0])));
+              size_t(ListedPages(files[0])));
 }
 
 TEST_F(CliTest, DistributionWritesEachFormatsPagesToOneFile) {
     int tested = 0;
     for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
-             return Usable(file) && file.Has("mixed-sizes") && !file.Has("rotate-nonstandard") &&
-                    Pages(file) <= 12;
+             return Plain(file) && file.Has("mixed-sizes") && !file.Has("rotate-nonstandard") &&
+                    ListedPages(file) <= 12;
          })) {
         std::map<std::string, int> expected; // format -> pages
         bool onlyDrawingFormats = true;
@@ -239,11 +218,11 @@ TEST_F(CliTest, DistributionWritesEachFormatsPagesToOneFile) {
 }
 
 TEST_F(CliTest, SplitMergeAndDistributeTogetherOnAFolder) {
-    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
     ASSERT_GE(files.size(), 2u);
     const fs::path a = Copy(files[0], "job/a.pdf"), b = Copy(files[1], "job/sub/b.pdf");
     Copy(files[1], "job/notes.txt");
-    const int pagesA = Pages(files[0]), pagesB = Pages(files[1]);
+    const int pagesA = ListedPages(files[0]), pagesB = ListedPages(files[1]);
 
     // Without --subfolders the folder's own PDF only; -e changes nothing.
     CliResult result = Run({"-s", "-m", "-f", "-e", (work / "job").string()});
@@ -273,7 +252,7 @@ TEST_F(CliTest, SplitMergeAndDistributeTogetherOnAFolder) {
 }
 
 TEST_F(CliTest, ProgramFolderReceivesTheSheets) {
-    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
     ASSERT_FALSE(files.empty());
     fs::create_directories(work / "bin");
     const fs::path program = work / "bin/vellumo-cli";
@@ -281,14 +260,14 @@ TEST_F(CliTest, ProgramFolderReceivesTheSheets) {
     const fs::path source = Copy(files[0], "in/x.pdf");
     const CliResult result = Run({"-n", "-s", source.string()}, program);
     EXPECT_EQ(result.code, 0) << result.err;
-    for (int sheet = 1; sheet <= Pages(files[0]); ++sheet)
-        EXPECT_TRUE(fs::exists(work / "bin" / SheetName("x", sheet, Pages(files[0]))));
-    EXPECT_EQ(Files().size(), size_t(Pages(files[0])) + 2); // the sheets, the program, x.pdf
+    for (int sheet = 1; sheet <= ListedPages(files[0]); ++sheet)
+        EXPECT_TRUE(fs::exists(work / "bin" / SheetName("x", sheet, ListedPages(files[0]))));
+    EXPECT_EQ(Files().size(), size_t(ListedPages(files[0])) + 2); // the sheets, the program, x.pdf
     ExpectUnchanged(source, files[0]);
 }
 
 TEST_F(CliTest, ExitCodesAndReports) {
-    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
     ASSERT_FALSE(files.empty());
     const fs::path good = Copy(files[0], "good.pdf");
     fs::create_directories(work / "empty");
@@ -360,7 +339,7 @@ TEST_F(CliTest, ExitCodesAndReports) {
         {"a missing file is marked",
          {missing, good.string(), "-s"},
          3,
-         {"Конвертация...", "Разделено листов: " + std::to_string(Pages(files[0]))},
+         {"Конвертация...", "Разделено листов: " + std::to_string(ListedPages(files[0]))},
          "--- " + missing},
         {"only missing files", {missing}, 3, {}, "--- " + missing},
         // Without splitting, joining or sorting no PDF is opened.
@@ -439,7 +418,7 @@ TEST_F(CliTest, ExitCodesAndReports) {
 }
 
 TEST_F(CliTest, FormatsAreTheSheetReportOfAJoinedRunAndWriteNothing) {
-    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
     ASSERT_GE(files.size(), 2u);
     for (size_t i = 0; i < files.size(); ++i)
         Copy(files[i], "set/" + std::to_string(i + 1) + ".pdf");
@@ -505,7 +484,7 @@ TEST_F(CliTest, VersionIsTheProjectVersionOnStdout) {
 }
 
 TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
-    const std::vector<CorpusFile> files = FewPageFiles();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
     ASSERT_GE(files.size(), 2u);
     const fs::path a = Copy(files[0], "a.pdf"), b = Copy(files[1], "b.pdf");
     const CliResult plain = Run({a.string(), b.string()});
@@ -526,22 +505,12 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
     EXPECT_EQ(terminal.substr(terminal.size() - erase.size()), erase); // the bar is gone at the end
 }
 
-namespace {
-// An RC4-protected corpus file with a user password and a page count.
-std::optional<CorpusFile> ProtectedFile() {
-    return FirstCorpusFileWhere([](const CorpusFile& file) {
-        return file.peerCheck == "ok" && !file.userPassword.empty() && file.userPassword != "?" &&
-               (file.Has("enc-rc4-128") || file.Has("enc-rc4-40")) && Pages(file) > 0;
-    });
-}
-} // namespace
-
 TEST_F(CliTest, UnreadableFilesAreMarkedAndTheRunGoesOn) {
-    const std::vector<CorpusFile> files = FewPageFiles();
-    const std::optional<CorpusFile> locked = ProtectedFile();
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
+    const std::optional<CorpusFile> locked = FirstCorpusFileWhere(Protected);
     ASSERT_GE(files.size(), 2u);
     ASSERT_TRUE(locked);
-    const int good = Pages(files[0]) + Pages(files[1]);
+    const int good = ListedPages(files[0]) + ListedPages(files[1]);
     auto lay = [&] {
         fs::remove_all(work / "job");
         Copy(files[0], "job/1 good.pdf");
@@ -589,16 +558,17 @@ TEST_F(CliTest, UnreadableFilesAreMarkedAndTheRunGoesOn) {
     EXPECT_EQ(result.err.find(locked->userPassword), std::string::npos);
     EXPECT_EQ(result.out.find(locked->userPassword), std::string::npos);
     const fs::path merged = work / "job/job_merged.pdf";
-    EXPECT_EQ(QpdfPageCount(merged), good + Pages(*locked));
+    EXPECT_EQ(QpdfPageCount(merged), good + ListedPages(*locked));
     const std::vector<Strings> rows = CsvRows(work / "job/job_merged.csv");
-    ASSERT_EQ(rows.size(), size_t(good + Pages(*locked)));
-    EXPECT_EQ(rows[size_t(Pages(files[0]))][0], job + "/2 locked.pdf");
-    EXPECT_EQ(rows[size_t(Pages(files[0]))][1], "1");
+    ASSERT_EQ(rows.size(), size_t(good + ListedPages(*locked)));
+    EXPECT_EQ(rows[size_t(ListedPages(files[0]))][0], job + "/2 locked.pdf");
+    EXPECT_EQ(rows[size_t(ListedPages(files[0]))][1], "1");
     // The rendered page of the protected file shows what qpdf decrypts.
     const std::string decrypted = (logs / "decrypted.pdf").string();
     QpdfDecrypt(locked->path, locked->userPassword, decrypted);
-    EXPECT_LT(PixelDifference(RenderPage(merged, Pages(files[0]) + 1), RenderPage(decrypted, 1)),
-              0.01);
+    EXPECT_LT(
+        PixelDifference(RenderPage(merged, ListedPages(files[0]) + 1), RenderPage(decrypted, 1)),
+        0.01);
 }
 
 TEST_F(CliTest, ReportRowsMatchTheMergedAndFormatFiles) {

@@ -154,11 +154,6 @@ std::string BasePdf() {
                          std::to_string(PageObject(1)) + " 0 R /Fit] >>"});
 }
 
-void ExpectClean(const std::string& path) {
-    const QpdfCheck check = CheckWithQpdf(path);
-    EXPECT_EQ(check.exitCode, 0) << check.output;
-}
-
 // The titles qpdf finds in a file's outline, in the order of its report.
 std::vector<std::string> QpdfTitles(const std::string& path) {
     const std::string json = QpdfOutlineJson(path);

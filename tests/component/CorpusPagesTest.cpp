@@ -62,13 +62,6 @@ void ExpectSamePage(const Source& source, int sourcePage, const std::filesystem:
     EXPECT_LE(PixelDifference(expected, actual), kTolerance);
 }
 
-void ExpectSound(const std::filesystem::path& written, int pages,
-                 const std::string& password = {}) {
-    const QpdfCheck check = CheckWithQpdf(written, password);
-    EXPECT_NE(check.exitCode, 2) << check.output;
-    EXPECT_EQ(QpdfPageCount(written, password), pages);
-}
-
 // A write then keeps the protection an encrypted source has (and the
 // source's password opens the result) instead of writing with the
 // component's encryption settings.

@@ -65,8 +65,9 @@ int BestPeerPages(const std::filesystem::path& file) {
 
 // Whether a file we wrote passes qpdf's check, or qpdf's own rewrite of the
 // input fails that check too.
-void ExpectSound(const std::filesystem::path& written, const std::filesystem::path& input,
-                 const std::filesystem::path& qpdfRewrite) {
+void ExpectSoundUnlessPeerFails(const std::filesystem::path& written,
+                                const std::filesystem::path& input,
+                                const std::filesystem::path& qpdfRewrite) {
     const QpdfCheck ours = CheckWithQpdf(written);
     if (ours.exitCode == 0) return;
     const bool peerFails =
@@ -109,14 +110,14 @@ TEST(DamagedSweep, VariantsOfCorpusFilesEndSoundOrSaidSo) {
                 const auto page = dir / "page.pdf";
                 try {
                     document.WritePagesToFile(page.string(), std::to_string(pages));
-                    ExpectSound(page, input, qpdfRewrite);
+                    ExpectSoundUnlessPeerFails(page, input, qpdfRewrite);
                 } catch (const std::runtime_error&) {
                 }
             }
             const auto rewrite = dir / "rewrite.pdf";
             try {
                 document.WriteToFile(rewrite.string(), false, false);
-                ExpectSound(rewrite, input, qpdfRewrite);
+                ExpectSoundUnlessPeerFails(rewrite, input, qpdfRewrite);
             } catch (const std::runtime_error&) {
             }
         }

@@ -7,15 +7,6 @@
 #include "CorpusFilters.h"
 #include "PeerTools.h"
 
-namespace {
-
-void ExpectClean(const std::string& path) {
-    const QpdfCheck check = CheckWithQpdf(path);
-    EXPECT_EQ(check.exitCode, 0) << check.output;
-}
-
-} // namespace
-
 TEST(PageOperations, PageSizeInEveryUnitAndRotation) {
     const struct {
         std::string rotate;
@@ -183,6 +174,38 @@ TEST(PageOperations, WritePagesToFileLeavesTheSourceLoadedAndUnchanged) {
     EXPECT_FALSE(PlatformFileStream::IsHeldForReading(out));
 }
 
+TEST(PageOperations, PageNumbersNameThePagesAsTheirTextsDo) {
+    TempDir dir;
+    PlatformMemoryStream stream(PagesPdf({101, 102, 103}));
+    TvqCustomPDFDocument source;
+    source.OpenStream(stream, "");
+    TvqCustomPDFDocument appended;
+    appended.AppendPagesOf(source, TvqPageNumbers{3, 1, 3});
+    EXPECT_EQ(PageWidths(appended), std::vector<int>({103, 101, 103}));
+    appended.RemovePages(TvqPageNumbers{1, 2});
+    EXPECT_EQ(PageWidths(appended), std::vector<int>({103}));
+    TvqCustomPDFDocument copied;
+    source.CopyPagesInto(copied, TvqPageNumbers{2});
+    EXPECT_EQ(PageWidths(copied), std::vector<int>({102}));
+    const std::string out = (dir / "sheets.pdf").string();
+    source.WritePagesToFile(out, TvqPageNumbers{3, 2});
+    EXPECT_EQ(FilePageWidths(out), std::vector<int>({103, 102}));
+
+    // A number beyond the pages is refused before anything changes.
+    for (const int32_t n : {0, 4, -1}) {
+        SCOPED_TRACE(n);
+        const std::string message = "Invalid page number (" + std::to_string(n) + ")";
+        EXPECT_EQ(ErrorOf([&] { appended.AppendPagesOf(source, TvqPageNumbers{1, n}); }), message);
+        EXPECT_EQ(ErrorOf([&] { source.CopyPagesInto(copied, TvqPageNumbers{n}); }), message);
+        EXPECT_EQ(ErrorOf([&] { source.WritePagesToFile(out, TvqPageNumbers{n}); }), message);
+        EXPECT_EQ(ErrorOf([&] { source.RemovePages(TvqPageNumbers{2, n}); }), message);
+    }
+    EXPECT_EQ(PageWidths(source), std::vector<int>({101, 102, 103}));
+    EXPECT_EQ(PageWidths(appended), std::vector<int>({103}));
+    EXPECT_EQ(PageWidths(copied), std::vector<int>({102}));
+    EXPECT_EQ(FilePageWidths(out), std::vector<int>({103, 102}));
+}
+
 TEST(PageOperations, JoinFilesPutsTheFilesInListOrder) {
     TempDir dir;
     const std::vector<std::string> files = {
@@ -279,9 +302,16 @@ TEST(PageOperations, JoiningAndSplittingCorpusFilesGivesSoundFiles) {
 TEST(PageOperations, JoiningDrawingsWritesEachSharedFontOnce) {
     // Multi-sheet drawings whose sheets share their embedded fonts: the join
     // holds each file's fonts once, and every sheet looks like its source.
-    const std::vector<CorpusFile> drawings = CorpusFilesWhere([](const CorpusFile& file) {
-        return file.file == "eng-mixed-sheets.pdf" || file.file == "eng-mixed-sheets.objstm.pdf" ||
-               file.file == "eng-a4-3sheets.pdf" || file.file == "eng-mixed-sheets.r3-owner.pdf";
+    // The drawings of several sheets, and the variants of the first of mixed
+    // formats with object streams and with RC4 under an empty user password.
+    const std::optional<CorpusFile> mixed = FirstCorpusFileWhere(
+        [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); });
+    ASSERT_TRUE(mixed);
+    const std::vector<CorpusFile> drawings = CorpusFilesWhere([&](const CorpusFile& file) {
+        if (Drawing(file)) return ListedPages(file) > 1;
+        return DerivedFrom(file, *mixed) &&
+               (file.Has("object-streams") ||
+                (file.Has("enc-rc4-128") && file.userPassword.empty()));
     });
     ASSERT_EQ(drawings.size(), 4u);
     std::vector<std::string> files;

@@ -2,8 +2,6 @@
 // writer for hand-made deflate data.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -13,6 +11,7 @@
 #include "FlateDecode.h"
 #include "PlatformStream.h"
 #include "Stream.h"
+#include "ZlibOracle.h"
 
 // A bounded memory stream over a copy of bytes.
 inline TvqStreamRef BoundedSource(const std::string& bytes) {
@@ -36,41 +35,6 @@ inline std::string Inflate(const std::string& compressed, int predictor = 1, int
     auto stream = MakeStream<TvqFlateStream>(BoundedSource(compressed), bitsPerComponent, colors,
                                              columns, predictor);
     return RewindAndRead(*stream);
-}
-
-// zlib deflate with a level and strategy.
-inline std::string ZlibCompress(std::string_view data, int level = 6,
-                                int strategy = Z_DEFAULT_STRATEGY) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy);
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-// zlib's inflate; false when zlib does not reach the end of the deflate data.
-inline bool ZlibInflate(std::string_view data, std::string& out) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    out.clear();
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    int rc;
-    do {
-        char chunk[65536];
-        z.next_out = reinterpret_cast<Bytef*>(chunk);
-        z.avail_out = sizeof chunk;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(chunk, sizeof chunk - z.avail_out);
-    } while (rc == Z_OK);
-    inflateEnd(&z);
-    return rc == Z_STREAM_END;
 }
 
 // Bytes of a given kind: random, text-like with repeats, or long runs.

@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include "PlatformStream.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -48,7 +50,7 @@ BoxSeen AnswerMessageBox(const std::function<void()>& act) {
 }
 
 void WindowTest::Touch(const std::string& name) const {
-    const std::filesystem::path path = dir.Path() / ToPath(name);
+    const std::filesystem::path path = dir.Path() / PathOfText(name);
     std::filesystem::create_directories(path.parent_path());
     WriteFileBytes(path, "x");
 }

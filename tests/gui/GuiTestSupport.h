@@ -12,6 +12,7 @@
 
 #include "FileNames.h"
 #include "NoAutomation.h"
+#include "PlatformStream.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
@@ -33,7 +34,7 @@ class WindowTest : public ::testing::Test {
 protected:
     // The path of name inside the test's folder.
     QString At(const std::string& name) const {
-        return QString::fromStdString(TextOf(dir.Path() / ToPath(name)));
+        return QString::fromStdString(TextOfPath(dir.Path() / PathOfText(name)));
     }
     // Creates the file name (and its folders) inside the test's folder.
     void Touch(const std::string& name) const;

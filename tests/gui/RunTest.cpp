@@ -29,20 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Readable unencrypted corpus PDFs of 2 to 6 pages.
-std::vector<CorpusFile> FewPageFiles(size_t count) {
-    std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets);
-    if (files.size() > count) files.resize(count);
-    return files;
-}
-
-// A password-protected corpus PDF with a published user password.
-std::optional<CorpusFile> ProtectedFile() {
-    for (const CorpusFile& file : CorpusFiles())
-        if (file.file == "libreoffice-writer-password.pdf") return file;
-    return std::nullopt;
-}
-
 // Every PDF below folder, relative to it, with its page count.
 std::map<std::string, int> PdfsIn(const fs::path& folder) {
     std::map<std::string, int> pdfs;
@@ -73,7 +59,7 @@ protected:
 };
 
 TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
-    const std::vector<CorpusFile> files = FewPageFiles(3);
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets, 3);
     ASSERT_EQ(files.size(), 3u);
     // Same folder name, so the merged and format files are named alike.
     const std::vector<fs::path> gui = CopyCorpus(files, dir / "gui" / "set");
@@ -133,7 +119,7 @@ TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
 }
 
 TEST_F(WindowRunTest, CommandLineWithEConvertsAndClosesTheWindow) {
-    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(2), dir / "p");
+    const std::vector<fs::path> pdfs = CopyCorpus(CorpusFilesWhere(FewSheets, 2), dir / "p");
     ASSERT_EQ(pdfs.size(), 2u);
     TForm1 started(automation, dir.Path(),
                    {"-E", "-e", QString::fromStdString(pdfs[0].string()), "-m", "notes.txt",
@@ -160,7 +146,7 @@ TEST_F(WindowRunTest, CommandLineWithEConvertsAndClosesTheWindow) {
 }
 
 TEST_F(WindowRunTest, DuringARunBarCursorAndClosingFollowTheRun) {
-    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(3), dir / "p");
+    const std::vector<fs::path> pdfs = CopyCorpus(CorpusFilesWhere(FewSheets, 3), dir / "p");
     ASSERT_EQ(pdfs.size(), 3u);
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string() +
                                                     "\n" + pdfs[2].string()));
@@ -203,7 +189,7 @@ TEST_F(WindowRunTest, ErrorOfARunIsShownAfterCursorAndBarAreBack) {
 }
 
 TEST_F(WindowRunTest, UnreadableFileIsMarkedAndTheRunGoesOn) {
-    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(1), dir / "p");
+    const std::vector<fs::path> pdfs = CopyCorpus(CorpusFilesWhere(FewSheets, 1), dir / "p");
     WriteFileBytes(dir / "p" / "bad.pdf", "this is no PDF at all");
     form.Memo1->setPlainText(At("p/bad.pdf") + "\n" + QString::fromStdString(pdfs[0].string()));
     form.MIMergePDF->trigger();
@@ -214,7 +200,7 @@ TEST_F(WindowRunTest, UnreadableFileIsMarkedAndTheRunGoesOn) {
 }
 
 TEST_F(WindowRunTest, SecondStartDuringARunIsRefused) {
-    const std::vector<fs::path> pdfs = CopyCorpus(FewPageFiles(2), dir / "p");
+    const std::vector<fs::path> pdfs = CopyCorpus(CorpusFilesWhere(FewSheets, 2), dir / "p");
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
     QSignalSpy statuses(&form, &TForm1::StatusShown);
     // Keys waiting in the queue arrive while the run pumps messages.
@@ -240,9 +226,10 @@ TEST_F(WindowRunTest, SecondCopyIsRefusedWithAMessage) {
 }
 
 TEST_F(WindowRunTest, ProtectedFileAsksForItsPasswordAndJoins) {
-    const std::optional<CorpusFile> found = ProtectedFile();
+    const std::optional<CorpusFile> found = FirstCorpusFileWhere(Protected);
     ASSERT_TRUE(found);
-    const std::vector<fs::path> pdfs = CopyCorpus({FewPageFiles(1).at(0), *found}, dir / "p");
+    const std::vector<fs::path> pdfs =
+        CopyCorpus({CorpusFilesWhere(FewSheets, 1).at(0), *found}, dir / "p");
     const int plainPages = QpdfPageCount(pdfs[0]);
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
     form.MIMergePDF->trigger();
@@ -271,9 +258,10 @@ TEST_F(WindowRunTest, ProtectedFileAsksForItsPasswordAndJoins) {
 }
 
 TEST_F(WindowRunTest, SkippingAProtectedFileMarksItsLine) {
-    const std::optional<CorpusFile> found = ProtectedFile();
+    const std::optional<CorpusFile> found = FirstCorpusFileWhere(Protected);
     ASSERT_TRUE(found);
-    const std::vector<fs::path> pdfs = CopyCorpus({FewPageFiles(1).at(0), *found}, dir / "p");
+    const std::vector<fs::path> pdfs =
+        CopyCorpus({CorpusFilesWhere(FewSheets, 1).at(0), *found}, dir / "p");
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
     form.MIMergePDF->trigger();
     std::function<void()> skip = [&] {

@@ -7,13 +7,6 @@
 #include "PDReal.h"
 #include "PDString.h"
 
-std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes, const std::string& password) {
-    auto document = std::make_unique<TvqPDDocument>();
-    document->SetPassword(password);
-    document->OpenFrom(std::make_shared<PlatformMemoryStream>(bytes));
-    return document;
-}
-
 std::unique_ptr<TvqPDDocument> OpenTree(const std::vector<std::string>& objects) {
     std::vector<std::string> all{"<< /Type /Catalog /Pages 2 0 R >>"};
     all.insert(all.end(), objects.begin(), objects.end());

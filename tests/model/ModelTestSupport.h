@@ -1,5 +1,5 @@
 // Helpers of the document model tests: small documents built from object
-// texts, and documents opened from bytes.
+// texts.
 #pragma once
 
 #include <memory>
@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "FixturePdf.h"
+#include "ModelDocuments.h"
 #include "PDDocument.h"
-
-// Opens a document held in memory; the password is tried when it is encrypted.
-std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes,
-                                         const std::string& password = {});
 
 // A document whose catalog (object 1) names object 2 as /Pages; objects[i]
 // becomes object i + 2.

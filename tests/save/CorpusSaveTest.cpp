@@ -28,21 +28,6 @@ int ListedPages(TvqPDDocument& document) {
     return document.Catalog()->PageTree()->ListedPageCount();
 }
 
-// Passwords in the manifest are UTF-8 text; a file whose notes say its
-// passwords are Latin-1 bytes is opened with those bytes.
-std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
-    if (file.notes.find("Latin-1") == std::string::npos) return text;
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<uint8_t>(text[i]);
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size())
-            bytes.push_back(static_cast<char>((c & 0x1F) << 6 | (text[++i] & 0x3F)));
-        else
-            bytes.push_back(static_cast<char>(c));
-    }
-    return bytes;
-}
-
 // The corpus files the document opens with a published password, with
 // their page count; files it refuses (by name) are left out, and so are
 // files qpdf finds errors in (a save carries them over).
@@ -77,14 +62,6 @@ void ExpectSamePages(const Source& source, const std::filesystem::path& written,
     }
 }
 
-// The written file passes qpdf's check and has the document's pages.
-void ExpectSound(const Source& source, const std::filesystem::path& written,
-                 const std::string& password) {
-    const QpdfCheck check = CheckWithQpdf(written, password);
-    EXPECT_NE(check.exitCode, 2) << check.output;
-    EXPECT_EQ(QpdfPageCount(written, password), source.pages);
-}
-
 // Writes every openable file with the request (nullptr: none) and checks it.
 void SaveCorpus(const TvqPDPermissions* request) {
     TempDir dir;
@@ -99,7 +76,7 @@ void SaveCorpus(const TvqPDPermissions* request) {
             SaveToFile(*document, written);
         }
         const std::string user = request ? request->UserPassword : source.password;
-        ExpectSound(source, written, user);
+        ExpectSound(written, source.pages, user);
         if (request) {
             // The owner password opens it too; a wrong one does not.
             EXPECT_NE(CheckWithQpdf(written, request->OwnerPassword).exitCode, 2);
@@ -112,11 +89,7 @@ void SaveCorpus(const TvqPDPermissions* request) {
 }
 
 TvqPDPermissions Request(uint8_t level) {
-    TvqPDPermissions request;
-    request.Enabled = true;
-    request.Level = level;
-    request.UserPassword = "user";
-    request.OwnerPassword = "owner";
+    TvqPDPermissions request = EncryptionRequest(level);
     request.AllowPrint = true;
     request.AllowCopy = true;
     request.AllowAccessibility = true;
@@ -161,7 +134,7 @@ TEST(CorpusSave, EncryptedSourceStaysEncryptedWithItsPassword) {
         }
         const std::string show = QpdfEncryptionText(written, source.password);
         EXPECT_EQ(show.find("File is not encrypted"), std::string::npos) << show;
-        ExpectSound(source, written, source.password);
+        ExpectSound(written, source.pages, source.password);
         ExpectSamePages(source, written, source.password);
         ++checked;
     }

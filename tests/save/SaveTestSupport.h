@@ -7,17 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "ModelDocuments.h"
 #include "PDDocument.h"
 #include "PeerTools.h"
 
-// A full rewrite: option byte 1.
-inline constexpr TvqPDSaveFlags kFullRewrite{0, 1, 0, 0, 0, 0, 0, 0};
 inline constexpr TvqPDSaveFlags kIncremental{1, 0, 0, 0, 0, 0, 0, 0};
 
-std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes,
-                                         const std::string& password = {});
-std::unique_ptr<TvqPDDocument> OpenFile(const std::filesystem::path& path,
-                                        const std::string& password = {});
 // Writes the document into memory with the flags.
 std::string SaveToBytes(TvqPDDocument& document, const TvqPDSaveFlags& flags = kFullRewrite);
-void SaveToFile(TvqPDDocument& document, const std::filesystem::path& path);

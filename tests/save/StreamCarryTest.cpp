@@ -3,6 +3,7 @@
 // encrypted output), changed data is encoded anew.
 #include <gtest/gtest.h>
 
+#include "CorpusFilters.h"
 #include "PDArray.h"
 #include "PDStream.h"
 #include "SaveTestSupport.h"
@@ -10,7 +11,23 @@
 
 namespace {
 
-const std::filesystem::path kCorpus(VELLUMO_CORPUS_DIR);
+// The first drawing of mixed formats, whose variants the corpus holds too.
+CorpusFile MixedDrawing() {
+    return FirstCorpusFileWhere(
+               [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); })
+        .value();
+}
+
+// The variant of the original that has the feature and opens with the user
+// password given.
+CorpusFile Variant(const CorpusFile& original, const std::string& feature,
+                   const std::string& userPassword) {
+    return FirstCorpusFileWhere([&](const CorpusFile& file) {
+               return DerivedFrom(file, original) && file.Has(feature) &&
+                      file.userPassword == userPassword;
+           })
+        .value();
+}
 
 // The first content stream of page n.
 TvqPDStream& Content(TvqPDDocument& document, int n) {
@@ -29,38 +46,36 @@ std::string Decoded(TvqPDStream& stream) {
     return bytes;
 }
 
-TvqPDPermissions AesRequest() {
-    TvqPDPermissions request{};
-    request.Enabled = true;
-    request.Level = elAES_128Bit;
-    request.UserPassword = "user";
-    request.OwnerPassword = "owner";
-    return request;
-}
-
 } // namespace
 
 TEST(StreamCarry, EncryptedSourceIntoPlainTargetAndPlainSourceIntoEncryptedOutput) {
+    const CorpusFile mixed = MixedDrawing();
+    const CorpusFile aes = Variant(mixed, "enc-aes-128", "user");
+    const CorpusFile rc4 = Variant(mixed, "enc-rc4-128", "");
+    // Three sheets to add a fourth to.
+    const CorpusFile sheets = FirstCorpusFileWhere([](const CorpusFile& file) {
+                                  return Drawing(file) && file.pages == "3";
+                              }).value();
     struct Case {
         const char* name;
-        const char* source;
+        std::filesystem::path source;
         const char* sourcePassword;
         bool encryptOutput;
     } cases[] = {
-        {"AES source joined into a plain target", "eng-mixed-sheets.aes128.pdf", "user", false},
-        {"RC4 source joined into a plain target", "eng-mixed-sheets.r3-owner.pdf", "", false},
-        {"plain source written with AES", "eng-mixed-sheets.pdf", "", true},
-        {"AES source joined into an AES target", "eng-mixed-sheets.aes128.pdf", "user", true},
+        {"AES source joined into a plain target", aes.path, "user", false},
+        {"RC4 source joined into a plain target", rc4.path, "", false},
+        {"plain source written with AES", mixed.path, "", true},
+        {"AES source joined into an AES target", aes.path, "user", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = OpenFile(kCorpus / c.source, c.sourcePassword);
-        auto target = OpenFile(kCorpus / "eng-a4-3sheets.pdf");
+        auto source = OpenFile(c.source, c.sourcePassword);
+        auto target = OpenFile(sheets.path);
         // The stored bytes as the source file holds them, decrypted.
         const std::string stored = Content(*source, 2).StoredBytes();
         const std::string decoded = Decoded(Content(*source, 2));
         target->AppendPageFrom(*source, 2, 1, 2);
-        if (c.encryptOutput) target->ApplySecuritySettings(AesRequest(), "user");
+        if (c.encryptOutput) target->ApplySecuritySettings(EncryptionRequest(elAES_128Bit), "user");
         const std::string bytes = SaveToBytes(*target);
 
         TempDir dir;
@@ -73,13 +88,13 @@ TEST(StreamCarry, EncryptedSourceIntoPlainTargetAndPlainSourceIntoEncryptedOutpu
         EXPECT_EQ(copy.StoredBytes(), stored);
         EXPECT_EQ(Decoded(copy), decoded);
         EXPECT_LT(PixelDifference(RenderPage(dir / "out.pdf", 4, password),
-                                  RenderPage(kCorpus / c.source, 2, c.sourcePassword)),
+                                  RenderPage(c.source, 2, c.sourcePassword)),
                   0.001);
     }
 }
 
 TEST(StreamCarry, ChangedDataIsEncodedAnew) {
-    auto document = OpenFile(kCorpus / "eng-mixed-sheets.pdf");
+    auto document = OpenFile(MixedDrawing().path);
     TvqPDStream& content = Content(*document, 1);
     const std::string stored = content.StoredBytes();
     const std::string decoded = Decoded(content);
@@ -90,6 +105,6 @@ TEST(StreamCarry, ChangedDataIsEncodedAnew) {
     EXPECT_NE(copy.StoredBytes(), stored);
     EXPECT_EQ(Decoded(copy), decoded);
     // Pages nobody changed keep their bytes.
-    auto original = OpenFile(kCorpus / "eng-mixed-sheets.pdf");
+    auto original = OpenFile(MixedDrawing().path);
     EXPECT_EQ(Content(*written, 2).StoredBytes(), Content(*original, 2).StoredBytes());
 }

@@ -158,11 +158,7 @@ TEST(Writer, NilStreamIsRefusedAndADocumentIsWrittenOnce) {
 TEST(Writer, AesRequestWritesANewEncryptionDictionary) {
     // The title is UTF-16 and must decrypt to the same bytes.
     auto document = OpenBytes(ThreeLevelTree("%PDF-1.4\n", "<FEFF00410042>"));
-    TvqPDPermissions request;
-    request.Enabled = true;
-    request.Level = elAES_128Bit;
-    request.UserPassword = "user";
-    request.OwnerPassword = "owner";
+    TvqPDPermissions request = EncryptionRequest(elAES_128Bit);
     request.AllowPrint = true;
     document->ApplySecuritySettings(request, "ignored");
     const std::string file = SaveToBytes(*document);
@@ -218,11 +214,7 @@ TEST(Writer, PermissionFlagsBecomeThePermissionValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qpdfLine);
         auto document = OpenBytes(ThreeLevelTree());
-        TvqPDPermissions request;
-        request.Enabled = true;
-        request.Level = c.level;
-        request.UserPassword = "u";
-        request.OwnerPassword = "o";
+        TvqPDPermissions request = EncryptionRequest(c.level, "u", "o");
         request.*c.flag = true;
         document->ApplySecuritySettings(request, {});
         const std::string file = SaveToBytes(*document);

@@ -4,6 +4,7 @@
 
 #include "CorpusFilters.h"
 #include "Leafwright.h"
+#include "ModelDocuments.h"
 #include "PDDocument.h"
 #include "PasswordText.h"
 #include "PeerTools.h"
@@ -12,20 +13,6 @@
 #include "TestSupport.h"
 
 namespace {
-
-std::unique_ptr<TvqPDDocument> OpenDocument(const std::filesystem::path& file,
-                                            const std::string& password) {
-    auto document = std::make_unique<TvqPDDocument>();
-    document->SetPassword(password);
-    document->OpenFrom(PlatformFileStream::OpenRead(file));
-    return document;
-}
-
-void Save(TvqPDDocument& document, const std::filesystem::path& file) {
-    TvqPDSaveFlags flags{};
-    flags[1] = 1; // full rewrite
-    document.WriteTo(PlatformFileStream::Create(file), flags);
-}
 
 void ExpectSameFirstPage(const std::filesystem::path& a, const std::string& passwordA,
                          const std::filesystem::path& b, const std::string& passwordB) {
@@ -50,15 +37,15 @@ TEST(Aes256Document, CorpusFilesOpenWithEitherPasswordAndRefuseOthers) {
         SCOPED_TRACE(file.file);
         const int pages = QpdfPageCount(file.path, file.userPassword);
         ASSERT_GT(pages, 0);
-        const auto asUser = OpenDocument(file.path, file.userPassword);
+        const auto asUser = OpenFile(file.path, file.userPassword);
         EXPECT_EQ(asUser->PageCount(), pages);
         EXPECT_FALSE(asUser->BaseDoc()->IsOwner());
         EXPECT_TRUE(asUser->BaseDoc()->Warnings().empty());
-        const auto asOwner = OpenDocument(file.path, file.ownerPassword);
+        const auto asOwner = OpenFile(file.path, file.ownerPassword);
         EXPECT_EQ(asOwner->PageCount(), pages);
         EXPECT_TRUE(asOwner->BaseDoc()->IsOwner());
         try {
-            OpenDocument(file.path, file.userPassword + "x");
+            OpenFile(file.path, file.userPassword + "x");
             ADD_FAILURE() << "a wrong password opened the file";
         } catch (const ExPasswordRequired& error) {
             EXPECT_STREQ(error.what(), "Encrypted PDF: Password required for loading");
@@ -76,7 +63,7 @@ TEST(Aes256Document, SaveKeepsAes256AndBothPasswords) {
         // Opened either way, the written file takes the same passwords as the source.
         for (const std::string& opener : {file.userPassword, file.ownerPassword}) {
             const auto out = dir / ("kept-" + opener + "-" + file.file);
-            Save(*OpenDocument(file.path, opener), out);
+            SaveToFile(*OpenFile(file.path, opener), out);
             const std::string asUser = QpdfEncryptionText(out, file.userPassword);
             EXPECT_EQ(asUser.substr(0, 5), revision) << asUser;
             EXPECT_NE(asUser.find("Supplied password is user password"), std::string::npos);
@@ -95,21 +82,21 @@ TEST(Aes256Document, SaveKeepsAes256AndBothPasswords) {
 TEST(Aes256Document, NewEncryptionIsRevision6ThatQpdfOpens) {
     RequireQpdf();
     TempDir dir;
-    const auto source = (CorpusDir() / "eng-mixed-sheets.pdf");
+    const auto source = FirstCorpusFileWhere([](const CorpusFile& file) {
+                            return Drawing(file) && file.Has("mixed-sizes");
+                        })
+                            .value()
+                            .path;
     const auto out = dir / "new.pdf";
     // A user password that needs preparing: a decomposed accent and a no-break space.
     const std::string user = "cafe\xCC\x81\xC2\xA0"
                              "1";
     {
-        auto document = OpenDocument(source, "");
-        TvqPDPermissions request;
-        request.Enabled = true;
-        request.Level = elAES_256Bit;
-        request.UserPassword = user;
-        request.OwnerPassword = "chef";
+        auto document = OpenFile(source, "");
+        TvqPDPermissions request = EncryptionRequest(elAES_256Bit, user, "chef");
         request.AllowPrint = true;
         document->ApplySecuritySettings(request, "");
-        Save(*document, out);
+        SaveToFile(*document, out);
     }
     const std::string bytes = ReadFileBytes(out);
     EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.7");
@@ -125,12 +112,20 @@ TEST(Aes256Document, NewEncryptionIsRevision6ThatQpdfOpens) {
     EXPECT_EQ(check.exitCode, 0) << check.output;
     ExpectSameFirstPage(source, "", out, prepared);
     // And we read it back with the password as typed.
-    EXPECT_EQ(OpenDocument(out, user)->PageCount(), QpdfPageCount(source));
-    EXPECT_TRUE(OpenDocument(out, "chef")->BaseDoc()->IsOwner());
+    EXPECT_EQ(OpenFile(out, user)->PageCount(), QpdfPageCount(source));
+    EXPECT_TRUE(OpenFile(out, "chef")->BaseDoc()->IsOwner());
 }
 
 TEST(Aes256Document, PermsThatContradictPOnlyWarn) {
-    const auto source = (CorpusDir() / "eng-mixed-sheets.aes256.pdf");
+    // An AES-256 variant made by qpdf with full permissions.
+    const std::optional<CorpusFile> mixed = FirstCorpusFileWhere(
+        [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); });
+    ASSERT_TRUE(mixed);
+    const auto source = FirstCorpusFileWhere([&](const CorpusFile& file) {
+                            return DerivedFrom(file, *mixed) && file.Has("enc-aes-256");
+                        })
+                            .value()
+                            .path;
     std::string bytes = ReadFileBytes(source);
     // /P of a file qpdf made with full permissions; one bit less no longer
     // matches what /Perms holds. The same number of characters keeps offsets.
@@ -139,7 +134,7 @@ TEST(Aes256Document, PermsThatContradictPOnlyWarn) {
     bytes[at + 4] = '8';
     TempDir dir;
     WriteFileBytes(dir / "perms.pdf", bytes);
-    const auto document = OpenDocument(dir / "perms.pdf", "user");
+    const auto document = OpenFile(dir / "perms.pdf", "user");
     EXPECT_EQ(document->PageCount(), 9);
     ASSERT_EQ(document->BaseDoc()->Warnings().size(), 1u);
 }

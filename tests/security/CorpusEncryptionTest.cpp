@@ -9,21 +9,6 @@
 
 namespace {
 
-// Passwords in the manifest are UTF-8 text; a file whose notes say its
-// passwords are Latin-1 bytes is opened with those bytes.
-std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
-    if (file.notes.find("Latin-1") == std::string::npos) return text;
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = uint8_t(text[i]);
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size())
-            bytes.push_back(char((c & 0x1F) << 6 | (uint8_t(text[++i]) & 0x3F)));
-        else
-            bytes.push_back(char(c));
-    }
-    return bytes;
-}
-
 struct Opened {
     bool accepted;
     bool owner;

@@ -9,22 +9,13 @@
 #include "CryptStream.h"
 #include "Leafwright.h"
 #include "Md5.h"
+#include "ModelDocuments.h"
 #include "SecurityTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
 const TvqPDFEncryptionLevel kLevels[] = {elRC4_40Bit, elRC4_128Bit, elAES_128Bit};
-
-TvqEncryptionSettings Request(TvqPDFEncryptionLevel level, const std::string& user = "user",
-                              const std::string& owner = "owner") {
-    TvqEncryptionSettings s;
-    s.Enabled = true;
-    s.Level = level;
-    s.UserPassword = user;
-    s.OwnerPassword = owner;
-    return s;
-}
 
 // The record a document would read from a file that the encryptor wrote.
 TvqEncryptionSettings RecordFor(const TvqEncryptionSettings& request) {
@@ -84,7 +75,7 @@ void FixedRandom(uint8_t* buffer, size_t count) {
 
 TEST(CryptStream, RoundTripsAtEveryLevelAndLength) {
     for (TvqPDFEncryptionLevel level : kLevels) {
-        const TvqEncryptionSettings request = Request(level);
+        const TvqEncryptionSettings request = EncryptionSettingsFor(level);
         const TvqEncryptionSettings read = RecordFor(request);
         for (size_t length : {0u, 1u, 5u, 15u, 16u, 17u, 32u, 65535u, 65536u, 65551u, 200003u}) {
             const std::string plain = Pattern(length);
@@ -105,10 +96,10 @@ TEST(CryptStream, RoundTripsAtEveryLevelAndLength) {
 
 TEST(CryptStream, RewindStartsOver) {
     for (TvqPDFEncryptionLevel level : kLevels) {
-        const TvqEncryptionSettings read = RecordFor(Request(level));
+        const TvqEncryptionSettings read = RecordFor(EncryptionSettingsFor(level));
         const std::string plain = Pattern(100000);
-        auto crypt = MakeStream<TvqCryptStream>(MemoryStreamOf(Encrypt(Request(level), plain, 3)),
-                                                0, 3, read);
+        auto crypt = MakeStream<TvqCryptStream>(
+            MemoryStreamOf(Encrypt(EncryptionSettingsFor(level), plain, 3)), 0, 3, read);
         std::string head(40000, '\0');
         crypt->ReadBytes(reinterpret_cast<uint8_t*>(head.data()), int(head.size()));
         crypt->Rewind();
@@ -117,7 +108,7 @@ TEST(CryptStream, RewindStartsOver) {
 }
 
 TEST(CryptStream, AesStringOfFiveBytesIsStoredAsThirtyTwo) {
-    const TvqEncryptionSettings request = Request(elAES_128Bit);
+    const TvqEncryptionSettings request = EncryptionSettingsFor(elAES_128Bit);
     TvqEncrypt encrypt(nullptr, 0, 7, request, "D:20240101");
     const std::string cipher = encrypt.EncryptBytes("Hello");
     ASSERT_EQ(cipher.size(), 32u);
@@ -126,7 +117,7 @@ TEST(CryptStream, AesStringOfFiveBytesIsStoredAsThirtyTwo) {
 }
 
 TEST(CryptStream, AesVectorComesFromTheRandomSource) {
-    const TvqEncryptionSettings request = Request(elAES_128Bit);
+    const TvqEncryptionSettings request = EncryptionSettingsFor(elAES_128Bit);
     TvqEncrypt encrypt(nullptr, 0, 7, request, "");
     // The system source gives a new vector each time.
     EXPECT_NE(encrypt.EncryptBytes("same").substr(0, 16),
@@ -158,7 +149,7 @@ TvqAes ObjectAes(const TvqEncryptionSettings& read) {
 // Data whose length after the vector is no whole number of blocks: the last
 // full block and the bytes after it are decrypted by ciphertext stealing.
 TEST(CryptStream, AesShortLastBlockIsDecryptedByCiphertextStealing) {
-    const TvqEncryptionSettings read = RecordFor(Request(elAES_128Bit));
+    const TvqEncryptionSettings read = RecordFor(EncryptionSettingsFor(elAES_128Bit));
     const TvqAes aes = ObjectAes(read);
     for (size_t blocks : {1u, 3u}) {
         for (size_t k : {1u, 7u, 15u}) {
@@ -188,7 +179,7 @@ TEST(CryptStream, AesShortLastBlockIsDecryptedByCiphertextStealing) {
 }
 
 TEST(CryptStream, AesDataWithoutAWholeBlock) {
-    const TvqEncryptionSettings read = RecordFor(Request(elAES_128Bit));
+    const TvqEncryptionSettings read = RecordFor(EncryptionSettingsFor(elAES_128Bit));
     // Less than a vector: nothing.
     EXPECT_EQ(DecryptAes(read, std::string(15, 'v')), "");
     // The vector alone: nothing.
@@ -198,7 +189,7 @@ TEST(CryptStream, AesDataWithoutAWholeBlock) {
 }
 
 TEST(CryptStream, RecordWithoutKeyNeedsThePassword) {
-    const TvqEncryptionSettings request = Request(elRC4_128Bit);
+    const TvqEncryptionSettings request = EncryptionSettingsFor(elRC4_128Bit);
     TvqEncryptionSettings read = RecordFor(request);
     const std::string cipher = Encrypt(request, "some text", 4);
     read.FileKey.clear();
@@ -216,7 +207,7 @@ TEST(CryptStream, OwnerPasswordRecoversAnyUserPassword) {
     const std::string longer(40, 'L');
     for (TvqPDFEncryptionLevel level : kLevels) {
         for (const std::string& user : {tricky, longer, std::string()}) {
-            TvqEncryptionSettings read = RecordFor(Request(level, user, "boss"));
+            TvqEncryptionSettings read = RecordFor(EncryptionSettingsFor(level, user, "boss"));
             read.FileKey.clear();
             TvqCryptStream crypt(std::string_view{}, 0, 0, read);
             TvqEncryptionSettings write;
@@ -235,7 +226,7 @@ TEST(CryptStream, PermissionsDerivedFromPByLevel) {
     // user password.
     for (TvqPDFEncryptionLevel level : kLevels) {
         for (int member = 0; member < 8; ++member) {
-            TvqEncryptionSettings request = Request(level);
+            TvqEncryptionSettings request = EncryptionSettingsFor(level);
             request.UserPermissions.Include(TvqUserPermissionsType(member));
             TvqEncryptionSettings read = RecordFor(request);
             read.FileKey.clear();
@@ -255,7 +246,7 @@ TEST(CryptStream, PermissionsDerivedFromPByLevel) {
 }
 
 TEST(CryptStream, GeneratedOwnerPasswordTakesItsNumberFromTheRandomSource) {
-    TvqEncryptionSettings read = RecordFor(Request(elRC4_128Bit));
+    TvqEncryptionSettings read = RecordFor(EncryptionSettingsFor(elRC4_128Bit));
     TvqCryptStream crypt(std::string_view{}, 0, 0, read);
     TvqEncryptionSettings write;
     RandomSourceGuard fixed(&FixedRandom);
@@ -266,7 +257,7 @@ TEST(CryptStream, GeneratedOwnerPasswordTakesItsNumberFromTheRandomSource) {
 
 TEST(CryptStream, UnknownRevisionIsRefusedCleanly) {
     for (int revision : {1, 5, 6}) {
-        TvqEncryptionSettings read = RecordFor(Request(elRC4_128Bit));
+        TvqEncryptionSettings read = RecordFor(EncryptionSettingsFor(elRC4_128Bit));
         read.Revision = revision;
         TvqCryptStream crypt(std::string_view{}, 0, 0, read);
         TvqEncryptionSettings write;
@@ -303,7 +294,7 @@ TEST(Encrypt, PermissionValues) {
         {elAES_128Bit, 1 << AllowHighResPrint | 1 << AllowPrint, int32_t(0xFFFFF8C4)},
     };
     for (const Case& c : cases) {
-        TvqEncryptionSettings request = Request(c.level);
+        TvqEncryptionSettings request = EncryptionSettingsFor(c.level);
         request.UserPermissions = TvqUserPermissions::FromBits(c.permissions);
         EXPECT_EQ(TvqEncrypt(nullptr, 0, 0, request, "").PermissionValue(), c.expected)
             << c.level << " " << int(c.permissions);
@@ -311,7 +302,7 @@ TEST(Encrypt, PermissionValues) {
 }
 
 TEST(Encrypt, FileIdentifierIsDigestOfOutputNameAndText) {
-    TvqEncrypt encrypt(nullptr, 0, 0, Request(elRC4_128Bit), "D:20240101");
+    TvqEncrypt encrypt(nullptr, 0, 0, EncryptionSettingsFor(elRC4_128Bit), "D:20240101");
     const auto digest = TvqMd5::Of("Output1.pdfD:20240101");
     EXPECT_EQ(encrypt.FileIdentifier(), std::string(digest.begin(), digest.end()));
     // The last 16 bytes of /U are zero from revision 3 on.
@@ -319,7 +310,7 @@ TEST(Encrypt, FileIdentifierIsDigestOfOutputNameAndText) {
 }
 
 TEST(Encrypt, EncodeStringRewindsTheDestination) {
-    const TvqEncryptionSettings request = Request(elRC4_128Bit);
+    const TvqEncryptionSettings request = EncryptionSettingsFor(elRC4_128Bit);
     auto target = MemoryStreamOf("");
     TvqCryptStream crypt(target, 0, 5, request, "D:20240101");
     EXPECT_EQ(crypt.WriteString("first"), 5);
@@ -343,7 +334,8 @@ public:
 
 template <class E> int EncryptInto() {
     auto target = MakeStream<TvqMemoryStream>(std::make_shared<FailingTarget<E>>(), 0, 0, false);
-    TvqCryptStream crypt(MemoryStreamOf("plain text"), 0, 3, Request(elAES_128Bit), "D:20240101");
+    TvqCryptStream crypt(MemoryStreamOf("plain text"), 0, 3, EncryptionSettingsFor(elAES_128Bit),
+                         "D:20240101");
     return crypt.EncodeTo(*target, 0);
 }
 

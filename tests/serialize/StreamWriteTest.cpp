@@ -1,47 +1,17 @@
 // Which bytes a stream writes: copied as stored, decoded and compressed
 // anew, carried over undecoded, and encrypted.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "Encrypt.h"
 #include "FakeDocument.h"
 #include "FixturePdf.h"
+#include "ModelDocuments.h"
 #include "PDDictionary.h"
 #include "PDStream.h"
 #include "SerializeTestSupport.h"
+#include "ZlibOracle.h"
 
 namespace {
-
-// zlib's own compression; level 1 is the writer's.
-std::string Compress(const std::string& bytes, int level = Z_DEFAULT_COMPRESSION) {
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
-              level);
-    out.resize(size);
-    return out;
-}
-
-// zlib's inflate, independent of the library's own decoder.
-std::string Inflate(const std::string& bytes) {
-    z_stream z{};
-    inflateInit(&z);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    std::string out;
-    char chunk[4096];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(chunk);
-        z.avail_out = sizeof chunk;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.append(chunk, sizeof chunk - z.avail_out);
-    }
-    inflateEnd(&z);
-    EXPECT_EQ(status, Z_STREAM_END);
-    return out;
-}
 
 struct Written {
     std::string dictionary;
@@ -58,15 +28,6 @@ Written Split(const std::string& file) {
         return {"malformed: " + file, ""};
     return {file.substr(start + head.size(), stream - start - head.size()),
             file.substr(stream + 10, end - stream - 10)};
-}
-
-TvqEncryptionSettings Rc4Settings() {
-    TvqEncryptionSettings settings;
-    settings.Enabled = true;
-    settings.Level = elRC4_128Bit;
-    settings.UserPassword = "user";
-    settings.OwnerPassword = "owner";
-    return settings;
 }
 
 // A one-object file: object 1 is the stream with the given dictionary text
@@ -87,10 +48,10 @@ const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "not really a pic
 } // namespace
 
 TEST(StreamWrite, BytesChosenPerStream) {
-    const std::string flate = Compress(kText);
+    const std::string flate = ZlibCompress(kText);
     const std::string xml = "<?xpacket begin?><x:xmpmeta/>";
-    const std::string xmlFlate = Compress(xml);
-    const std::string jpegFlate = Compress(kJpeg);
+    const std::string xmlFlate = ZlibCompress(xml);
+    const std::string jpegFlate = ZlibCompress(kJpeg);
     const std::string hex = "48656C6C6F>";
     const struct {
         const char* name;
@@ -150,19 +111,19 @@ TEST(StreamWrite, BytesChosenPerStream) {
         if (const size_t at = dictionary.find("%L"); at != std::string::npos)
             dictionary.replace(at, 2, std::to_string(written.data.size()));
         EXPECT_EQ(written.dictionary, dictionary);
-        EXPECT_EQ(c.inflate ? Inflate(written.data) : written.data, c.bytes);
+        EXPECT_EQ(c.inflate ? ZlibInflated(written.data) : written.data, c.bytes);
     }
 }
 
 TEST(StreamWrite, EncryptedOutputEncryptsWhatItWouldWrite) {
-    const TvqEncryptionSettings settings = Rc4Settings();
+    const TvqEncryptionSettings settings = EncryptionSettingsFor(elRC4_128Bit);
     // RC4 undoes itself: encrypting again with the object's key decrypts.
     auto decrypt = [&](const std::string& bytes) {
         return TvqEncrypt(nullptr, 0, 1, settings, "D:2024").EncryptBytes(bytes);
     };
     {
         SCOPED_TRACE("Flate is decoded, compressed and encrypted");
-        const std::string flate = Compress(kText);
+        const std::string flate = ZlibCompress(kText);
         FakeDocument document(StreamFile(WithLength("/Filter /FlateDecode", flate), flate));
         document.SetWriteSettings(settings);
         document.SetCreationDate("D:2024");
@@ -170,7 +131,7 @@ TEST(StreamWrite, EncryptedOutputEncryptsWhatItWouldWrite) {
         const Written written = Split(output.Write(*document.ObjectByNumber(1)));
         EXPECT_EQ(written.dictionary,
                   "<</Filter /FlateDecode /Length " + std::to_string(written.data.size()) + " >>");
-        EXPECT_EQ(Inflate(decrypt(written.data)), kText);
+        EXPECT_EQ(ZlibInflated(decrypt(written.data)), kText);
     }
     {
         SCOPED_TRACE("JPEG is only encrypted");
@@ -186,7 +147,7 @@ TEST(StreamWrite, EncryptedOutputEncryptsWhatItWouldWrite) {
 }
 
 TEST(StreamWrite, AesAddsVectorAndPadding) {
-    TvqEncryptionSettings settings = Rc4Settings();
+    TvqEncryptionSettings settings = EncryptionSettingsFor(elRC4_128Bit);
     settings.Level = elAES_128Bit;
     for (const std::string& text : {std::string(), std::string("x"), kText, kText + kText}) {
         FakeDocument document(StreamFile(WithLength("", text), text));
@@ -198,7 +159,7 @@ TEST(StreamWrite, AesAddsVectorAndPadding) {
             EXPECT_EQ(written.data.size(), 32u);
             continue;
         }
-        const size_t extra = written.data.size() - Compress(text, 1).size();
+        const size_t extra = written.data.size() - ZlibCompress(text, 1).size();
         EXPECT_GE(extra, 17u);
         EXPECT_LE(extra, 32u);
         EXPECT_NE(written.dictionary.find("/Length " + std::to_string(written.data.size())),

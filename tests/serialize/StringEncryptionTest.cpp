@@ -5,20 +5,10 @@
 #include "Encrypt.h"
 #include "FakeDocument.h"
 #include "FixturePdf.h"
+#include "ModelDocuments.h"
 #include "SerializeTestSupport.h"
 
-namespace {
-
-TvqEncryptionSettings Settings(TvqPDFEncryptionLevel level) {
-    TvqEncryptionSettings settings;
-    settings.Enabled = true;
-    settings.Level = level;
-    settings.UserPassword = "user";
-    settings.OwnerPassword = "owner";
-    return settings;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(StringEncryption, StringsTakeTheKeyOfTheirIndirectObject) {
     FixturePdf pdf;
@@ -28,7 +18,7 @@ TEST(StringEncryption, StringsTakeTheKeyOfTheirIndirectObject) {
     pdf.Object(5, "[3 0 R (in array)]");
     pdf.Object(3, "(from array)");
     FakeDocument document(pdf.Finish("/Root 1 0 R"));
-    const TvqEncryptionSettings settings = Settings(elRC4_128Bit);
+    const TvqEncryptionSettings settings = EncryptionSettingsFor(elRC4_128Bit);
     document.SetWriteSettings(settings);
     document.SetCreationDate("D:20240101");
 
@@ -58,7 +48,7 @@ TEST(StringEncryption, AesStringsCarryVectorAndPadding) {
     FixturePdf pdf;
     pdf.Object(1, "<< /E () /S (12345) /L (0123456789abcdef) >>");
     FakeDocument document(pdf.Finish("/Root 1 0 R"));
-    document.SetWriteSettings(Settings(elAES_128Bit));
+    document.SetWriteSettings(EncryptionSettingsFor(elAES_128Bit));
     MemoryOutput output(&document);
     const std::string& text = output.Write(*document.ObjectByNumber(1));
     // 16 bytes of vector, then 1 to 16 bytes of padding: 32, 32 and 48 bytes.
@@ -74,7 +64,7 @@ TEST(StringEncryption, AnEncryptedFileIsWrittenEncryptedWithItsOwnSettings) {
     pdf.Object(1, "<< /S (plain) >>");
     FakeDocument document(pdf.Finish("/Root 1 0 R"));
     // Settings that decrypted the file are not "enabled" by a request.
-    TvqEncryptionSettings settings = Settings(elRC4_40Bit);
+    TvqEncryptionSettings settings = EncryptionSettingsFor(elRC4_40Bit);
     settings.Enabled = false;
     document.SetWriteSettings(settings);
     MemoryOutput plain(&document);

@@ -1,5 +1,7 @@
 #include "PeerTools.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -28,6 +30,17 @@ bool QpdfAvailable() {
     int exitCode = -1;
     RunCommand("qpdf --version", &exitCode);
     return exitCode == 0;
+}
+
+void ExpectClean(const std::filesystem::path& file, const std::string& password) {
+    const QpdfCheck check = CheckWithQpdf(file, password);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+void ExpectSound(const std::filesystem::path& file, int pages, const std::string& password) {
+    const QpdfCheck check = CheckWithQpdf(file, password);
+    EXPECT_NE(check.exitCode, 2) << check.output;
+    EXPECT_EQ(QpdfPageCount(file, password), pages);
 }
 
 int QpdfPageCount(const std::filesystem::path& file, const std::string& password) {

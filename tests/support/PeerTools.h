@@ -16,6 +16,11 @@ struct QpdfCheck {
 QpdfCheck CheckWithQpdf(const std::filesystem::path& file, const std::string& password = {});
 // Whether qpdf runs at all.
 bool QpdfAvailable();
+// The test fails unless qpdf --check finds nothing wrong with the file.
+void ExpectClean(const std::filesystem::path& file, const std::string& password = {});
+// The test fails when qpdf --check finds errors (warnings pass) or qpdf
+// counts other than pages pages.
+void ExpectSound(const std::filesystem::path& file, int pages, const std::string& password = {});
 // qpdf's page count, -1 when qpdf cannot open the file.
 int QpdfPageCount(const std::filesystem::path& file, const std::string& password = {});
 // qpdf --show-encryption: what qpdf says of the file's encryption (its

@@ -44,9 +44,10 @@ std::vector<CorpusFile> CorpusFiles() {
         ADD_FAILURE() << "manifest has no column " << name;
         return header.size();
     };
-    const size_t cFile = column("file"), cPages = column("pages"), cUser = column("user_password"),
-                 cOwner = column("owner_password"), cFeatures = column("features"),
-                 cPeer = column("peer_check"), cNotes = column("notes");
+    const size_t cFile = column("file"), cSource = column("source"), cPages = column("pages"),
+                 cUser = column("user_password"), cOwner = column("owner_password"),
+                 cFeatures = column("features"), cPeer = column("peer_check"),
+                 cNotes = column("notes");
     std::vector<CorpusFile> files;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
@@ -55,6 +56,7 @@ std::vector<CorpusFile> CorpusFiles() {
         CorpusFile c;
         c.file = f[cFile];
         c.path = CorpusDir() / c.file;
+        c.source = f[cSource];
         c.pages = f[cPages];
         c.userPassword = f[cUser];
         c.ownerPassword = f[cOwner];
@@ -66,6 +68,19 @@ std::vector<CorpusFile> CorpusFiles() {
         files.push_back(std::move(c));
     }
     return files;
+}
+
+std::string PasswordBytes(const CorpusFile& file, const std::string& text) {
+    if (file.notes.find("Latin-1") == std::string::npos) return text;
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size())
+            bytes.push_back(static_cast<char>((c & 0x1F) << 6 | (text[++i] & 0x3F)));
+        else
+            bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
 }
 
 std::string ReadFileBytes(const fs::path& path) {

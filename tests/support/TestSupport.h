@@ -13,7 +13,8 @@
 struct CorpusFile {
     std::string file;
     std::filesystem::path path;
-    std::string pages; // as in the manifest: a number or "-"
+    std::string source; // where it comes from: "derived from <file> with: ..." for a variant
+    std::string pages;  // as in the manifest: a number or "-"
     std::string userPassword;
     std::string ownerPassword;
     std::set<std::string> features;
@@ -22,6 +23,10 @@ struct CorpusFile {
 
     bool Has(const std::string& feature) const { return features.count(feature) != 0; }
 };
+
+// Passwords in the manifest are UTF-8 text; a file whose notes say its
+// passwords are Latin-1 bytes is opened with those bytes.
+std::string PasswordBytes(const CorpusFile& file, const std::string& text);
 
 std::filesystem::path CorpusDir();
 // Every file of the corpus manifest; fails the calling test when it is missing.

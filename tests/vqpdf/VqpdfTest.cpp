@@ -71,9 +71,8 @@ std::vector<std::string> PeerPageTexts(const fs::path& file, const std::string& 
 }
 
 // Files every peer reads without complaint and without a password.
-bool Plain(const CorpusFile& file) {
-    return file.peerCheck == "ok" && !Encrypted(file) && !file.Has("damaged") &&
-           !file.Has("page-count-wrong");
+bool Readable(const CorpusFile& file) {
+    return Plain(file) && !file.Has("page-count-wrong");
 }
 
 // A corpus file of several pages whose user password must be given, with
@@ -204,7 +203,7 @@ TEST(VqpdfCorpus, InfoAgreesWithPdfinfoOnPageSizesAndRotations) {
     for (const CorpusFile& file : CorpusFilesWhere([](const CorpusFile& file) {
              const bool pageFeatures = file.Has("mixed-sizes") || file.Has("cropbox-differs") ||
                                        file.Has("inherited-rotate") || file.Has("rotate-negative");
-             return Plain(file) && pageFeatures && !file.Has("many-pages");
+             return Readable(file) && pageFeatures && !file.Has("many-pages");
          })) {
         SCOPED_TRACE(file.file);
         const ToolRun run = Vqpdf({"info", file.path.string()});
@@ -355,7 +354,7 @@ TEST_F(VqpdfTest, RemoveLeavesTheOtherPages) {
 TEST_F(VqpdfTest, JoinPutsTheInputsInOrder) {
     // The last such file of the manifest.
     const std::vector<CorpusFile> candidates = CorpusFilesWhere([](const CorpusFile& file) {
-        return Plain(file) && file.Has("mixed-sizes") && !file.Has("many-pages");
+        return Readable(file) && file.Has("mixed-sizes") && !file.Has("many-pages");
     });
     ASSERT_FALSE(candidates.empty());
     const CorpusFile* other = &candidates.back();
@@ -376,7 +375,7 @@ TEST_F(VqpdfTest, JoinPutsTheInputsInOrder) {
 TEST_F(VqpdfTest, JoinWithBookmarksGivesEachInputAnEntryOverItsOutline) {
     // The smallest plain corpus file with an outline.
     const std::vector<CorpusFile> candidates = CorpusFilesWhere(
-        [](const CorpusFile& file) { return Plain(file) && file.Has("outlines"); });
+        [](const CorpusFile& file) { return Readable(file) && file.Has("outlines"); });
     const auto outlined = std::min_element(candidates.begin(), candidates.end(),
                                            [](const CorpusFile& a, const CorpusFile& b) {
                                                return std::stoi(a.pages) < std::stoi(b.pages);
@@ -576,15 +575,23 @@ TEST_F(VqpdfTest, DamagedInputEndsInAnErrorNeverACrash) {
 
 TEST(Vqpdf, VqpdfSaysWhenAJoinLosesPages) {
     TempDir dir;
-    const auto bad = (CorpusDir() / "opf-page-count-wrong.pdf").string();
-    const auto good = (CorpusDir() / "libreoffice-writer.pdf").string();
+    // A damaged file whose page tree claims more pages than it holds, and a
+    // plain one-page file.
+    const std::optional<CorpusFile> lossy = FirstCorpusFileWhere(
+        [](const CorpusFile& file) { return file.Has("page-count-wrong") && Damaged(file); });
+    const std::optional<CorpusFile> plain = FirstCorpusFileWhere(
+        [](const CorpusFile& file) { return Readable(file) && file.pages == "1"; });
+    ASSERT_TRUE(lossy && plain);
+    ASSERT_GT(ReachablePages(*lossy), 0);
+    const auto bad = lossy->path.string();
+    const auto good = plain->path.string();
     int exitCode = 0;
     RunCommand(ShellQuote(VELLUMO_VQPDF) + " join " + ShellQuote((dir / "j.pdf").string()) + " " +
                    ShellQuote(bad) + " " + ShellQuote(good) + " 2>" +
                    ShellQuote((dir / "err").string()),
                &exitCode);
     EXPECT_EQ(exitCode, 3);
-    EXPECT_NE(ReadFileBytes(dir / "err").find("vqpdf: warning: opf-page-count-wrong.pdf: "),
+    EXPECT_NE(ReadFileBytes(dir / "err").find("vqpdf: warning: " + lossy->file + ": "),
               std::string::npos);
-    EXPECT_EQ(QpdfPageCount(dir / "j.pdf"), 2);
+    EXPECT_EQ(QpdfPageCount(dir / "j.pdf"), ReachablePages(*lossy) + 1);
 }

@@ -9,6 +9,7 @@
 #include "CorpusFilters.h"
 #include "FakeKompas.h"
 #include "PDFDocument.h"
+#include "PlatformStream.h"
 #include "StartUp.h"
 #include "Win32TestSupport.h"
 
@@ -19,13 +20,13 @@ using Strings = std::vector<std::string>;
 
 // Copies the first count corpus files of a few sheets into folder as 1.pdf, 2.pdf, ...
 std::vector<std::string> CopyCorpus(size_t count, const fs::path& folder) {
-    const std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets);
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets, count);
     std::vector<std::string> copies;
     fs::create_directories(folder);
-    for (size_t i = 0; i < count && i < files.size(); ++i) {
+    for (size_t i = 0; i < files.size(); ++i) {
         const fs::path copy = folder / (std::to_string(i + 1) + ".pdf");
         fs::copy_file(files[i].path, copy);
-        copies.push_back(TextOf(copy));
+        copies.push_back(TextOfPath(copy));
     }
     return copies;
 }
@@ -36,8 +37,8 @@ std::map<std::string, int> PdfsIn(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".pdf") continue;
         TvqPDFDocument document;
-        document.OpenFile(TextOf(entry.path()), "");
-        pdfs[TextOf(fs::relative(entry.path(), folder))] = document.PageCount();
+        document.OpenFile(TextOfPath(entry.path()), "");
+        pdfs[TextOfPath(fs::relative(entry.path(), folder))] = document.PageCount();
     }
     return pdfs;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "PlatformStream.h"
 #include "WideText.h"
 
 void PressKey(TForm1& form, HWND target, WPARAM key, bool ctrl, bool shift, bool alt) {
@@ -213,7 +214,7 @@ void FormTest::TearDown() {
 }
 
 void FormTest::Touch(const std::string& name) const {
-    const std::filesystem::path path = dir.Path() / ToPath(name);
+    const std::filesystem::path path = dir.Path() / PathOfText(name);
     std::filesystem::create_directories(path.parent_path());
     WriteFileBytes(path, "x");
 }

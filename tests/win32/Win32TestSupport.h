@@ -12,6 +12,7 @@
 
 #include "FileNames.h"
 #include "NoAutomation.h"
+#include "PlatformStream.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
@@ -64,7 +65,7 @@ protected:
     void TearDown() override;
     // The path of name inside the test's folder, with Windows separators.
     std::string At(const std::string& name) const {
-        return TextOf((dir.Path() / ToPath(name)).make_preferred());
+        return TextOfPath((dir.Path() / PathOfText(name)).make_preferred());
     }
     void Touch(const std::string& name) const;
     // The list, one line per entry.

@@ -34,14 +34,24 @@ VQPDF=$scratch/vellumo-windows/vqpdf.exe
 
 # --- Corpus drawings in a Cyrillic folder: the same files and pages as Linux.
 corpus=${VELLUMO_CORPUS_DIR:-$ROOT/../shared/corpus}
+. "$HERE/corpus.sh"
 linux_cli=$ROOT/build/app/vellumo-cli
 [ -x "$linux_cli" ] || { echo "FAIL: no $linux_cli (./build.sh test-windows builds it)"; exit 1; }
+# The drawings, a tree of inherited page attributes among them; one sheet of a
+# long format goes under a Cyrillic name, and another single sheet is joined
+# with it below.
+sheet=$(corpus_where "$DRAWING && pages == 1 && features ~ /,size-a[0-9]x[0-9],/" | head -n 1)
+mapfile -t drawings < <(corpus_where "$DRAWING" | grep -vxF "$sheet")
+single=$(corpus_where "$DRAWING && pages == 1" | grep -vxF "$sheet" | head -n 1)
+tree=$(corpus_where 'peer == "ok" && features !~ /,enc-/ && features ~ /,deep-page-tree,/ && features ~ /,inherited-rotate,/' | head -n 1)
+[ -n "$sheet" ] && [ -n "$single" ] && [ -n "$tree" ] && [ "${#drawings[@]}" -ge 4 ] ||
+  { echo "FAIL: the corpus manifest offers no drawings to run on"; exit 1; }
 for side in linux windows; do
   mkdir -p "$scratch/$side/Чертежи Ø×"
-  for f in eng-a4-3sheets eng-a3-landscape eng-a1 eng-a0x2 eng-mixed-sheets eng-inherited-tree; do
-    cp "$corpus/$f.pdf" "$scratch/$side/Чертежи Ø×/"
+  for f in "${drawings[@]}" "$tree"; do
+    cp "$corpus/$f" "$scratch/$side/Чертежи Ø×/"
   done
-  cp "$corpus/eng-a4x3.pdf" "$scratch/$side/Чертежи Ø×/лист ×.pdf"
+  cp "$corpus/$sheet" "$scratch/$side/Чертежи Ø×/лист ×.pdf"
 done
 "$linux_cli" -s -m -f "$scratch/linux/Чертежи Ø×" >/dev/null || fail "Linux run"
 win "$CLI" -s -m -f "$(winepath -w "$scratch/windows/Чертежи Ø×")" >"$scratch/out.txt" ||
@@ -56,9 +66,9 @@ echo "corpus folder: $(ls "$scratch/windows/Чертежи Ø×" | wc -l) files,
 
 # --- vqpdf.exe joins files with such names.
 (cd "$scratch/windows/Чертежи Ø×" &&
- win "$VQPDF" join "Сборка ×.pdf" "лист ×.pdf" eng-a1.pdf >/dev/null) || fail "vqpdf.exe join"
+ win "$VQPDF" join "Сборка ×.pdf" "лист ×.pdf" "$single" >/dev/null) || fail "vqpdf.exe join"
 joined=$scratch/windows/Чертежи\ Ø×
-[ "$(pages "$joined/Сборка ×.pdf")" = $(( $(pages "$joined/лист ×.pdf") + $(pages "$joined/eng-a1.pdf") )) ] ||
+[ "$(pages "$joined/Сборка ×.pdf")" = $(( $(pages "$joined/лист ×.pdf") + $(pages "$joined/$single") )) ] ||
   fail "vqpdf.exe join: pages"
 qpdf --check "$joined/Сборка ×.pdf" >/dev/null 2>&1 || fail "qpdf --check on the joined file"
 
@@ -160,7 +170,9 @@ window="$work/Окно Ø×"
 mkdir -p "$window"
 echo drawing >"$window/a.cdw"
 echo drawing >"$window/c.cdw"
-cp "$corpus/eng-a4-3sheets.pdf" "$window/лист ×.pdf"
+# Three A4 sheets, as expected/window.files has them.
+cp "$corpus/$(corpus_where "$DRAWING && pages == 3 && features ~ /,size-a4,/" | head -n 1)" \
+  "$window/лист ×.pdf"
 rm -f "$log"
 win "$BUILD/tests/kompas-server/DropOnWindow.exe" "$(winepath -w "$scratch/vellumo-windows/vellumo.exe")" \
   -e -s -m -f -- "$winwork\\Окно Ø×\\a.cdw" "$winwork\\Окно Ø×\\лист ×.pdf" "$winwork\\Окно Ø×\\c.cdw"

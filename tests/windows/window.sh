@@ -26,11 +26,15 @@ program=$scratch/vellumo-windows/vellumo.exe
 [ -f "$program" ] || fail "the zip holds no vellumo.exe"
 
 corpus=${VELLUMO_CORPUS_DIR:-$ROOT/../shared/corpus}
+. "$ROOT/tests/windows/corpus.sh"
+# Drawing sheets of one file, to split.
+sheets=$(corpus_where "$DRAWING && pages > 1" | head -n 1)
+[ -n "$sheets" ] || fail "the corpus manifest offers no file of several drawing sheets"
 linux_cli=$ROOT/build/app/vellumo-cli
 [ -x "$linux_cli" ] || cmake --build "$ROOT/build" --target vellumo-cli >/dev/null
 for side in linux windows; do
   mkdir -p "$scratch/$side/Чертежи Ø×"
-  cp "$corpus/eng-a4-3sheets.pdf" "$scratch/$side/Чертежи Ø×/лист ×.pdf"
+  cp "$corpus/$sheets" "$scratch/$side/Чертежи Ø×/лист ×.pdf"
 done
 "$linux_cli" -s "$scratch/linux/Чертежи Ø×/лист ×.pdf" >/dev/null || fail "Linux run"
 # The window closes itself after the run; a window that waits for anything
