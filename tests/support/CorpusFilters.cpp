@@ -57,8 +57,7 @@ bool Protected(const CorpusFile& file) {
 }
 
 bool Outlined(const CorpusFile& file) {
-    return Plain(file) && file.Has("outlines") && ListedPages(file) >= 1 &&
-           ListedPages(file) <= 40;
+    return Plain(file) && file.Has("outlines") && ListedPages(file) >= 1 && ListedPages(file) <= 40;
 }
 
 std::vector<CorpusFile> CorpusFilesWhere(const CorpusFilter& filter, size_t most) {
