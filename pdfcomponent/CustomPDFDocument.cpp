@@ -52,7 +52,7 @@ void TvqCustomPDFDocument::Progress(TvqOperation operation, int32_t current, int
 bool TvqCustomPDFDocument::OpenFile(const std::string& name, const std::string& password) {
     std::error_code error;
     const fs::file_type type = fs::status(PathOfText(name), error).type();
-    if (type == fs::file_type::not_found) throw EFileNotFound();
+    if (type == fs::file_type::not_found) throw EFileNotFound(name);
     // A FIFO, a device, a folder or a loop of links is there, but no file.
     if (type != fs::file_type::regular)
         throw EPlatformStream("Cannot open " + name + ": " +
@@ -211,7 +211,7 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
     try {
         file.emplace(target);
     } catch (const EPlatformStream& refused) {
-        throw EFileOpenError(name, std::error_code(refused.Error(), std::generic_category()));
+        throw EFileOpenError(name, refused.Cause());
     }
     saveTarget_ = name;
     std::shared_ptr<PlatformFileStream> output = file->Stream();
@@ -238,7 +238,7 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
     try {
         file->Replace(target);
     } catch (const EPlatformStream& refused) {
-        throw EFileWriteError(name, std::error_code(refused.Error(), std::generic_category()));
+        throw EFileWriteError(name, refused.Cause());
     }
     if (OpenAfterSave) ShellOpenFile(name);
     if (reload) {

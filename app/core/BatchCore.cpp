@@ -45,26 +45,31 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 // Why a PDF could not be opened, processed or written, in plain words.
-std::string Why(const std::exception& error) {
-    if (const auto* file = dynamic_cast<const EFileOpenError*>(&error))
-        return file->Cause() ? PlainCause(file->Cause()) : file->what();
-    if (dynamic_cast<const ExPasswordRequired*>(&error) ||
-        dynamic_cast<const ExInvalidPassword*>(&error))
+std::string Why(const EFailure& error) {
+    switch (error.Kind()) {
+    case FailureKind::fkPassword:
         return "wrong or missing password";
-    if (dynamic_cast<const ExUnsupportedEncryption*>(&error)) return "unsupported encryption";
-    if (dynamic_cast<const ExInvalidPDFFile*>(&error)) return "not a PDF file";
-    if (const auto* damage = dynamic_cast<const ELeafwright*>(&error)) {
-        std::string text = "damaged beyond repair (" + std::string(damage->what());
-        if (damage->ObjectNumber() >= 0)
-            text += ", object " + std::to_string(damage->ObjectNumber());
-        if (damage->Offset() >= 0) text += ", at byte " + std::to_string(damage->Offset());
+    case FailureKind::fkEncryption:
+        return "unsupported encryption";
+    case FailureKind::fkNotPdf:
+        return "not a PDF file";
+    case FailureKind::fkDamaged:
+    case FailureKind::fkLimit:
+    case FailureKind::fkFault: {
+        std::string text = "damaged beyond repair (" + std::string(error.what());
+        if (error.ObjectNumber() >= 0) text += ", object " + std::to_string(error.ObjectNumber());
+        if (error.Offset() >= 0) text += ", at byte " + std::to_string(error.Offset());
         return text + ")";
     }
-    if (const auto* platform = dynamic_cast<const EPlatformStream*>(&error))
-        return platform->Error() != 0
-                   ? PlainCause(std::error_code(platform->Error(), std::generic_category()))
-                   : platform->what();
-    if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
+    case FailureKind::fkIO:
+        return error.Cause() ? PlainCause(error.Cause()) : error.what();
+    case FailureKind::fkMissing:
+        return "file not found";
+    case FailureKind::fkPages:
+    case FailureKind::fkAutomation:
+    case FailureKind::fkUsage:
+        break;
+    }
     return error.what();
 }
 
@@ -80,10 +85,9 @@ bool HasPdfHeader(const std::string& file) {
 
 // Why an entry could not be processed: the cause, and the output file when
 // writing one (a sheet file) failed.
-std::string WhyEntry(const std::exception& error) {
-    const auto* file = dynamic_cast<const EFileOpenError*>(&error);
-    if (!file || file->FileName().empty()) return Why(error);
-    return "cannot write " + file->FileName() + ": " + Why(error);
+std::string WhyEntry(const EFailure& error) {
+    if (error.Kind() != FailureKind::fkIO || error.FileName().empty()) return Why(error);
+    return "cannot write " + error.FileName() + ": " + Why(error);
 }
 
 // Whether file is one this program writes from another of files: a sheet
@@ -372,7 +376,7 @@ bool BatchCore::ProcessEntry(size_t k) {
                 run_.Sources.push_back(document);
                 run_.SourceEntries.push_back(k);
             }
-        } catch (const std::exception& error) {
+        } catch (const EFailure& error) {
             SkipEntry(k, pdf, WhyEntry(error));
             return false;
         }
@@ -500,7 +504,7 @@ RunEnd BatchCore::MergePdfFiles() {
             else if (!file.PlaceNew(report))
                 throw EFileOpenError(report, std::make_error_code(std::errc::file_exists));
             lastRun_.reportFile = report;
-        } catch (const std::exception& error) {
+        } catch (const EFailure& error) {
             lastRun_.problems.push_back(report + ": " + Why(error));
             window_.SetStatusText("Не удалось записать " + report + ": " + Why(error));
             return RunEnd::reWriteFailed;
@@ -518,7 +522,7 @@ int BatchCore::JoinSources() {
         const int before = vqPDFDocument1->PageCount();
         try {
             vqPDFDocument1->AppendPagesOf(source, "");
-        } catch (const std::exception& error) {
+        } catch (const EFailure& error) {
             // The pages copied before the failure go again.
             const int after = vqPDFDocument1->PageCount();
             if (after > before)
@@ -628,7 +632,7 @@ std::string BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& 
             if (!companion.empty() && NameTaken(ReplaceExtension(name, companion))) continue;
             if (file.PlaceNew(name)) return name;
         }
-    } catch (const std::exception& error) {
+    } catch (const EFailure& error) {
         lastRun_.problems.push_back(result + ": " + Why(error));
         window_.SetStatusText("Не удалось записать " + result + ": " + Why(error));
         return {};
