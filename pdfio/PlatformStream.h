@@ -14,14 +14,9 @@
 #include <vector>
 
 #include "Failure.h"
+#include "PathText.h"
 
 enum class SeekOrigin { soBeginning, soCurrent, soEnd };
-
-// File names travel through the library as UTF-8 text on every system. A
-// narrow string given to a path directly would be read in the Windows code
-// page, which cannot hold every name, so names go through these two.
-std::filesystem::path PathOfText(const std::string& utf8);
-std::string TextOfPath(const std::filesystem::path& path);
 
 // Raised when the operating system refuses to open or create a file; Error
 // is the system's error number (errno's terms on every system), 0 when the
