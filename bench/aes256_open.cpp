@@ -16,8 +16,7 @@ void Open(benchmark::State& state, const char* file, const char* password) {
     const fs::path path = fs::path(VELLUMO_CORPUS_DIR) / file;
     for (auto _ : state) {
         TvqPDDocument document;
-        document.SetPassword(password);
-        document.OpenFrom(PlatformFileStream::OpenRead(path));
+        document.OpenFrom(PlatformFileStream::OpenRead(path), password);
         benchmark::DoNotOptimize(document.PageCount());
     }
 }

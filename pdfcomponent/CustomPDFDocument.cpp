@@ -85,10 +85,9 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
     try {
         for (;;) {
             TvqPDDocument& model = Model();
-            model.SetPassword(password);
             if (OnBeginRead) OnBeginRead(*this);
             try {
-                model.OpenFrom(source_);
+                model.OpenFrom(source_, password);
                 break;
             } catch (const ExPasswordRequired&) {
                 // Without a handler nobody can give a password: the error
@@ -98,7 +97,6 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
             // Tries counts the requests made before this one in this load.
             OnPassword(*this, password, continue_, passwordTries_);
             ++passwordTries_;
-            model.ApplySecuritySettings(SecurityRequest(), password);
             if (!continue_) {
                 CloseDocument();
                 return false;

@@ -9,8 +9,7 @@
 
 std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes, const std::string& password) {
     auto document = std::make_unique<TvqPDDocument>();
-    document->SetPassword(password);
-    document->OpenFrom(std::make_shared<PlatformMemoryStream>(bytes));
+    document->OpenFrom(std::make_shared<PlatformMemoryStream>(bytes), password);
     return document;
 }
 

@@ -16,8 +16,7 @@ namespace {
 std::unique_ptr<TvqPDDocument> OpenDocument(const std::filesystem::path& file,
                                             const std::string& password) {
     auto document = std::make_unique<TvqPDDocument>();
-    document->SetPassword(password);
-    document->OpenFrom(PlatformFileStream::OpenRead(file));
+    document->OpenFrom(PlatformFileStream::OpenRead(file), password);
     return document;
 }
 
