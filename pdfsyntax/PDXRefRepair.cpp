@@ -16,9 +16,9 @@
 TvqPDXRefRepair::TvqPDXRefRepair(TvqPDXRef& reader, TvqPDXRefTable& table)
     : reader_(reader), table_(table), scan_(*reader.FileStream().Platform()) {
     for (const auto& [number, header] : scan_.Objects())
-        scanned_[number] = TvqPDXRefEntry{
-            TvqPDXRefEntry::kInUse, static_cast<int32_t>(header.offset - reader.Shift()),
-            header.generation};
+        scanned_[number] =
+            TvqPDXRefEntry{TvqPDXRefEntry::kInUse,
+                           static_cast<int32_t>(header.offset - reader.Shift()), header.generation};
     table_.SetHighestNumber(std::max(table_.HighestNumber(), scan_.HighestNumber()));
 }
 

@@ -12,16 +12,16 @@ namespace {
 const fs::path kCli = VELLUMO_CLI;
 
 // A one-page file with the trailer entries given (and its objects from 4 on).
-std::string OnePagePdf(const std::string& trailer = {},
-                       const std::vector<std::string>& more = {}) {
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+std::string OnePagePdf(const std::string& trailer = {}, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
     objects.insert(objects.end(), more.begin(), more.end());
     return BuildPdf(objects, trailer);
 }
 
-const std::string kId = "/ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]";
+const std::string kId =
+    "/ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]";
 } // namespace
 
 TEST(CliFailure, EveryKindNamesTheFileAndWhy) {

@@ -19,8 +19,8 @@ TEST(XRefTable, GrowsByDoublingWithinItsBound) {
         int32_t size; // after
     };
     const Case cases[] = {
-        {0, 0, 100, true, 0},         {0, 1, 5000, true, 1024},    {0, 1025, 5000, true, 2048},
-        {0, 3000, 5000, true, 4096},  {0, 4097, 5000, true, 5000}, {0, 5001, 5000, false, 0},
+        {0, 0, 100, true, 0},         {0, 1, 5000, true, 1024},       {0, 1025, 5000, true, 2048},
+        {0, 3000, 5000, true, 4096},  {0, 4097, 5000, true, 5000},    {0, 5001, 5000, false, 0},
         {1024, 10, 5000, true, 1024}, {1024, 1025, 1500, true, 1500},
     };
     for (const Case& c : cases) {
