@@ -19,8 +19,7 @@ namespace {
 void Open(benchmark::State& state, const fs::path& path, const std::string& password) {
     for (auto _ : state) {
         TvqPDDocument document;
-        document.SetPassword(password);
-        document.OpenFrom(PlatformFileStream::OpenRead(path));
+        document.OpenFrom(PlatformFileStream::OpenRead(path), password);
         benchmark::DoNotOptimize(document.PageCount());
     }
 }

@@ -9,6 +9,7 @@
 #include "CorpusFilters.h"
 #include "Leafwright.h"
 #include "PDReader.h"
+#include "PDXRef.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ void OpenAndFetchAll(benchmark::State& state, const fs::path& path) {
     for (auto _ : state) {
         TvqPDReader reader(nullptr);
         reader.LoadFrom(std::make_shared<PlatformMemoryStream>(bytes));
-        for (int32_t n = 0; n < reader.XRef()->EntryCount(); ++n)
+        for (int32_t n = 0; n < reader.XRef()->Table().Count(); ++n)
             if (reader.GetObject(n)) ++objects;
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes.size()) * state.iterations());

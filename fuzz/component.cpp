@@ -3,9 +3,9 @@
 // sheet splitting, from outside bytes to a written file.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 
+#include "Failure.h"
 #include "PDFDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         source.CopyPagesInto(target, "1");
         PlatformMemoryStream output;
         target.WriteToStream(output, false);
-    } catch (const std::exception&) {
+    } catch (const EFailure&) {
     }
     return 0;
 }

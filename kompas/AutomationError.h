@@ -3,10 +3,12 @@
 // it propagate, so its message reaches the application's general error report.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
-class EAutomationError : public std::runtime_error {
+#include "Failure.h"
+
+class EAutomationError : public EFailure {
 public:
-    explicit EAutomationError(const std::string& message) : std::runtime_error(message) {}
+    explicit EAutomationError(const std::string& message)
+        : EFailure(FailureKind::fkAutomation, message) {}
 };

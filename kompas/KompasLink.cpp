@@ -1,5 +1,6 @@
 #include "KompasLink.h"
 
+#include "AutomationError.h"
 #include "KompasMembers.h"
 
 using namespace KompasMembers;
@@ -115,7 +116,7 @@ void KompasLink::Shutdown(bool invisible) {
             Status("Закрытие Компаса...");
             kompasApp_->Invoke(kDispQuit, {});
         }
-    } catch (...) {
+    } catch (const EAutomationError&) {
         // Closing the window must not fail because of KOMPAS.
     }
 }

@@ -52,7 +52,7 @@ void TvqCustomPDFDocument::Progress(TvqOperation operation, int32_t current, int
 bool TvqCustomPDFDocument::OpenFile(const std::string& name, const std::string& password) {
     std::error_code error;
     const fs::file_type type = fs::status(PathOfText(name), error).type();
-    if (type == fs::file_type::not_found) throw EFileNotFound();
+    if (type == fs::file_type::not_found) throw EFileNotFound(name);
     // A FIFO, a device, a folder or a loop of links is there, but no file.
     if (type != fs::file_type::regular)
         throw EPlatformStream("Cannot open " + name + ": " +
@@ -85,10 +85,9 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
     try {
         for (;;) {
             TvqPDDocument& model = Model();
-            model.SetPassword(password);
             if (OnBeginRead) OnBeginRead(*this);
             try {
-                model.OpenFrom(source_);
+                model.OpenFrom(source_, password);
                 break;
             } catch (const ExPasswordRequired&) {
                 // Without a handler nobody can give a password: the error
@@ -98,7 +97,6 @@ bool TvqCustomPDFDocument::Load(PlatformStreamPtr stream, std::string password) 
             // Tries counts the requests made before this one in this load.
             OnPassword(*this, password, continue_, passwordTries_);
             ++passwordTries_;
-            model.ApplySecuritySettings(SecurityRequest(), password);
             if (!continue_) {
                 CloseDocument();
                 return false;
@@ -211,7 +209,7 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
     try {
         file.emplace(target);
     } catch (const EPlatformStream& refused) {
-        throw EFileOpenError(name, std::error_code(refused.Error(), std::generic_category()));
+        throw EFileOpenError(name, refused.Cause());
     }
     saveTarget_ = name;
     std::shared_ptr<PlatformFileStream> output = file->Stream();
@@ -238,7 +236,7 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
     try {
         file->Replace(target);
     } catch (const EPlatformStream& refused) {
-        throw EFileWriteError(name, std::error_code(refused.Error(), std::generic_category()));
+        throw EFileWriteError(name, refused.Cause());
     }
     if (OpenAfterSave) ShellOpenFile(name);
     if (reload) {

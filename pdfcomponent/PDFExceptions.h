@@ -1,43 +1,34 @@
 // The component's own exceptions. Errors of the document model (the
-// ELeafwright family) pass through the component unchanged.
+// ELeafwright family) pass through the component unchanged; all derive from
+// EFailure.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
-class EPDFException : public std::runtime_error {
-public:
-    explicit EPDFException(const std::string& message) : std::runtime_error(message) {}
-};
+#include "Failure.h"
 
 // A page number or page-range text that names no pages of the document.
-class EInvalidPageError : public EPDFException {
+class EInvalidPageError : public EFailure {
 public:
-    explicit EInvalidPageError(const std::string& message) : EPDFException(message) {}
+    explicit EInvalidPageError(const std::string& message)
+        : EFailure(FailureKind::fkPages, message) {}
 };
 
-class EFileNotFound : public std::runtime_error {
+class EFileNotFound : public EFailure {
 public:
-    EFileNotFound() : std::runtime_error("File Not Found") {}
+    explicit EFileNotFound(std::string fileName = {})
+        : EFailure(FailureKind::fkMissing, "File Not Found", std::move(fileName)) {}
 };
 
 // An output file that could not be created. FileName and Cause tell which
 // file and why, when known (Cause is empty otherwise); what() stays the
 // component's own text.
-class EFileOpenError : public std::runtime_error {
+class EFileOpenError : public EFailure {
 public:
-    EFileOpenError() : std::runtime_error("Could not create file") {}
     EFileOpenError(std::string fileName, std::error_code cause,
                    const std::string& message = "Could not create file")
-        : std::runtime_error(message), fileName_(std::move(fileName)), cause_(cause) {}
-
-    const std::string& FileName() const { return fileName_; }
-    std::error_code Cause() const { return cause_; }
-
-private:
-    std::string fileName_;
-    std::error_code cause_;
+        : EFailure(FailureKind::fkIO, message, std::move(fileName), cause) {}
 };
 
 // An output file that was created but could not be written whole (a full

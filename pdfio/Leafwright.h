@@ -1,61 +1,45 @@
-// The exception family of the PDF layers. Every failure the PDF library raises
-// derives from ELeafwright; the message texts are part of the program's output.
+// The exception family of the PDF layers: what a file's bytes or the
+// library's own bounds make fail. Files the system refuses raise
+// EPlatformStream (PlatformStream.h); both derive from EFailure. The message
+// texts are part of the program's output.
 #pragma once
 
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 
-class ELeafwright : public std::runtime_error {
+#include "Failure.h"
+
+class ELeafwright : public EFailure {
 public:
-    explicit ELeafwright(const std::string& message) : std::runtime_error(message) {}
-
-    // Where the file is broken, when the raiser knows it: the object being read
-    // and the byte offset in the file; -1 when unknown. what() stays the
-    // exact message text; fronts add the place when they report it.
-    int32_t ObjectNumber() const { return objectNumber_; }
-    int64_t Offset() const { return offset_; }
-    void SetPlace(int32_t objectNumber, int64_t offset) {
-        if (objectNumber >= 0) objectNumber_ = objectNumber;
-        if (offset >= 0) offset_ = offset;
-    }
-
-private:
-    int32_t objectNumber_ = -1;
-    int64_t offset_ = -1;
+    explicit ELeafwright(const std::string& message, FailureKind kind = FailureKind::fkDamaged)
+        : EFailure(kind, message) {}
 };
 
 // Declares an exception class with a fixed default message.
-#define VQ_EXCEPTION(Name, Text)                                                                   \
+#define VQ_EXCEPTION(Name, Kind, Text)                                                             \
     class Name : public ELeafwright {                                                              \
     public:                                                                                        \
-        explicit Name(const std::string& message = Text) : ELeafwright(message) {}                 \
+        explicit Name(const std::string& message = Text)                                           \
+            : ELeafwright(message, FailureKind::Kind) {}                                           \
     }
 
-VQ_EXCEPTION(ExInvalidStream, "Invalid Stream");
-VQ_EXCEPTION(ExInvalidObject, "Invalid Object");
-VQ_EXCEPTION(ExOutOfMemory, "Out of memory");
-VQ_EXCEPTION(ExInvalidBuffer, "Invalid Buffer");
-VQ_EXCEPTION(ExInvalidPassword, "Invalid password");
-VQ_EXCEPTION(ExPasswordRequired, "Encrypted PDF: Password required for loading");
-VQ_EXCEPTION(ExUnsupportedEncryption, "Unsupported encryption");
-VQ_EXCEPTION(ExStartXrefNotFound, "startxref not found");
-VQ_EXCEPTION(ExBadRootObj, "Catalog not found");
-VQ_EXCEPTION(ExNoPageTreeObj, "No Page Entry in Catalog");
-VQ_EXCEPTION(ExBadPage, "Bad Page object");
-VQ_EXCEPTION(ExInvalidPDFFile, "Invalid PDF Document");
-VQ_EXCEPTION(ExImproperCrossRefTableOrStream, "Improper Cross reference Table or Stream");
-VQ_EXCEPTION(ExCompression, "Compression error");
-VQ_EXCEPTION(ExNotSupported, "Operation not supported by this stream");
-VQ_EXCEPTION(ExInvalidKeyLen, "RC4: Invalid key length");
-VQ_EXCEPTION(ExCopyTooLarge, "Page too complex to copy");
-VQ_EXCEPTION(ExStreamTooLarge, "Decoded stream too large");
+VQ_EXCEPTION(ExInvalidStream, fkDamaged, "Invalid Stream");
+VQ_EXCEPTION(ExInvalidObject, fkDamaged, "Invalid Object");
+VQ_EXCEPTION(ExOutOfMemory, fkLimit, "Out of memory");
+VQ_EXCEPTION(ExInvalidBuffer, fkDamaged, "Invalid Buffer");
+VQ_EXCEPTION(ExInvalidPassword, fkPassword, "Invalid password");
+VQ_EXCEPTION(ExPasswordRequired, fkPassword, "Encrypted PDF: Password required for loading");
+VQ_EXCEPTION(ExUnsupportedEncryption, fkEncryption, "Unsupported encryption");
+VQ_EXCEPTION(ExStartXrefNotFound, fkDamaged, "startxref not found");
+VQ_EXCEPTION(ExBadRootObj, fkDamaged, "Catalog not found");
+VQ_EXCEPTION(ExNoPageTreeObj, fkDamaged, "No Page Entry in Catalog");
+VQ_EXCEPTION(ExBadPage, fkDamaged, "Bad Page object");
+VQ_EXCEPTION(ExInvalidPDFFile, fkNotPdf, "Invalid PDF Document");
+VQ_EXCEPTION(ExImproperCrossRefTableOrStream, fkDamaged,
+             "Improper Cross reference Table or Stream");
+VQ_EXCEPTION(ExCompression, fkFault, "Compression error");
+VQ_EXCEPTION(ExNotSupported, fkFault, "Operation not supported by this stream");
+VQ_EXCEPTION(ExInvalidKeyLen, fkDamaged, "RC4: Invalid key length");
+VQ_EXCEPTION(ExCopyTooLarge, fkLimit, "Page too complex to copy");
+VQ_EXCEPTION(ExStreamTooLarge, fkLimit, "Decoded stream too large");
 
 #undef VQ_EXCEPTION
-
-// The error with its place set, keeping its own type:
-// throw Located(ExInvalidObject(), number, offset);
-template <class E> E Located(E error, int32_t objectNumber, int64_t offset) {
-    error.SetPlace(objectNumber, offset);
-    return error;
-}

@@ -11,6 +11,7 @@
 #include "PDInteger.h"
 #include "PDName.h"
 #include "PDString.h"
+#include "PDXRef.h"
 
 namespace {
 

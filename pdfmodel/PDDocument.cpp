@@ -6,12 +6,12 @@ TvqPDDocument::TvqPDDocument() = default;
 
 TvqPDDocument::~TvqPDDocument() = default;
 
-void TvqPDDocument::OpenFrom(PlatformStreamPtr stream) {
+void TvqPDDocument::OpenFrom(PlatformStreamPtr stream, const std::string& password) {
     docInfo_.reset();
     catalog_.reset();
     baseDoc_ = std::make_unique<TvqPDBaseDoc>();
     try {
-        baseDoc_->Open(stream, password_);
+        baseDoc_->Open(stream, password);
     } catch (const ExInvalidPassword&) {
         throw ExPasswordRequired();
     }

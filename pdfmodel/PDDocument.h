@@ -21,13 +21,13 @@ public:
     TvqPDDocument();
     ~TvqPDDocument() override;
 
-    // Opens the document held in the stream, trying Password() when it is
+    // Opens the document held in the stream, trying the password when it is
     // encrypted; a refused password raises ExPasswordRequired. The stream
     // stays the caller's and must stay valid and unchanged for the life of
     // the document, which reads objects from it on demand. After a failed
     // open the partly opened core stays installed and OpenFrom may be called
     // again (with another password).
-    void OpenFrom(PlatformStreamPtr stream);
+    void OpenFrom(PlatformStreamPtr stream, const std::string& password = {});
 
     TvqPDBaseDoc* BaseDoc() const { return baseDoc_.get(); }
     TvqPDCatalog* Catalog() const { return catalog_.get(); }
@@ -40,8 +40,8 @@ public:
     uint8_t HeaderVersion() const { return headerVersion_; }
     // 2 for a "%PDF-2." header, else 1.
     uint8_t HeaderMajorVersion() const { return headerMajorVersion_; }
+    // The password ApplySecuritySettings was given.
     const std::string& Password() const { return password_; }
-    void SetPassword(std::string password) { password_ = std::move(password); }
     TvqPDPermissions Permissions() const { return permissions_; }
     void SetPermissions(const TvqPDPermissions& permissions) { permissions_ = permissions; }
     bool IsEncrypted() const { return isEncrypted_; }

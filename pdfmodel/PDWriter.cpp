@@ -39,9 +39,8 @@ void TvqPDWriter::Write(PlatformStreamPtr stream) {
     if (!stream) throw ExInvalidStream();
     platform_ = std::move(stream);
     output_ = MakeStream<TvqOutputStream>(platform_);
-    xref_ = std::make_unique<TvqPDXRef>(&document_, output_);
-    const TvqPDXRef* source = document_.Reader() ? document_.Reader()->XRef() : nullptr;
-    if (source) xref_->EnsureSize(source->EntryCount());
+    xref_ = std::make_unique<TvqPDOutputXRef>(&document_);
+    xref_->EnsureSize(document_.LastObjectNumber() + 1);
 
     const TvqPDSaveOptions options = document_.SaveOptions();
     const bool incremental = options.Incremental();
@@ -114,7 +113,7 @@ void TvqPDWriter::AppendToOriginal() {
         endOfFile_ = "%%EOF\r\n";
     }
 
-    const int32_t highest = reader->XRef() ? reader->XRef()->HighestNumber() : 0;
+    const int32_t highest = document_.LastObjectNumber();
     xref_->SetLowestNumber(highest + 1);
     xref_->SetHighestNumber(highest);
 }
@@ -195,9 +194,9 @@ void TvqPDWriter::WriteTrailer(bool incremental) {
     TvqPDDictionary& stored = *document_.TrailerForWrite();
     TvqPDDictionary trailer(&document_);
     trailer.AddEntry("Size", Integer(xref_->HighestNumber() + 1));
-    TvqPDXRef* source = document_.Reader() ? document_.Reader()->XRef() : nullptr;
-    if (incremental && source)
-        trailer.AddEntry("Prev", Integer(static_cast<int32_t>(source->StartXref())));
+    if (incremental && document_.Reader())
+        if (const std::optional<int64_t> previous = document_.Reader()->StartXref())
+            trailer.AddEntry("Prev", Integer(static_cast<int32_t>(*previous)));
     for (const char* key : {"Root", "Info", "Encrypt"}) {
         // The trailer's serialisation turns the stored numbers into the new ones.
         const TvqPDBaseObject* value = stored.LookupRaw(key);

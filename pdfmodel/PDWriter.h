@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "PDXRef.h"
+#include "PDOutputXRef.h"
 #include "PlatformStream.h"
 
 class TvqOutputStream;
@@ -27,7 +27,7 @@ public:
     // ExUnsupportedEncryption.
     void Write(PlatformStreamPtr stream);
     // The output's cross-reference table (nullptr before Write).
-    TvqPDXRef* XRef() const { return xref_.get(); }
+    TvqPDOutputXRef* XRef() const { return xref_.get(); }
 
 private:
     // The header text and the comment line of high bytes.
@@ -46,6 +46,6 @@ private:
     std::string endOfFile_ = "%%EOF";
     TvqShareRef<TvqOutputStream> output_;
     PlatformStreamPtr platform_;
-    std::unique_ptr<TvqPDXRef> xref_;
+    std::unique_ptr<TvqPDOutputXRef> xref_;
     TvqPDBaseDoc& document_;
 };

@@ -40,7 +40,7 @@ void TvqPDBaseObject::CopyFrom(const TvqPDBaseObject& source) {
     generation_ = source.generation_;
 }
 
-int64_t TvqPDBaseObject::Serialize(TvqStream& stream, bool incremental, TvqPDXRef& xref) {
+int64_t TvqPDBaseObject::Serialize(TvqStream& stream, bool incremental, TvqPDOutputXRef& xref) {
     return TvqPDSerializer(stream, incremental, xref).Write(*this);
 }
 

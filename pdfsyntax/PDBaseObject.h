@@ -23,7 +23,7 @@
 class TvqStream;
 class TvqPDIndirectRef;
 class TvqPDObjectResolver;
-class TvqPDXRef;
+class TvqPDOutputXRef;
 
 enum TvqPDObjectKind : int {
     okBoolean = 0,
@@ -84,7 +84,7 @@ public:
     // "endobj". incremental: only modified objects are written. Returns the
     // number of bytes the object itself wrote (0: nothing). The work is the
     // serializer's (PDSerializer), shared by every kind.
-    virtual int64_t Serialize(TvqStream& stream, bool incremental, TvqPDXRef& xref);
+    virtual int64_t Serialize(TvqStream& stream, bool incremental, TvqPDOutputXRef& xref);
     // Appends the PDF text of a scalar value (booleans, numbers, names,
     // strings as they stand, null, references); other kinds append nothing.
     virtual void AppendText(std::string&) const {}

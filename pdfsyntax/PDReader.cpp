@@ -1,6 +1,11 @@
 #include "PDReader.h"
 
 #include "PDDictionary.h"
+#include "PDXRef.h"
+
+TvqPDReader::TvqPDReader(TvqPDDocumentLink* document) : document_(document) {}
+
+TvqPDReader::~TvqPDReader() = default;
 
 bool TvqPDReader::LoadFrom(PlatformStreamPtr platform) {
     platform_ = std::move(platform);
@@ -21,4 +26,9 @@ std::unique_ptr<TvqPDDictionary> TvqPDReader::Trailer() const {
     if (!xref_ || !xref_->Trailer()) return nullptr;
     return std::unique_ptr<TvqPDDictionary>(
         static_cast<TvqPDDictionary*>(xref_->Trailer()->Clone().release()));
+}
+
+std::optional<int64_t> TvqPDReader::StartXref() const {
+    if (!xref_) return std::nullopt;
+    return xref_->StartXref();
 }

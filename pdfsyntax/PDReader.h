@@ -2,17 +2,21 @@
 // demand.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
-#include "PDXRef.h"
+#include "PDBaseObject.h"
 #include "PlatformStream.h"
 
 class TvqPDDictionary;
 class TvqPDDocumentLink;
+class TvqPDXRef;
 
 class TvqPDReader final : public TvqObject {
 public:
-    explicit TvqPDReader(TvqPDDocumentLink* document) : document_(document) {}
+    explicit TvqPDReader(TvqPDDocumentLink* document);
+    ~TvqPDReader() override;
 
     // Reads the cross-reference sections of the file. False when an older
     // section was malformed; raises when the file's structure is unreadable.
@@ -22,6 +26,8 @@ public:
     TvqPDObjectPtr GetObject(int32_t number);
     // A copy of the newest trailer, or nullptr.
     std::unique_ptr<TvqPDDictionary> Trailer() const;
+    // Offset of the newest cross-reference section; nothing before LoadFrom.
+    std::optional<int64_t> StartXref() const;
 
     TvqPDXRef* XRef() const { return xref_.get(); }
     const PlatformStreamPtr& Platform() const { return platform_; }

@@ -9,9 +9,9 @@
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDName.h"
+#include "PDOutputXRef.h"
 #include "PDStream.h"
 #include "PDString.h"
-#include "PDXRef.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool WritesNothing(const TvqPDBaseObject& object) {
 
 } // namespace
 
-TvqPDSerializer::TvqPDSerializer(TvqStream& output, bool incremental, TvqPDXRef& xref)
+TvqPDSerializer::TvqPDSerializer(TvqStream& output, bool incremental, TvqPDOutputXRef& xref)
     : output_(output), incremental_(incremental), xref_(xref), link_(xref.Document()) {
     if (!link_) return;
     const TvqEncryptionSettings* settings = link_->WriteSettings();

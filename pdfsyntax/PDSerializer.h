@@ -40,7 +40,7 @@ class TvqPDDocumentLink;
 class TvqPDObjectResolver;
 class TvqPDStream;
 class TvqPDString;
-class TvqPDXRef;
+class TvqPDOutputXRef;
 struct TvqEncryptionSettings;
 
 class TvqPDSerializer {
@@ -48,7 +48,7 @@ public:
     // incremental: write only modified objects (an update appended to the
     // opened file). xref: the output table, whose HighestNumber is the counter
     // numbers are drawn from and where offsets are recorded.
-    TvqPDSerializer(TvqStream& output, bool incremental, TvqPDXRef& xref);
+    TvqPDSerializer(TvqStream& output, bool incremental, TvqPDOutputXRef& xref);
 
     // Writes the object, after every indirect object it reaches that is not
     // written yet; an indirect object written before in this save is left
@@ -108,7 +108,7 @@ private:
 
     TvqStream& output_;
     bool incremental_;
-    TvqPDXRef& xref_;
+    TvqPDOutputXRef& xref_;
     TvqPDDocumentLink* link_;
     // The settings strings and streams are encrypted with, or nullptr.
     const TvqEncryptionSettings* encryption_ = nullptr;

@@ -14,6 +14,16 @@
 
 namespace {
 
+// Takes a stream back to its start; one that cannot go there (a filter that
+// fails, a file changed under it) is an invalid stream.
+void RewindOrInvalid(TvqStream& stream) {
+    try {
+        stream.Rewind();
+    } catch (const EFailure&) {
+        throw ExInvalidStream();
+    }
+}
+
 // Every byte the stream yields from where it stands, read in blocks that
 // grow with the data (most streams are small).
 // Stops after limit bytes; more to come then is for the caller to judge.
@@ -74,11 +84,7 @@ TvqStream& TvqPDStream::CheckedData() const {
 
 void TvqPDStream::Rewind() {
     TvqStream& data = CheckedData();
-    try {
-        data.Rewind();
-    } catch (...) {
-        throw ExInvalidStream();
-    }
+    RewindOrInvalid(data);
 }
 
 int TvqPDStream::WriteString(std::string_view bytes) {
@@ -105,11 +111,7 @@ TvqStream* TvqPDStream::StoredData() const {
 std::string TvqPDStream::StoredBytes() const {
     TvqStream* stored = StoredData();
     if (!stored) return {};
-    try {
-        stored->Rewind();
-    } catch (...) {
-        throw ExInvalidStream();
-    }
+    RewindOrInvalid(*stored);
     return ReadToEnd(*stored);
 }
 
@@ -125,11 +127,7 @@ std::optional<std::string> TvqPDStream::CarriedBytes(std::optional<int64_t> leng
     TvqStream& window = crypt ? *crypt->Source() : *stored;
     std::string bytes = StoredBytes();
     if (crypt) {
-        try {
-            window.Rewind();
-        } catch (...) {
-            throw ExInvalidStream();
-        }
+        RewindOrInvalid(window);
         if (static_cast<int64_t>(ReadToEnd(window).size()) != *length) return std::nullopt;
     } else if (static_cast<int64_t>(bytes.size()) != *length) {
         return std::nullopt;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Leafwright.h"
 #include "PDArray.h"
@@ -16,6 +18,7 @@
 #include "PDInteger.h"
 #include "PDParser.h"
 #include "PDStream.h"
+#include "PDXRefRepair.h"
 
 namespace {
 
@@ -169,16 +172,14 @@ void TvqPDXRef::ReadSections() {
 // --- repair ---
 
 bool TvqPDXRef::Rebuild() {
-    entries_.clear();
-    lowestNumber_ = 0;
-    highestNumber_ = 0;
+    table_.Clear();
     classicSubsections_ = 0;
     success_ = true;
     trailer_.reset();
     // The offsets the scan finds are the file's own.
     shift_ = 0;
     if (!Repair()) return false;
-    trailer_ = ScannedTrailer();
+    trailer_ = repair_->Trailer();
     if (!trailer_) return false;
     trailer_->SetDocument(document_);
     repaired_ = true;
@@ -186,107 +187,17 @@ bool TvqPDXRef::Rebuild() {
 }
 
 bool TvqPDXRef::Repair() {
-    if (scan_) return !scanned_.empty();
+    if (repair_) return repair_->Found();
     damaged_ = true;
-    scan_ = std::make_unique<TvqPDXRefScan>(*fileStream_->Platform());
-    for (const auto& [number, header] : scan_->Objects())
-        scanned_[number] =
-            TvqPDXRefEntry{TvqPDXRefEntry::kInUse, static_cast<int32_t>(header.offset - shift_),
-                           header.generation};
-    highestNumber_ = std::max(highestNumber_, scan_->HighestNumber());
-    return !scanned_.empty();
-}
-
-void TvqPDXRef::ScanObjectStreams() {
-    if (objectStreamsScanned_ || !scan_) return;
-    objectStreamsScanned_ = true;
-    for (const int32_t streamNumber : scan_->ObjectStreams()) {
-        const int64_t streamAt = scan_->Objects().at(streamNumber).offset;
-        const TvqObjectStream& objects = ObjectStreamNumbered(streamNumber);
-        for (int32_t i = 0; i < objects.Count(); ++i) {
-            const int32_t number = objects.NumberAt(i);
-            if (number > vqLimits::kMaxObjectNumber) continue;
-            // A header later in the file than the object stream defines the
-            // object again.
-            const auto direct = scan_->Objects().find(number);
-            if (direct != scan_->Objects().end() && direct->second.offset > streamAt) continue;
-            scanned_[number] = TvqPDXRefEntry{TvqPDXRefEntry::kCompressed, streamNumber, i};
-            highestNumber_ = std::max(highestNumber_, number);
-        }
-    }
-}
-
-std::unique_ptr<TvqPDDictionary> TvqPDXRef::ScannedTrailer() {
-    auto withRoot = [](TvqPDBaseObject* object) -> std::unique_ptr<TvqPDDictionary> {
-        auto* dictionary = object ? object->As<TvqPDDictionary>() : nullptr;
-        if (!dictionary || !dictionary->LookupRaw("Root")) return nullptr;
-        return std::unique_ptr<TvqPDDictionary>(
-            static_cast<TvqPDDictionary*>(dictionary->Clone().release()));
-    };
-    // The newest trailer of the file, else the newest cross-reference stream.
-    const auto& trailers = scan_->Trailers();
-    for (auto at = trailers.rbegin(); at != trailers.rend(); ++at) {
-        auto object = ParserAt(*at - shift_, false)->GetObject("", 0, 0);
-        if (auto trailer = withRoot(object.get())) return trailer;
-    }
-    const auto& xrefStreams = scan_->XRefStreams();
-    for (auto number = xrefStreams.rbegin(); number != xrefStreams.rend(); ++number) {
-        auto object = Fetch(*number);
-        auto* stream = object->As<TvqPDStream>();
-        if (auto trailer = withRoot(stream ? stream->Dictionary() : nullptr)) return trailer;
-    }
-    // No trailer at all: the catalog and the information dictionary the file
-    // holds stand in for it.
-    const int32_t catalog = FoundCatalog();
-    if (catalog < 0) return nullptr;
-    auto trailer = std::make_unique<TvqPDDictionary>(document_);
-    trailer->AddEntry("Size", std::make_unique<TvqPDInteger>(highestNumber_ + 1));
-    const auto header = scan_->Objects().find(catalog);
-    trailer->AddEntry(
-        "Root", std::make_unique<TvqPDIndirectRef>(
-                    catalog, header != scan_->Objects().end() ? header->second.generation : 0));
-    const auto& infos = scan_->InfoDictionaries();
-    for (auto number = infos.rbegin(); number != infos.rend(); ++number) {
-        auto object = Fetch(*number);
-        if (!object->IsDictionary()) continue;
-        trailer->AddEntry("Info",
-                          std::make_unique<TvqPDIndirectRef>(*number, object->Generation()));
-        break;
-    }
-    return trailer;
+    repair_ = std::make_unique<TvqPDXRefRepair>(*this, table_);
+    return repair_->Found();
 }
 
 int32_t TvqPDXRef::FoundCatalog() {
     if (!Repair()) return -1;
-    auto isCatalog = [&](int32_t number) {
-        auto object = Fetch(number);
-        auto* catalog = object->As<TvqPDDictionary>();
-        TvqPDBaseObject* pages = catalog ? catalog->Lookup("Pages") : nullptr;
-        return catalog && catalog->IsDictionaryOfType("Catalog") && pages && pages->IsDictionary();
-    };
-    auto found = [&](int32_t number) {
-        repaired_ = true;
-        return number;
-    };
-    const auto& catalogs = scan_->Catalogs();
-    for (auto number = catalogs.rbegin(); number != catalogs.rend(); ++number)
-        if (isCatalog(*number)) return found(*number);
-    // A catalog kept in an object stream, the newest first: a file cut
-    // short has lost the cross-reference stream that named it.
-    ScanObjectStreams();
-    const auto& streams = scan_->ObjectStreams();
-    for (auto stream = streams.rbegin(); stream != streams.rend(); ++stream) {
-        const TvqObjectStream& objects = ObjectStreamNumbered(*stream);
-        for (int32_t i = objects.Count() - 1; i >= 0; --i) {
-            const int32_t number = objects.NumberAt(i);
-            const auto entry = scanned_.find(number);
-            if (entry == scanned_.end() || entry->second.EntryType != TvqPDXRefEntry::kCompressed ||
-                entry->second.Offset != *stream)
-                continue;
-            if (isCatalog(number)) return found(number);
-        }
-    }
-    return -1;
+    const int32_t catalog = repair_->FoundCatalog();
+    if (catalog >= 0) repaired_ = true;
+    return catalog;
 }
 
 bool TvqPDXRef::LooksLikeSection(int64_t offset) {
@@ -334,13 +245,7 @@ bool TvqPDXRef::ReadSection(int64_t& offset, const FreeInSection* fillable) {
 }
 
 bool TvqPDXRef::Grow(int64_t count) {
-    if (count > maxEntries_) return false;
-    if (count <= EntryCount()) return true;
-    int64_t size = entries_.empty() ? 1024 : EntryCount();
-    while (size < count)
-        size *= 2;
-    entries_.resize(static_cast<size_t>(std::min(size, maxEntries_)));
-    return true;
+    return table_.Grow(count, maxEntries_);
 }
 
 bool TvqPDXRef::ReadTable(TvqPDParser& parser, int64_t& offset) {
@@ -359,11 +264,11 @@ bool TvqPDXRef::ReadTable(TvqPDParser& parser, int64_t& offset) {
         if (from < 0 || n < 0 || !Grow(from + n)) return Fail();
         parser.Shift();
         parser.Shift();
-        if (from == 1 && classicSubsections_ == 0) lowestNumber_ = 1;
+        if (from == 1 && classicSubsections_ == 0) table_.SetLowestNumber(1);
         ++classicSubsections_;
-        if (from < lowestNumber_) lowestNumber_ = static_cast<int32_t>(from);
-        if (n > 0 && from + n - 1 > highestNumber_)
-            highestNumber_ = static_cast<int32_t>(from + n - 1);
+        if (from < table_.LowestNumber()) table_.SetLowestNumber(static_cast<int32_t>(from));
+        if (n > 0 && from + n - 1 > table_.HighestNumber())
+            table_.SetHighestNumber(static_cast<int32_t>(from + n - 1));
         for (int64_t k = 0; k < n; ++k) {
             const auto* offsetToken = parser.Current().As<TvqPDInteger>();
             const auto* generationToken = parser.Next().As<TvqPDInteger>();
@@ -375,12 +280,10 @@ bool TvqPDXRef::ReadTable(TvqPDParser& parser, int64_t& offset) {
             const bool inUse = parser.Current().IsCommandEqual("n");
             if (!inUse && !parser.Current().IsCommandEqual("f")) return Fail();
             parser.Shift();
-            TvqPDXRefEntry& entry = entries_[static_cast<size_t>(from + k)];
-            if (entry.Defined()) continue;
-            entry.Offset = entryOffset;
-            entry.StoredGeneration = generation;
-            entry.EntryType = inUse ? TvqPDXRefEntry::kInUse : TvqPDXRefEntry::kFree;
-            if (!inUse) freeHere.insert(static_cast<int32_t>(from + k));
+            const auto number = static_cast<int32_t>(from + k);
+            const TvqPDXRefEntry entry{inUse ? TvqPDXRefEntry::kInUse : TvqPDXRefEntry::kFree,
+                                       entryOffset, generation};
+            if (table_.Define(number, entry) && !inUse) freeHere.insert(number);
         }
     }
     parser.Shift();
@@ -448,8 +351,8 @@ bool TvqPDXRef::ReadStreamEntries(TvqStream& data, const int32_t widths[3], int6
                                   int64_t first, const FreeInSection* fillable) {
     const int64_t end = first + count;
     if (!Grow(end)) return false;
-    if (first < lowestNumber_) lowestNumber_ = static_cast<int32_t>(first);
-    if (end - 1 > highestNumber_) highestNumber_ = static_cast<int32_t>(end - 1);
+    if (first < table_.LowestNumber()) table_.SetLowestNumber(static_cast<int32_t>(first));
+    if (end - 1 > table_.HighestNumber()) table_.SetHighestNumber(static_cast<int32_t>(end - 1));
     const int rowLength = widths[0] + widths[1] + widths[2];
     std::vector<uint8_t> row(static_cast<size_t>(std::max(rowLength, 1)));
     for (int64_t k = 0; k < count; ++k) {
@@ -466,13 +369,12 @@ bool TvqPDXRef::ReadStreamEntries(TvqStream& data, const int32_t widths[3], int6
         }
         if (widths[0] == 0) fields[0] = 1;
         const auto number = static_cast<int32_t>(first + k);
-        TvqPDXRefEntry& entry = entries_[static_cast<size_t>(number)];
-        const bool mayFill = !entry.Defined() || (fillable && fillable->count(number));
+        const bool mayFill = !table_.At(number).Defined() || (fillable && fillable->count(number));
         if (!mayFill) continue;
         if (fields[0] > 2) return false;
-        entry.EntryType = static_cast<uint8_t>(fields[0]);
-        entry.Offset = static_cast<int32_t>(static_cast<uint32_t>(fields[1]));
-        entry.StoredGeneration = static_cast<int32_t>(static_cast<uint32_t>(fields[2]));
+        table_.Set(number, TvqPDXRefEntry{static_cast<uint8_t>(fields[0]),
+                                          static_cast<int32_t>(static_cast<uint32_t>(fields[1])),
+                                          static_cast<int32_t>(static_cast<uint32_t>(fields[2]))});
     }
     return true;
 }
@@ -482,24 +384,18 @@ bool TvqPDXRef::ReadStreamEntries(TvqStream& data, const int32_t widths[3], int6
 TvqPDObjectPtr TvqPDXRef::Fetch(int32_t number) {
     if (!fileStream_) throw ExInvalidStream();
     if (number < 0) return std::make_unique<TvqPDError>();
-    const int64_t slot = static_cast<int64_t>(number) + lowestNumber_;
+    const int64_t slot = static_cast<int64_t>(number) + table_.LowestNumber();
     bool misplaced = false;
-    TvqPDObjectPtr object = slot < EntryCount()
-                                ? FetchEntry(number, entries_[static_cast<size_t>(slot)], misplaced)
-                                : std::make_unique<TvqPDError>();
+    TvqPDObjectPtr object =
+        slot < table_.Count() ? FetchEntry(number, table_.At(static_cast<int32_t>(slot)), misplaced)
+                              : std::make_unique<TvqPDError>();
     // An entry that points elsewhere tells that the table does not describe
     // the file; from then on the file's own headers answer for what the
     // table cannot deliver.
     if (object->IsError() && (misplaced || damaged_) && Repair()) {
-        auto found = scanned_.find(number);
-        if (found == scanned_.end()) {
-            ScanObjectStreams();
-            found = scanned_.find(number);
-        }
-        if (found != scanned_.end()) {
+        if (const std::optional<TvqPDXRefEntry> entry = repair_->EntryOf(number)) {
             bool ignored = false;
-            const TvqPDXRefEntry entry = found->second;
-            object = FetchEntry(number, entry, ignored);
+            object = FetchEntry(number, *entry, ignored);
             if (!object->IsError()) repaired_ = true;
         }
     }
@@ -561,58 +457,4 @@ const TvqObjectStream& TvqPDXRef::ObjectStreamNumbered(int32_t number) {
     objectStreams_.push_front(std::move(built));
     if (objectStreams_.size() > kCachedObjectStreams) objectStreams_.pop_back();
     return *objectStreams_.front();
-}
-
-// --- writing ---
-
-void TvqPDXRef::EnsureSize(int32_t count) {
-    if (count > EntryCount()) entries_.resize(static_cast<size_t>(count));
-}
-
-void TvqPDXRef::SetEntry(int32_t number, const TvqPDXRefEntry& entry) {
-    if (number < 0) return;
-    if (number >= EntryCount()) entries_.resize(static_cast<size_t>(number) + 1024);
-    entries_[static_cast<size_t>(number)] = entry;
-    changed_ = true;
-}
-
-void TvqPDXRef::WriteSection(TvqStream& output, bool incremental) {
-    if (!changed_) return;
-    startXref_ = output.Position();
-    std::string text = "xref\r\n";
-    auto subsection = [&](int32_t first, int32_t last) {
-        text += std::to_string(first) + " " + std::to_string(last - first + 1) + "\r\n";
-        text.reserve(text.size() + 20 * static_cast<size_t>(std::max(last - first + 1, 0)));
-        for (int32_t n = first; n <= last; ++n) {
-            const TvqPDXRefEntry& entry = entries_[static_cast<size_t>(n)];
-            char line[24];
-            std::snprintf(line, sizeof line, "%010u %05d %c\r\n",
-                          static_cast<uint32_t>(entry.Offset), entry.EntryGeneration(),
-                          entry.EntryType == TvqPDXRefEntry::kFree ? 'f' : 'n');
-            text += line;
-        }
-    };
-    if (incremental) {
-        // An update lists exactly the objects it holds (page dictionaries
-        // keep their old numbers, below the new ones), one subsection per run
-        // of consecutive numbers.
-        const int32_t end = EntryCount();
-        for (int32_t n = 1; n < end;) {
-            if (entries_[static_cast<size_t>(n)].EntryType != TvqPDXRefEntry::kInUse) {
-                ++n;
-                continue;
-            }
-            int32_t last = n;
-            while (last + 1 < end &&
-                   entries_[static_cast<size_t>(last + 1)].EntryType == TvqPDXRefEntry::kInUse)
-                ++last;
-            subsection(n, last);
-            n = last + 1;
-        }
-    } else {
-        SetEntry(0, TvqPDXRefEntry{TvqPDXRefEntry::kFree, 0, 65535});
-        EnsureSize(highestNumber_ + 1);
-        subsection(lowestNumber_, highestNumber_);
-    }
-    output.WriteString(text);
 }

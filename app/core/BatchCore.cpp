@@ -46,10 +46,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 // Why an entry could not be processed: the cause, and the output file when
 // writing one (a sheet file) failed.
-std::string WhyEntry(const std::exception& error) {
-    const auto* file = dynamic_cast<const EFileOpenError*>(&error);
-    if (!file || file->FileName().empty()) return Why(error);
-    return "cannot write " + file->FileName() + ": " + Why(error);
+std::string WhyEntry(const EFailure& error) {
+    if (error.Kind() != FailureKind::fkIO || error.FileName().empty()) return Why(error);
+    return "cannot write " + error.FileName() + ": " + Why(error);
 }
 
 // Whether file is one this program writes from another of files: a sheet
@@ -342,7 +341,7 @@ bool BatchCore::ProcessEntry(size_t k) {
                 run_.Sources.push_back(document);
                 run_.SourceEntries.push_back(k);
             }
-        } catch (const std::exception& error) {
+        } catch (const EFailure& error) {
             SkipEntry(k, pdf, WhyEntry(error));
             return false;
         }
@@ -467,7 +466,7 @@ RunEnd BatchCore::MergePdfFiles() {
             else if (!file.PlaceNew(report))
                 throw EFileOpenError(report, std::make_error_code(std::errc::file_exists));
             lastRun_.reportFile = report;
-        } catch (const std::exception& error) {
+        } catch (const EFailure& error) {
             lastRun_.problems.push_back(report + ": " + Why(error));
             window_.SetStatusText("Не удалось записать " + report + ": " + Why(error));
             return RunEnd::reWriteFailed;
@@ -485,7 +484,7 @@ int BatchCore::JoinSources() {
         const int before = vqPDFDocument1->PageCount();
         try {
             vqPDFDocument1->AppendPagesOf(source, "");
-        } catch (const std::exception& error) {
+        } catch (const EFailure& error) {
             // The pages copied before the failure go again.
             const int after = vqPDFDocument1->PageCount();
             if (after > before) vqPDFDocument1->RemovePages(PageRun(before + 1, after));
@@ -625,7 +624,7 @@ std::string BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& 
             if (!companion.empty() && NameTaken(ReplaceExtension(name, companion))) continue;
             if (file.PlaceNew(name)) return name;
         }
-    } catch (const std::exception& error) {
+    } catch (const EFailure& error) {
         lastRun_.problems.push_back(result + ": " + Why(error));
         window_.SetStatusText("Не удалось записать " + result + ": " + Why(error));
         return {};

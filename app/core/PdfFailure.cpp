@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "FileNames.h"
+#include "Failure.h"
 #include "Leafwright.h"
 #include "PDFDocument.h"
 #include "PlatformStream.h"
@@ -20,26 +21,31 @@ bool HasPdfHeader(const std::string& file) {
 }
 } // namespace
 
-std::string Why(const std::exception& error) {
-    if (const auto* file = dynamic_cast<const EFileOpenError*>(&error))
-        return file->Cause() ? PlainCause(file->Cause()) : file->what();
-    if (dynamic_cast<const ExPasswordRequired*>(&error) ||
-        dynamic_cast<const ExInvalidPassword*>(&error))
+std::string Why(const EFailure& error) {
+    switch (error.Kind()) {
+    case FailureKind::fkPassword:
         return "wrong or missing password";
-    if (dynamic_cast<const ExUnsupportedEncryption*>(&error)) return "unsupported encryption";
-    if (dynamic_cast<const ExInvalidPDFFile*>(&error)) return "not a PDF file";
-    if (const auto* damage = dynamic_cast<const ELeafwright*>(&error)) {
-        std::string text = "damaged beyond repair (" + std::string(damage->what());
-        if (damage->ObjectNumber() >= 0)
-            text += ", object " + std::to_string(damage->ObjectNumber());
-        if (damage->Offset() >= 0) text += ", at byte " + std::to_string(damage->Offset());
+    case FailureKind::fkEncryption:
+        return "unsupported encryption";
+    case FailureKind::fkNotPdf:
+        return "not a PDF file";
+    case FailureKind::fkDamaged:
+    case FailureKind::fkLimit:
+    case FailureKind::fkFault: {
+        std::string text = "damaged beyond repair (" + std::string(error.what());
+        if (error.ObjectNumber() >= 0) text += ", object " + std::to_string(error.ObjectNumber());
+        if (error.Offset() >= 0) text += ", at byte " + std::to_string(error.Offset());
         return text + ")";
     }
-    if (const auto* platform = dynamic_cast<const EPlatformStream*>(&error))
-        return platform->Error() != 0
-                   ? PlainCause(std::error_code(platform->Error(), std::generic_category()))
-                   : platform->what();
-    if (dynamic_cast<const EFileNotFound*>(&error)) return "file not found";
+    case FailureKind::fkIO:
+        return error.Cause() ? PlainCause(error.Cause()) : error.what();
+    case FailureKind::fkMissing:
+        return "file not found";
+    case FailureKind::fkPages:
+    case FailureKind::fkAutomation:
+    case FailureKind::fkUsage:
+        break;
+    }
     return error.what();
 }
 

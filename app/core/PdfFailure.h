@@ -2,14 +2,15 @@
 // or written, in plain words for the user.
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "Failure.h"
 
 class TvqPDFDocument;
 
 // "wrong or missing password", "not a PDF file", "damaged beyond repair
 // (startxref not found, at byte 1234)", "no space left on device", ...
-std::string Why(const std::exception& error);
+std::string Why(const EFailure& error);
 
 // Loads file into document with the password (the document's OnPassword
 // asks for others); a file that does not open and has no PDF header raises

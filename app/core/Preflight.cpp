@@ -56,7 +56,7 @@ Preflight ReadSheetFormats(const std::vector<std::string>& files,
         } else {
             try {
                 ReadPdf(file, passwords, preflight);
-            } catch (const std::exception& error) {
+            } catch (const EFailure& error) {
                 preflight.problems.push_back(file + ": " + Why(error));
             }
         }

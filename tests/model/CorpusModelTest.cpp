@@ -46,8 +46,7 @@ std::string Password(const CorpusFile& file, const std::string& text) {
 
 std::unique_ptr<TvqPDDocument> Open(const CorpusFile& file, const std::string& password) {
     auto document = std::make_unique<TvqPDDocument>();
-    document->SetPassword(password);
-    document->OpenFrom(PlatformFileStream::OpenRead(file.path));
+    document->OpenFrom(PlatformFileStream::OpenRead(file.path), password);
     return document;
 }
 
@@ -182,16 +181,14 @@ TEST(CorpusModel, EncryptedFilesOpenWithTheirPasswordsOnly) {
         }
         // A refused password leaves the document ready for another try.
         TvqPDDocument document;
-        document.SetPassword("not the password");
         try {
-            document.OpenFrom(PlatformFileStream::OpenRead(file.path));
+            document.OpenFrom(PlatformFileStream::OpenRead(file.path), "not the password");
             ADD_FAILURE() << "opened with a wrong password";
         } catch (const ExPasswordRequired& e) {
             EXPECT_STREQ(e.what(), "Encrypted PDF: Password required for loading");
         }
         EXPECT_EQ(document.Catalog(), nullptr);
-        document.SetPassword(user);
-        document.OpenFrom(PlatformFileStream::OpenRead(file.path));
+        document.OpenFrom(PlatformFileStream::OpenRead(file.path), user);
         EXPECT_NE(document.PageAt(1), nullptr);
         ++checked;
     }

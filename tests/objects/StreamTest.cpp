@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <new>
+
 #include "FakeResolver.h"
 #include "Leafwright.h"
 #include "Limits.h"
@@ -8,25 +11,33 @@
 #include "PDInteger.h"
 #include "PDNull.h"
 #include "PDStream.h"
+#include "PlatformStream.h"
 #include "TestSupport.h"
 
 namespace {
 
-// A data stream that cannot be rewound.
+// A data stream that cannot be rewound: its device is gone, or memory ran out.
 class UnrewindableStream final : public TvqBaseStream {
 public:
+    explicit UnrewindableStream(bool outOfMemory = false) : outOfMemory_(outOfMemory) {}
     int PeekByte() override { return -1; }
     int ReadByte() override { return -1; }
     int64_t Position() override { return 0; }
     TvqBaseStream* InnermostSource() override { return this; }
     TvqBaseStream* RawSource() override { return this; }
     int64_t Size() override { return 0; }
-    void Rewind() override { throw std::runtime_error("device gone"); }
+    void Rewind() override {
+        if (outOfMemory_) throw std::bad_alloc();
+        throw EPlatformStream("device gone", EIO);
+    }
     void Seek(int64_t, SeekOrigin) override {}
     TvqStreamKind StreamKind() override { return skPlain; }
     TvqStreamRef SubStream(int64_t, int64_t, bool) override { return nullptr; }
     int64_t StartOffset() override { return 0; }
     void ShiftStart(int64_t) override {}
+
+private:
+    bool outOfMemory_;
 };
 
 std::shared_ptr<TvqPDDictionary> LengthDictionary(int length) {
@@ -77,6 +88,9 @@ TEST(Stream, CopyFromTakesEncodedSourceAndCopiesDictionary) {
 TEST(Stream, RewindFailuresBecomeInvalidStream) {
     TvqPDStream broken(TvqStreamRef::Adopt(new UnrewindableStream), LengthDictionary(0));
     EXPECT_THROW(broken.Rewind(), ExInvalidStream);
+    // Memory running out is no fault of the stream: it travels on.
+    TvqPDStream starved(TvqStreamRef::Adopt(new UnrewindableStream(true)), LengthDictionary(0));
+    EXPECT_THROW(starved.Rewind(), std::bad_alloc);
     TvqPDStream empty(nullptr);
     try {
         empty.Rewind();

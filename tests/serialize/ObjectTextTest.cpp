@@ -162,7 +162,7 @@ TEST(ContainerText, IndirectObjectsAreFramedUnderTheirNewNumber) {
     EXPECT_EQ(node.Generation(), 0);
     EXPECT_TRUE(node.Written());
     EXPECT_EQ(output.xref.HighestNumber(), 3);
-    const TvqPDXRefEntry& entry = output.xref.EntryAt(3);
+    const TvqPDXRefEntry& entry = output.xref.Table().At(3);
     EXPECT_EQ(entry.Offset, 9);
     EXPECT_EQ(entry.EntryGeneration(), 0);
     EXPECT_EQ(entry.EntryType, TvqPDXRefEntry::kInUse);

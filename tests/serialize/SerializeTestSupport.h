@@ -7,14 +7,14 @@
 
 #include "PDBaseObject.h"
 #include "PDDocumentLink.h"
-#include "PDXRef.h"
+#include "PDOutputXRef.h"
 #include "PlatformStream.h"
 #include "Stream.h"
 
 struct MemoryOutput {
     explicit MemoryOutput(TvqPDDocumentLink* document = nullptr)
         : platform(std::make_shared<PlatformMemoryStream>()),
-          stream(MakeStream<TvqMemoryStream>(platform, 0, 0, false)), xref(document, stream) {}
+          stream(MakeStream<TvqMemoryStream>(platform, 0, 0, false)), xref(document) {}
 
     // Serialises the object and gives everything written so far.
     const std::string& Write(TvqPDBaseObject& object, bool incremental = false) {
@@ -25,5 +25,5 @@ struct MemoryOutput {
 
     std::shared_ptr<PlatformMemoryStream> platform;
     TvqStreamRef stream;
-    TvqPDXRef xref;
+    TvqPDOutputXRef xref;
 };

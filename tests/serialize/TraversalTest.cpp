@@ -43,7 +43,7 @@ TEST(Traversal, ContainersTakeNumbersFirstAndBodiesFollowInFinishingOrder) {
     // Every entry points at the line that opens its object.
     EXPECT_EQ(output.xref.HighestNumber(), 4);
     for (int number = 1; number <= 4; ++number) {
-        const int64_t offset = output.xref.EntryAt(number).Offset;
+        const int64_t offset = output.xref.Table().At(number).Offset;
         EXPECT_EQ(output.Bytes().substr(static_cast<size_t>(offset), 8),
                   std::to_string(number) + " 0 obj\r");
     }

@@ -10,6 +10,7 @@
 
 #include "PDDocumentLink.h"
 #include "PDReader.h"
+#include "PDXRef.h"
 
 class FakeDocument final : public TvqPDDocumentLink {
 public:

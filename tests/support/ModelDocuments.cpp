@@ -2,16 +2,14 @@
 
 std::unique_ptr<TvqPDDocument> OpenBytes(const std::string& bytes, const std::string& password) {
     auto document = std::make_unique<TvqPDDocument>();
-    document->SetPassword(password);
-    document->OpenFrom(std::make_shared<PlatformMemoryStream>(bytes));
+    document->OpenFrom(std::make_shared<PlatformMemoryStream>(bytes), password);
     return document;
 }
 
 std::unique_ptr<TvqPDDocument> OpenFile(const std::filesystem::path& path,
                                         const std::string& password) {
     auto document = std::make_unique<TvqPDDocument>();
-    document->SetPassword(password);
-    document->OpenFrom(PlatformFileStream::OpenRead(path));
+    document->OpenFrom(PlatformFileStream::OpenRead(path), password);
     return document;
 }
 

@@ -70,7 +70,7 @@ TEST(CorpusXRef, DamagedFilesLoadWhatTheyCanOrFailByName) {
         ++files;
         try {
             FakeDocument document(PlatformFileStream::OpenRead(file.path));
-            for (int n = 0; n < document.XRef().EntryCount(); ++n)
+            for (int n = 0; n < document.XRef().Table().Count(); ++n)
                 document.Reader().GetObject(n);
         } catch (const ELeafwright& error) {
             EXPECT_EQ(names.count(error.what()), 1u) << error.what();

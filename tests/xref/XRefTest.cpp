@@ -88,7 +88,7 @@ TEST(XRef, TableStartingAtOneShiftsLookups) {
     const size_t sub = bytes.find("\n1 3\n", header);
     bytes.erase(sub, 4);
     FakeDocument document(bytes);
-    EXPECT_EQ(document.XRef().LowestNumber(), 1);
+    EXPECT_EQ(document.XRef().Table().LowestNumber(), 1);
     EXPECT_EQ(IntegerObject(document, 3), 30);
 }
 
@@ -219,8 +219,8 @@ TEST(XRef, MissingTypeFieldMeansInUse) {
     // into offsets that lead nowhere; the object stream the file holds still
     // gives the object.
     FakeDocument document(ObjectStreamFile("10 0 11 4 ", "[0 2 1]"));
-    EXPECT_EQ(document.XRef().EntryAt(4).EntryType, TvqPDXRefEntry::kInUse);
-    EXPECT_EQ(document.XRef().EntryAt(10).EntryType, TvqPDXRefEntry::kInUse);
+    EXPECT_EQ(document.XRef().Table().At(4).EntryType, TvqPDXRefEntry::kInUse);
+    EXPECT_EQ(document.XRef().Table().At(10).EntryType, TvqPDXRefEntry::kInUse);
     EXPECT_EQ(IntegerObject(document, 10), 100);
     EXPECT_TRUE(document.XRef().Repaired());
 }

@@ -2,14 +2,15 @@
 // info, rewrite (optionally encrypted), extract, remove and join.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Failure.h"
+
 // A command line that names no known command or does not fit its command.
-class EUsageError : public std::runtime_error {
+class EUsageError : public EFailure {
 public:
-    explicit EUsageError(const std::string& message) : std::runtime_error(message) {}
+    explicit EUsageError(const std::string& message) : EFailure(FailureKind::fkUsage, message) {}
 };
 
 // The usage text, one line per command.

@@ -10,28 +10,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Failure.h"
+#include "PathText.h"
+
 enum class SeekOrigin { soBeginning, soCurrent, soEnd };
 
-// File names travel through the library as UTF-8 text on every system. A
-// narrow string given to a path directly would be read in the Windows code
-// page, which cannot hold every name, so names go through these two.
-std::filesystem::path PathOfText(const std::string& utf8);
-std::string TextOfPath(const std::filesystem::path& path);
-
 // Raised when the operating system refuses to open or create a file; Error
-// is the system's error number, 0 when the refusal is ours.
-class EPlatformStream : public std::runtime_error {
+// is the system's error number (errno's terms on every system), 0 when the
+// refusal is ours.
+class EPlatformStream : public EFailure {
 public:
     explicit EPlatformStream(const std::string& message, int error = 0)
-        : std::runtime_error(message), error_(error) {}
-    int Error() const { return error_; }
-
-private:
-    int error_;
+        : EFailure(FailureKind::fkIO, message, {},
+                   error != 0 ? std::error_code(error, std::generic_category())
+                              : std::error_code()) {}
+    int Error() const { return Cause().value(); }
 };
 
 class PlatformStream {

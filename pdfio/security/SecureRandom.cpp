@@ -32,7 +32,7 @@ TvqSecureRandom::Source TvqSecureRandom::SetSource(Source source) {
 void TvqSecureRandom::FromSystem(uint8_t* buffer, size_t count) {
     for (size_t done = 0; done < count;) {
         unsigned int value;
-        if (rand_s(&value) != 0) throw ELeafwright("No secure random source");
+        if (rand_s(&value) != 0) throw ELeafwright("No secure random source", FailureKind::fkFault);
         for (int i = 0; i < 4 && done < count; ++i)
             buffer[done++] = uint8_t(value >> (8 * i));
     }
@@ -55,6 +55,6 @@ void TvqSecureRandom::FromSystem(uint8_t* buffer, size_t count) {
         done += std::fread(buffer + done, 1, count - done, device);
         std::fclose(device);
     }
-    if (done != count) throw ELeafwright("No secure random source");
+    if (done != count) throw ELeafwright("No secure random source", FailureKind::fkFault);
 }
 #endif

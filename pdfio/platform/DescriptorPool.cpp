@@ -1,0 +1,86 @@
+#include "DescriptorPool.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace vqOsFile;
+
+EPlatformStream ChangedWhileOpen(const std::filesystem::path& path) {
+    return EPlatformStream("Cannot read " + TextOfPath(path) +
+                           ": the file changed while it was open");
+}
+
+TvqDescriptorPool& TvqDescriptorPool::Instance() {
+    static TvqDescriptorPool pool;
+    return pool;
+}
+
+void TvqDescriptorPool::Adopt(const void* owner, int fd) {
+    std::lock_guard lock(mutex_);
+    Insert(owner, fd);
+}
+
+void TvqDescriptorPool::Forget(const void* owner) {
+    std::lock_guard lock(mutex_);
+    const auto it = index_.find(owner);
+    if (it == index_.end()) return;
+    CloseFile(it->second->fd);
+    entries_.erase(it->second);
+    index_.erase(it);
+}
+
+int64_t TvqDescriptorPool::Read(const void* owner, const std::filesystem::path& path,
+                                const FileIdentity& identity, void* buffer, int64_t count,
+                                int64_t offset) {
+    std::lock_guard lock(mutex_);
+    const int fd = Use(owner, path, identity);
+    const int64_t n = ReadFully(fd, buffer, count, offset);
+    // A file written while it is read gives a mix of two versions: what
+    // was read is only used if the file is still as it was opened.
+    FileIdentity now;
+    if (!IdentityOf(fd, now) || now != identity) throw ChangedWhileOpen(path);
+    return n;
+}
+
+size_t TvqDescriptorPool::Capacity() {
+    return static_cast<size_t>(
+        std::clamp<int64_t>((DescriptorLimit() - kReserved) / 2, 1, kMaxOpen));
+}
+
+int TvqDescriptorPool::Use(const void* owner, const std::filesystem::path& path,
+                           const FileIdentity& identity) {
+    const auto it = index_.find(owner);
+    if (it != index_.end()) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->fd;
+    }
+    const int fd = OpenLocked([&] { return OpenFile(path, false); });
+    if (fd < 0) {
+        const int error = errno;
+        throw EPlatformStream("Cannot open " + TextOfPath(path) + ": " + std::strerror(error),
+                              error);
+    }
+    // The name may lead to another file by now, or the file may have
+    // been written: the same size is not enough to read it as the same.
+    FileIdentity now;
+    if (!IdentityOf(fd, now) || now != identity) {
+        CloseFile(fd);
+        throw ChangedWhileOpen(path);
+    }
+    Insert(owner, fd);
+    return fd;
+}
+
+void TvqDescriptorPool::Insert(const void* owner, int fd) {
+    entries_.push_front({owner, fd});
+    index_[owner] = entries_.begin();
+    const size_t capacity = Capacity();
+    while (entries_.size() > capacity)
+        CloseLeastRecent();
+}
+
+void TvqDescriptorPool::CloseLeastRecent() {
+    CloseFile(entries_.back().fd);
+    index_.erase(entries_.back().owner);
+    entries_.pop_back();
+}

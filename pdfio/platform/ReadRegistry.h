@@ -1,0 +1,24 @@
+// Files held open for reading, by canonical path, with how many streams hold
+// each. Creating such a file fails, so a document is never overwritten while
+// it is being read lazily.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+class TvqReadRegistry {
+public:
+    static TvqReadRegistry& Instance();
+    void Add(const std::filesystem::path& path);
+    void Remove(const std::filesystem::path& path);
+    bool Holds(const std::filesystem::path& path);
+
+private:
+    // The same file under every name that leads to it.
+    static std::string Key(const std::filesystem::path& path);
+
+    std::mutex mutex_;
+    std::map<std::string, int> held_;
+};

@@ -1,0 +1,41 @@
+// The cross-reference table of a file being written: hands out object
+// numbers (through its highest number), records where each object was
+// written and writes the section.
+#pragma once
+
+#include <cstdint>
+
+#include "PDXRefTable.h"
+#include "Stream.h"
+
+class TvqPDDocumentLink;
+
+class TvqPDOutputXRef {
+public:
+    // The document whose objects are written.
+    explicit TvqPDOutputXRef(TvqPDDocumentLink* document) : document_(document) {}
+
+    TvqPDDocumentLink* Document() const { return document_; }
+    const TvqPDXRefTable& Table() const { return table_; }
+
+    void EnsureSize(int32_t count) { table_.EnsureSize(count); }
+    void SetEntry(int32_t number, const TvqPDXRefEntry& entry);
+    int32_t HighestNumber() const { return table_.HighestNumber(); }
+    void SetHighestNumber(int32_t number) { table_.SetHighestNumber(number); }
+    int32_t LowestNumber() const { return table_.LowestNumber(); }
+    void SetLowestNumber(int32_t number) { table_.SetLowestNumber(number); }
+
+    // Writes the section (when any entry was set) in the classic layout:
+    // "xref", subsections of 20-byte entry lines. A full rewrite lists
+    // LowestNumber to HighestNumber in one subsection; an incremental update
+    // lists exactly the entries written, in runs of consecutive numbers. Its
+    // offset becomes StartXref.
+    void WriteSection(TvqStream& output, bool incremental);
+    int64_t StartXref() const { return startXref_; }
+
+private:
+    TvqPDDocumentLink* document_;
+    TvqPDXRefTable table_;
+    bool changed_ = false;
+    int64_t startXref_ = 0;
+};
