@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "FileNames.h"
 #include "Failure.h"
+#include "FileNames.h"
 #include "Leafwright.h"
 #include "PDFDocument.h"
 #include "PlatformStream.h"
