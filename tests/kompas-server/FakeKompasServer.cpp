@@ -3,8 +3,9 @@
 // members the KOMPAS link calls, at their DispIDs and method-table places,
 // writes one line per call with its arguments to a log file (the instance
 // creations by program identifier and the queries for KOMPAS's interfaces
-// too), and converts by writing a real one-page PDF at the target path (a
-// source whose name holds "broken" fails to convert).
+// too), and converts by writing a real one-page PDF at the target path, an
+// A3 landscape sheet as a drawing gives (a source whose name holds "broken"
+// fails to convert).
 //
 //   FakeKompasServer /regserver <log> [flags]   registers it, its log and
 //                                      how it behaves:
@@ -28,8 +29,8 @@
 #include <fstream>
 #include <string>
 
-#include "BlankTemplate.h"
 #include "FakeKompas.h"
+#include "FixturePdf.h"
 #include "PlatformStream.h"
 
 namespace {
@@ -222,6 +223,16 @@ private:
     }
 };
 
+// One A3 landscape sheet with a frame, as KOMPAS writes a drawing.
+std::string SheetPdf() {
+    FixturePdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1191 842] /Contents 4 0 R >>");
+    pdf.Stream(4, "", "14 14 1163 814 re S");
+    return pdf.Finish("/Root 1 0 R");
+}
+
 class FakeConverter final : public Unknown<IFakeConverter> {
 public:
     RESERVED(4);
@@ -249,7 +260,7 @@ public:
         if (name.find("broken") != std::string::npos) return S_OK;
         std::ofstream out(std::filesystem::path(std::wstring(target, SysStringLen(target))),
                           std::ios::binary);
-        out << BlankTemplatePdf();
+        out << SheetPdf();
         *result = out ? 1 : 0;
         return S_OK;
     }

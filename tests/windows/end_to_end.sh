@@ -177,9 +177,7 @@ rm -f "$log"
 win "$BUILD/tests/kompas-server/DropOnWindow.exe" "$(winepath -w "$scratch/vellumo-windows/vellumo.exe")" \
   -e -s -m -f -- "$winwork\\Окно Ø×\\a.cdw" "$winwork\\Окно Ø×\\лист ×.pdf" "$winwork\\Окно Ø×\\c.cdw"
 code=$?
-# The stand-in's PDFs have no page size of their own, which the run warns
-# about (taken as US Letter): exit code 3, as vellumo-cli gives on them.
-[ "$code" = 3 ] || fail "window: exit code $code, expected 3"
+[ "$code" = 0 ] || fail "window: exit code $code, expected 0"
 diff "$HERE/expected/window.log" <(calls) || fail "window: the COM calls differ from the expected ones"
 if ! diff "$HERE/expected/window.files" <(listing "$window"); then
   fail "window: other files or pages than expected"
