@@ -366,9 +366,7 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     // finally the user.
     const std::string first =
         options_.passwords.empty() ? std::string() : options_.passwords.front();
-    run_.PasswordsToTry.assign(options_.passwords.begin() + (options_.passwords.empty() ? 0 : 1),
-                               options_.passwords.end());
-    if (!options_.passwords.empty()) run_.PasswordsToTry.push_back("");
+    run_.PasswordsToTry = LaterPasswords(options_.passwords);
     run_.PasswordsToTry.insert(run_.PasswordsToTry.end(), run_.TypedPasswords.begin(),
                                run_.TypedPasswords.end());
     run_.LastTyped.reset();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Failure.h"
 
@@ -11,6 +12,10 @@ class TvqPDFDocument;
 // "wrong or missing password", "not a PDF file", "damaged beyond repair
 // (startxref not found, at byte 1234)", "no space left on device", ...
 std::string Why(const EFailure& error);
+
+// The passwords a file is tried with after the first given one (which is
+// the empty one when none is given): the other given ones, then the empty one.
+std::vector<std::string> LaterPasswords(const std::vector<std::string>& given);
 
 // Loads file into document with the password (the document's OnPassword
 // asks for others); a file that does not open and has no PDF header raises

@@ -11,12 +11,7 @@ namespace {
 void ReadPdf(const std::string& pdf, const std::vector<std::string>& passwords,
              Preflight& preflight) {
     TvqPDFDocument document;
-    // After the first password come the others, then the empty one.
-    std::vector<std::string> later;
-    if (!passwords.empty()) {
-        later.assign(passwords.begin() + 1, passwords.end());
-        later.push_back("");
-    }
+    const std::vector<std::string> later = LaterPasswords(passwords);
     document.OnPassword = [&later](TvqCustomPDFDocument&, std::string& password, bool& go,
                                    int32_t tries) {
         go = size_t(tries) < later.size();
