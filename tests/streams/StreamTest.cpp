@@ -287,14 +287,22 @@ TEST(FileStream, OpensFindRoomUnderALowDescriptorLimit) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     // Room for one descriptor beyond what the process holds now (the listing
-    // counts its own).
+    // counts its own), the pool's.
     int open = -1;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         (void)entry;
         ++open;
     }
+    // Under the sanitizers every check of a member call may look at memory
+    // through a pipe of the runtime's own, which needs two descriptors; the
+    // file created at the end needs one of its own there too.
+#if defined(__SANITIZE_ADDRESS__)
+    const int room = 4;
+#else
+    const int room = 1;
+#endif
     rlimit low = saved;
-    low.rlim_cur = rlim_t(open + 1);
+    low.rlim_cur = rlim_t(open + room);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     std::string failure;
     std::vector<PlatformStreamPtr> held;
