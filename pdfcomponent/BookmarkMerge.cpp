@@ -41,19 +41,21 @@ void TvqCustomPDFDocument::MergeBookmarks(const std::string& fileName, TvqCustom
 }
 
 namespace {
-// A new top-level item titled title in front of the others, showing page of
-// target whole.
-TvqPDOutline InsertHeading(TvqPDDocument& target, const std::string& title, int32_t page) {
-    TvqPDOutline heading = TvqPDOutline::RootOf(target).InsertItem(title);
+// A new top-level item titled title in front of the others (behind them with
+// last), showing page of target whole.
+TvqPDOutline InsertHeading(TvqPDDocument& target, const std::string& title, int32_t page,
+                           bool last = false) {
+    TvqPDOutline root = TvqPDOutline::RootOf(target);
+    TvqPDOutline heading = last ? root.AddItem(title) : root.InsertItem(title);
     if (TvqPDPage* shown = target.PageAt(page); shown && shown->Dict())
         heading.SetDestination(*shown->Dict(), "Fit");
     return heading;
 }
 } // namespace
 
-std::string TvqCustomPDFDocument::InsertBookmark(const std::string& title, int32_t page,
-                                                 TvqCustomPDFDocument* source,
-                                                 const std::vector<int32_t>& sourcePages) {
+std::string TvqCustomPDFDocument::AddBookmark(const std::string& title, int32_t page,
+                                              TvqCustomPDFDocument* source,
+                                              const std::vector<int32_t>& sourcePages) {
     TvqPDDocument& target = Model();
     TvqPDPageMap pages;
     std::string defect;
@@ -71,7 +73,7 @@ std::string TvqCustomPDFDocument::InsertBookmark(const std::string& title, int32
             defect = error.what();
         }
     }
-    TvqPDOutline heading = InsertHeading(target, title, page);
+    TvqPDOutline heading = InsertHeading(target, title, page, true);
     if (source && defect.empty()) heading.InsertCopiesOf(source->Model(), pages);
     heading.Recount(false);
     TvqPDOutline::RootOf(target).Recount(true);

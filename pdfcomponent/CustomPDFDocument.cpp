@@ -12,6 +12,34 @@
 
 namespace fs = std::filesystem;
 
+// A file being written: the name it is to take, the file it leads to and the
+// hidden file written until then.
+struct TvqCustomPDFDocument::Target {
+    std::string name;
+    fs::path path;
+    TemporaryFile file;
+    std::shared_ptr<PlatformFileStream> output;
+
+    Target(std::string targetName, fs::path targetPath)
+        : name(std::move(targetName)), path(std::move(targetPath)), file(path),
+          output(file.Stream()) {}
+
+    // Runs a write into the file: the writer only knows that the stream took
+    // less than it gave, the stream knows why.
+    template <class Write> void Run(Write write) {
+        try {
+            write();
+        } catch (const ELeafwright&) {
+            if (output->WriteError() != 0) throw Failed();
+            throw;
+        }
+    }
+    EFileWriteError Failed() const {
+        return EFileWriteError(name,
+                               std::error_code(output->WriteError(), std::generic_category()));
+    }
+};
+
 TvqCustomPDFDocument::TvqCustomPDFDocument(TvqPDFBaseComponent*) {}
 
 TvqCustomPDFDocument::~TvqCustomPDFDocument() {
@@ -152,6 +180,7 @@ void TvqCustomPDFDocument::Warn(const std::string& text) {
 void TvqCustomPDFDocument::CloseDocument() {
     if (model_) model_ = std::make_unique<TvqPDDocument>();
     heldSources_.clear();
+    writing_.reset();
     source_.reset();
     isLoaded_ = false;
     isEncrypted_ = false;
@@ -195,7 +224,8 @@ void TvqCustomPDFDocument::Save(PlatformStreamPtr stream, bool incremental) {
     Status("Save Complete");
 }
 
-void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental, bool reload) {
+std::unique_ptr<TvqCustomPDFDocument::Target>
+TvqCustomPDFDocument::OpenTarget(const std::string& name) {
     std::error_code error;
     // A link is replaced by a new file where it leads, not by a file of its own.
     const fs::path path = PathOfText(name);
@@ -205,44 +235,75 @@ void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental
         throw EFileOpenError(name, std::make_error_code(std::errc::device_or_resource_busy));
     if (fs::is_directory(target, error))
         throw EFileOpenError(name, std::make_error_code(std::errc::is_a_directory));
-    std::optional<TemporaryFile> file;
     try {
-        file.emplace(target);
+        return std::make_unique<Target>(name, target);
     } catch (const EPlatformStream& refused) {
         throw EFileOpenError(name, refused.Cause());
     }
-    saveTarget_ = name;
-    std::shared_ptr<PlatformFileStream> output = file->Stream();
-    auto writeFailed = [&] {
-        return EFileWriteError(name,
-                               std::error_code(output->WriteError(), std::generic_category()));
-    };
-    try {
-        Save(output, incremental);
-    } catch (const ELeafwright&) {
-        // The writer only knows that the stream took less than it gave.
-        if (output->WriteError() != 0) throw writeFailed();
-        throw;
-    }
+}
+
+void TvqCustomPDFDocument::PlaceTarget(Target& target) {
     // The writer's last bytes may have gone out as it was let go, where a
     // failure cannot raise.
-    if (output->WriteError() != 0) throw writeFailed();
+    if (target.output->WriteError() != 0) throw target.Failed();
     // Closed, so the file is complete on disk before it replaces the target;
     // the target keeps its permissions.
-    output.reset();
-    file->Close();
-    const fs::file_status old = fs::status(target, error);
-    if (fs::exists(old)) fs::permissions(file->Path(), old.permissions(), error);
+    target.output.reset();
+    target.file.Close();
+    std::error_code error;
+    const fs::file_status old = fs::status(target.path, error);
+    if (fs::exists(old)) fs::permissions(target.file.Path(), old.permissions(), error);
     try {
-        file->Replace(target);
+        target.file.Replace(target.path);
     } catch (const EPlatformStream& refused) {
-        throw EFileWriteError(name, refused.Cause());
+        throw EFileWriteError(target.name, refused.Cause());
     }
-    if (OpenAfterSave) ShellOpenFile(name);
+    if (OpenAfterSave) ShellOpenFile(target.name);
+}
+
+void TvqCustomPDFDocument::WriteToFile(const std::string& name, bool incremental, bool reload) {
+    const std::unique_ptr<Target> target = OpenTarget(name);
+    saveTarget_ = name;
+    target->Run([&] { Save(target->output, incremental); });
+    PlaceTarget(*target);
     if (reload) {
         CloseDocument();
         OpenFile(name, "");
     }
+}
+
+void TvqCustomPDFDocument::StartWriting(const std::string& name) {
+    std::unique_ptr<Target> target = OpenTarget(name);
+    // What was asked of the output's protection holds: the new document has
+    // none of its own.
+    const TvqPDFEncryptionSettings requested = Encryption;
+    LoadEmptyDocument(BlankTemplate());
+    Encryption = requested;
+    saveTarget_ = name;
+    Status("Saving File " + name);
+    if (Encryption.Enabled) model_->ApplySecuritySettings(SecurityRequest(), password_);
+    target->Run([&] { model_->StartWriteThrough(target->output); });
+    writing_ = std::move(target);
+}
+
+void TvqCustomPDFDocument::WritePages() {
+    if (!writing_) throw ExInvalidObject("No file is being written");
+    writing_->Run([&] { model_->WritePagesThrough(); });
+}
+
+void TvqCustomPDFDocument::ForgetCopiesOf(TvqCustomPDFDocument& source) {
+    if (model_ && source.model_ && source.model_->BaseDoc())
+        model_->Imports().Forget(*source.model_->BaseDoc());
+}
+
+void TvqCustomPDFDocument::FinishWriting() {
+    if (!writing_) throw ExInvalidObject("No file is being written");
+    writing_->Run([&] { model_->FinishWriteThrough(); });
+    isLoaded_ = false;
+    heldSources_.clear();
+    const std::unique_ptr<Target> target = std::move(writing_);
+    PlaceTarget(*target);
+    Status("Save Complete");
 }
 
 void TvqCustomPDFDocument::WriteToStream(PlatformStream& stream, bool incremental) {

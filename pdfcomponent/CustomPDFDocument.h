@@ -127,6 +127,8 @@ public:
     // always leave a warning here.
     const std::vector<std::string>& Warnings() const { return warnings_; }
     bool IsEncrypted() const { return isEncrypted_; }
+    // The password the loaded document opened with.
+    const std::string& Password() const { return password_; }
     // The version in the loaded file's header, "1.7" or "2.0"; empty unless
     // loaded.
     std::string HeaderVersion() const;
@@ -156,6 +158,20 @@ public:
     // new file is complete; with reload, loads the written file again.
     void WriteToFile(const std::string& name, bool incremental, bool reload);
     void WriteToStream(PlatformStream& stream, bool incremental);
+    // Writing page by page, so that memory stays flat however many pages are
+    // copied: StartWriting makes the component an empty document whose file
+    // `name` is written as pages come, protected as Encryption asks. Pages appended to it
+    // (AppendPagesOf) go to the file at the next WritePages, after which the documents they came
+    // from may be closed and the pages written may not be removed. FinishWriting writes the rest
+    // (bookmarks included) and gives the file its name as WriteToFile does; closing the document
+    // before abandons the file.
+    void StartWriting(const std::string& name);
+    void WritePages();
+    void FinishWriting();
+    // Pages copied from source from now on are copied whole again: what
+    // earlier copies made of its objects is forgotten. Called before source
+    // is closed, so that its copies do not take memory for nothing.
+    void ForgetCopiesOf(TvqCustomPDFDocument& source);
     // Writes the loaded document into memory and loads it again from there:
     // edits are settled, the source file is untouched and no longer held,
     // and FileName is empty afterwards.
@@ -189,7 +205,7 @@ public:
     void JoinFiles(const std::vector<std::string>& files);
 
     // --- bookmarks ---
-    // Puts a bookmark titled title (UTF-8) in front of the top-level ones,
+    // Puts a bookmark titled title (UTF-8) behind the top-level ones,
     // showing page `page` of this document whole. With a source, the
     // source's own outline goes beneath it, each destination pointed at the
     // page here that sourcePages gives for its page (page n of source became
@@ -197,9 +213,9 @@ public:
     // cannot be copied whole (it loops, an entry claims children without
     // /First, a destination leads to a page not copied, or it cannot be read)
     // is left out, and why is returned; empty when nothing was left out.
-    std::string InsertBookmark(const std::string& title, int32_t page,
-                               TvqCustomPDFDocument* source = nullptr,
-                               const std::vector<int32_t>& sourcePages = {});
+    std::string AddBookmark(const std::string& title, int32_t page,
+                            TvqCustomPDFDocument* source = nullptr,
+                            const std::vector<int32_t>& sourcePages = {});
     // Puts bookmarks, each a title and the page it shows, in their order in
     // front of the top-level ones.
     void InsertBookmarks(const std::vector<std::pair<std::string, int32_t>>& bookmarks);
@@ -223,6 +239,11 @@ private:
     TvqPDPermissions SecurityRequest() const;
     // What every write does: the model writes itself to the stream.
     void Save(PlatformStreamPtr stream, bool incremental);
+    struct Target;
+    // The hidden file a write of the named file goes to (EFileOpenError when
+    // it cannot be made), and its placing under the name once written.
+    static std::unique_ptr<Target> OpenTarget(const std::string& name);
+    void PlaceTarget(Target& target);
     // Copies the pages of source to the end; reporter tells the progress as op.
     void AppendNumberedPages(TvqCustomPDFDocument& source, const TvqPageNumbers& numbers,
                              TvqCustomPDFDocument& reporter, TvqOperation op);
@@ -255,4 +276,6 @@ private:
     // copied pages read their data from them.
     std::vector<std::unique_ptr<TvqCustomPDFDocument>> heldSources_;
     PlatformStreamPtr blankTemplate_;
+    // The file being written page by page.
+    std::unique_ptr<Target> writing_;
 };

@@ -11,6 +11,7 @@
 #include "PDInteger.h"
 #include "PDName.h"
 #include "PDString.h"
+#include "PDWriter.h"
 #include "PDXRef.h"
 
 namespace {
@@ -260,7 +261,7 @@ TvqPDBaseObject* TvqPDBaseDoc::Loaded(int32_t number) const {
 TvqPDBaseObject* TvqPDBaseDoc::ObjectByNumber(int number) {
     if (TvqPDBaseObject* loaded = Loaded(number)) return loaded;
     if (number < 0 || !reader_ || missing_.count(number) || loading_.count(number) ||
-        loading_.size() >= vqLimits::kMaxNestedLoads)
+        (table_ && table_->IsReleased(number)) || loading_.size() >= vqLimits::kMaxNestedLoads)
         return nullptr;
 
     struct Loading {
@@ -283,7 +284,15 @@ TvqPDBaseObject* TvqPDBaseDoc::ObjectByNumber(int number) {
 
 bool TvqPDBaseDoc::IsWritten(int number) {
     const TvqPDBaseObject* loaded = Loaded(number);
-    return loaded && loaded->Written();
+    return loaded ? loaded->Written() : table_ && table_->IsReleased(number);
+}
+
+void TvqPDBaseDoc::ReleaseWritten(int32_t from, const std::unordered_set<int32_t>& kept) {
+    if (!table_) return;
+    for (int32_t number = std::max(from, 0); number < table_->Size(); ++number) {
+        const TvqPDBaseObject* object = table_->Get(number);
+        if (object && object->Written() && kept.count(number) == 0) table_->Release(number);
+    }
 }
 
 TvqStreamRef TvqPDBaseDoc::DecryptStream(TvqStreamRef data, int number, int generation) {

@@ -27,6 +27,8 @@
 #include "PDReader.h"
 #include "PDSaveOptions.h"
 
+class TvqPDWriter;
+
 class TvqPDBaseDoc final : public TvqObject, public TvqPDDocumentLink {
 public:
     TvqPDBaseDoc();
@@ -62,6 +64,10 @@ public:
     TvqStreamRef DecryptStream(TvqStreamRef data, int number, int generation) override;
     std::string DecryptString(std::string_view bytes, int number, int generation) override;
 
+    // Lets go of every object numbered from `from` on that was written,
+    // except the kept numbers: a file written page by page refers to them by
+    // number from then on.
+    void ReleaseWritten(int32_t from, const std::unordered_set<int32_t>& kept);
     // Registers a new indirect object under its ObjectNumber; nil raises
     // ExInvalidObject.
     void AddObject(TvqPDObjectPtr object);
@@ -111,8 +117,15 @@ public:
     // them, so a document is written once and afterwards only destroyed.
     void Write(PlatformStreamPtr stream);
     bool WrittenOut() const { return writtenOut_; }
+    // Writing in steps, objects under their own numbers (TvqPDWriter's Start,
+    // WriteObject and Finish); after the finish the document is written out
+    // as after Write.
+    void StartWriteThrough(PlatformStreamPtr stream);
+    void WriteThrough(TvqPDBaseObject& object);
+    void FinishWriteThrough();
 
 private:
+    void StartWriteThrough(PlatformStreamPtr stream, bool keepNumbers);
     bool ReadEncryptionSettings();
     // Makes the reader look for objects where the file defines them; false
     // when the file holds no object header.
@@ -145,5 +158,7 @@ private:
     std::unique_ptr<TvqPDDictionary> linearization_;
     bool linearizationRead_ = false;
     bool writtenOut_ = false;
+    // The writer of a write in steps, between its start and its finish.
+    std::unique_ptr<TvqPDWriter> writer_;
     uint64_t serial_;
 };

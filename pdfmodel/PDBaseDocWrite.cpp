@@ -81,10 +81,36 @@ std::string TvqPDBaseDoc::CreationDateText() {
 }
 
 void TvqPDBaseDoc::Write(PlatformStreamPtr stream) {
-    if (writtenOut_) throw ExInvalidObject("The document was already written");
-    TvqPDWriter writer(*this);
-    writer.Write(std::move(stream));
-    // Every object the save renumbered goes; the slots named some of them.
+    try {
+        StartWriteThrough(std::move(stream), false);
+        FinishWriteThrough();
+    } catch (...) {
+        // A write that failed may be tried again.
+        writer_.reset();
+        throw;
+    }
+}
+
+void TvqPDBaseDoc::StartWriteThrough(PlatformStreamPtr stream) {
+    StartWriteThrough(std::move(stream), true);
+}
+
+void TvqPDBaseDoc::StartWriteThrough(PlatformStreamPtr stream, bool keepNumbers) {
+    if (writtenOut_ || writer_) throw ExInvalidObject("The document was already written");
+    writer_ = std::make_unique<TvqPDWriter>(*this);
+    writer_->Start(std::move(stream), keepNumbers);
+}
+
+void TvqPDBaseDoc::WriteThrough(TvqPDBaseObject& object) {
+    if (!writer_) throw ExInvalidObject("The document is not being written");
+    writer_->WriteObject(object);
+}
+
+void TvqPDBaseDoc::FinishWriteThrough() {
+    if (!writer_) throw ExInvalidObject("The document is not being written");
+    writer_->Finish();
+    writer_.reset();
+    // Every object the save wrote goes; the slots named some of them.
     writtenOut_ = true;
     catalog_ = {};
     encrypt_ = {};

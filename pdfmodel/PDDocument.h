@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "PDBaseDoc.h"
 #include "PDCatalog.h"
@@ -85,8 +86,23 @@ public:
     // document nothing happens.
     void WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flags);
 
+    // --- writing page by page (PDDocumentSave.cpp) ---
+    // A document that gets its pages by import can be written as they come,
+    // so that neither the copies nor the sources they came from stay in
+    // memory: StartWriteThrough writes the header; WritePagesThrough writes
+    // the pages appended since, with every object they reach that is not
+    // written yet, and lets go of those objects (the sources of the pages
+    // may then be closed); FinishWriteThrough writes the rest (outline,
+    // page tree, catalog, information) and the cross-reference section, as
+    // WriteTo does. Pages already written must stay where they are.
+    void StartWriteThrough(PlatformStreamPtr stream);
+    void WritePagesThrough();
+    void FinishWriteThrough();
+
 private:
     void ReadHeaderVersion(const PlatformStreamPtr& stream);
+    // Hands the write settings to the core and sets the header and flags.
+    void PrepareSave(const TvqPDSaveFlags& flags);
     // Declares in the catalog the extension level that AES-256 belongs to.
     void MarkAes256Extension();
     TvqPDPageTree* PageTree() const { return catalog_ ? catalog_->PageTree() : nullptr; }
@@ -103,4 +119,9 @@ private:
     // Made by an enabled security request; handed to the core by WriteTo.
     std::unique_ptr<TvqEncryptionSettings> writeSettings_;
     TvqPDImportMap imports_;
+    // A write page by page: the pages written so far, their dictionaries'
+    // numbers, and the number from which written objects are let go.
+    int32_t pagesWritten_ = 0;
+    std::unordered_set<int32_t> writtenPages_;
+    int32_t releaseFrom_ = 0;
 };

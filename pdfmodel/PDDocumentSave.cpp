@@ -1,4 +1,5 @@
 // The save pipeline of a document: the security request and the write.
+#include "Leafwright.h"
 #include "PDDocument.h"
 #include "PDInteger.h"
 #include "PDName.h"
@@ -24,8 +25,7 @@ void TvqPDDocument::ApplySecuritySettings(const TvqPDPermissions& request, std::
     writeSettings_ = std::move(settings);
 }
 
-void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flags) {
-    if (!baseDoc_) return;
+void TvqPDDocument::PrepareSave(const TvqPDSaveFlags& flags) {
     baseDoc_->SetWriteEncryption(std::move(writeSettings_));
     uint8_t version = headerVersion_;
     if (const TvqEncryptionSettings* output = baseDoc_->WriteSettings();
@@ -35,6 +35,11 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
         MarkAes256Extension();
     }
     baseDoc_->SetSaveOptions("%PDF-1." + std::to_string(version) + "\r\n", flags);
+}
+
+void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flags) {
+    if (!baseDoc_) return;
+    PrepareSave(flags);
     if (catalog_) {
         // A full rewrite lists the pages before the tree is flushed, so that
         // the file is always written with a flat tree: a loop or a wrong
@@ -54,6 +59,52 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
         }
     } release{*this};
     baseDoc_->Write(std::move(stream));
+}
+
+void TvqPDDocument::StartWriteThrough(PlatformStreamPtr stream) {
+    TvqPDPageTree* tree = PageTree();
+    if (!tree) throw ExInvalidObject("The document has no pages to write");
+    PrepareSave(TvqPDSaveFlags{0, 1});
+    tree->ListedPageCount();
+    // The pages name the root as /Parent: it is written last, with every
+    // page in /Kids, and held back meanwhile.
+    tree->FlushRoot();
+    tree->Dict()->SetWritten(true);
+    baseDoc_->StartWriteThrough(std::move(stream));
+    pagesWritten_ = 0;
+    writtenPages_.clear();
+    releaseFrom_ = baseDoc_->LastObjectNumber() + 1;
+}
+
+void TvqPDDocument::WritePagesThrough() {
+    for (const int32_t count = PageCount(); pagesWritten_ < count; ++pagesWritten_) {
+        TvqPDPage* page = PageAt(pagesWritten_ + 1);
+        if (!page || !page->Dict()) continue;
+        page->Flush();
+        baseDoc_->WriteThrough(*page->Dict());
+        writtenPages_.insert(page->Dict()->ObjectNumber());
+    }
+    // The page dictionaries stay, small, as the pages' handles (outline
+    // destinations name them); everything else written goes.
+    baseDoc_->ReleaseWritten(releaseFrom_, writtenPages_);
+    releaseFrom_ = baseDoc_->LastObjectNumber() + 1;
+}
+
+void TvqPDDocument::FinishWriteThrough() {
+    WritePagesThrough();
+    TvqPDPageTree* tree = PageTree();
+    tree->Dict()->SetWritten(false);
+    tree->FlushRoot();
+    imports_.Clear();
+    writtenPages_.clear();
+    struct Release {
+        TvqPDDocument& document;
+        ~Release() {
+            document.docInfo_.reset();
+            document.catalog_.reset();
+        }
+    } release{*this};
+    baseDoc_->FinishWriteThrough();
 }
 
 void TvqPDDocument::MarkAes256Extension() {

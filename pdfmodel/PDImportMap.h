@@ -1,7 +1,9 @@
-// The copies a target document made of the objects of one source document,
-// so that an object several imported pages reach is copied once. The target
-// keeps the map while it takes pages from the same source; pages from
-// another source, or either document opened anew, start an empty map.
+// The copies a target document made of the objects of the source documents
+// it took pages from, so that an object several imported pages reach is
+// copied once. Each source has a map of its own for as long as the target
+// takes pages from it, whatever pages of other sources come in between; a
+// target opened anew starts empty, and a source that goes (closed, or its
+// copies left half made) is forgotten.
 #pragma once
 
 #include <cstdint>
@@ -15,20 +17,20 @@ public:
     // that the copy leaves out.
     using Copies = std::unordered_map<const TvqPDBaseObject*, int32_t>;
 
-    // The copies from source into target, emptied when either core is another
-    // than at the last call.
+    // The copies from source into target; all maps are emptied when target
+    // is another core than at the last call.
     Copies& For(const TvqPDBaseDoc& source, const TvqPDBaseDoc& target) {
-        if (source.Serial() != source_ || target.Serial() != target_) {
-            copies_.clear();
-            source_ = source.Serial();
+        if (target.Serial() != target_) {
+            maps_.clear();
             target_ = target.Serial();
         }
-        return copies_;
+        return maps_[source.Serial()];
     }
-    void Clear() { copies_.clear(); }
+    void Forget(const TvqPDBaseDoc& source) { maps_.erase(source.Serial()); }
+    void Clear() { maps_.clear(); }
 
 private:
-    uint64_t source_ = 0;
     uint64_t target_ = 0;
-    Copies copies_;
+    // By the serial of the source core.
+    std::unordered_map<uint64_t, Copies> maps_;
 };

@@ -253,6 +253,22 @@ TvqPDOutline TvqPDOutline::InsertItem(std::string_view title) {
     return {item, core_};
 }
 
+TvqPDOutline TvqPDOutline::AddItem(std::string_view title) {
+    TvqPDDictionary* item = NewItem();
+    item->AddEntry("Title", TitleString(title));
+    TvqPDDictionary* oldLast = DictionaryOf(dict_->Lookup("Last"));
+    if (oldLast && oldLast->IsIndirect() && dict_->Lookup("First")) {
+        oldLast->SetEntry("Next", RefTo(*item));
+        item->SetEntry("Prev", RefTo(*oldLast));
+    } else {
+        // No children, or a /Last that cannot be linked on from: the new
+        // item is all there is.
+        dict_->SetEntry("First", RefTo(*item));
+    }
+    dict_->SetEntry("Last", RefTo(*item));
+    return {item, core_};
+}
+
 void TvqPDOutline::SetDestination(TvqPDDictionary& page, std::string_view fit) {
     struct Fit {
         std::string_view name;

@@ -38,6 +38,8 @@ public:
     // Puts a new item with the title (UTF-8) in front of this node's children
     // and gives it back; its /Count is left to Recount.
     TvqPDOutline InsertItem(std::string_view title);
+    // The same behind the children.
+    TvqPDOutline AddItem(std::string_view title);
     // Makes this item go to the page with a fit: "Fit", "FitB", "FitH",
     // "FitBH", "FitV", "FitBV" or "XYZ" (the position left as it is); any
     // other fit gives "Fit".

@@ -3,7 +3,7 @@
 // A page is copied by a depth-first deep copy of its dictionary and of
 // everything reachable from it, into new objects of the target document. The
 // target remembers, for the source it last took pages from, which objects it
-// copied (TvqPDImportMap): a font, image or form that many pages use is
+// copied (TvqPDImportMap, per source): a font, image or form that many pages use is
 // copied once and shared by their copies, as it was in the source. Within one
 // document nothing but the page dictionary is copied: the copy refers to the
 // objects the page already uses. Back-pointers that would lead the copy round
@@ -327,7 +327,7 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
                    .Copy(sourceDict);
     } catch (...) {
         // Copies left half made must not serve later pages.
-        imports.Clear();
+        imports.Forget(sourceCore);
         throw;
     }
     if (copy && copy->IsDictionary()) {

@@ -206,6 +206,12 @@ void TvqPDPageTree::Flush() {
     if (!Dict() || !Dict()->IsIndirect()) MakeRoot();
     for (const auto& page : pages_)
         page->Flush();
+    FlushRoot();
+}
+
+void TvqPDPageTree::FlushRoot() {
+    if (!collected_) return;
+    if (!Dict() || !Dict()->IsIndirect()) MakeRoot();
     changed_ = true;
     if (!Dict()->IsDictionaryOfType("Pages"))
         Dict()->SetEntry("Type", std::make_unique<TvqPDName>("Pages"));

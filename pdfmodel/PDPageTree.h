@@ -60,6 +60,9 @@ public:
     // direct one) is replaced by a new node that the catalog names. Nothing
     // happens before the first page access.
     void Flush() override;
+    // The same without flushing the pages: only the root's /Kids and /Count
+    // (and the catalog's /Pages) are made anew, for pages written already.
+    void FlushRoot();
     // A page was deleted, or the tree was flushed.
     bool Changed() const { return changed_; }
 

@@ -36,10 +36,16 @@ TvqPDWriter::TvqPDWriter(TvqPDBaseDoc& document) : document_(document) {}
 TvqPDWriter::~TvqPDWriter() = default;
 
 void TvqPDWriter::Write(PlatformStreamPtr stream) {
+    Start(std::move(stream), false);
+    Finish();
+}
+
+void TvqPDWriter::Start(PlatformStreamPtr stream, bool keepNumbers) {
     if (!stream) throw ExInvalidStream();
     platform_ = std::move(stream);
     output_ = MakeStream<TvqOutputStream>(platform_);
     xref_ = std::make_unique<TvqPDOutputXRef>(&document_);
+    xref_->SetKeepsNumbers(keepNumbers);
     xref_->EnsureSize(document_.LastObjectNumber() + 1);
 
     const TvqPDSaveOptions options = document_.SaveOptions();
@@ -59,25 +65,38 @@ void TvqPDWriter::Write(PlatformStreamPtr stream) {
     if (TvqPDDictionary* linearization = document_.LinearizationDictionary())
         linearization->SetWritten(true);
 
-    TvqOutputStream& output = *output_;
-    TvqPDDictionary* const own = document_.EncryptDictionary();
+    own_ = document_.EncryptDictionary();
     // Built before anything is written: a damaged file may reach the
     // dictionary from its pages (its number given to another object as well),
     // and whatever reaches it first must write the dictionary of the output.
-    TvqPDDictionary* const encrypt = BuildEncryptDictionary();
+    encrypt_ = BuildEncryptDictionary();
     // The trailer names it by the number of the document's table, which the
     // serialisation maps to the number it is written under.
-    if (encrypt && encrypt->IsIndirect())
+    if (encrypt_ && encrypt_->IsIndirect())
         document_.TrailerForWrite()->SetEntry(
-            "Encrypt", std::make_unique<TvqPDIndirectRef>(encrypt->ObjectNumber(), 0));
+            "Encrypt", std::make_unique<TvqPDIndirectRef>(encrypt_->ObjectNumber(), 0));
+}
+
+void TvqPDWriter::WriteObject(TvqPDBaseObject& object) {
+    object.Serialize(*output_, false, *xref_);
+}
+
+void TvqPDWriter::Finish() {
+    TvqOutputStream& output = *output_;
+    const bool incremental = document_.SaveOptions().Incremental();
     document_.RootDictionary()->Serialize(output, incremental, *xref_);
     document_.InfoDictionary()->Serialize(output, incremental, *xref_);
-    if (encrypt) {
-        if (encrypt->IsIndirect()) encrypt->Serialize(output, incremental, *xref_);
-    } else if (own && own->IsIndirect()) {
-        own->Serialize(output, incremental, *xref_);
+    if (encrypt_) {
+        if (encrypt_->IsIndirect()) encrypt_->Serialize(output, incremental, *xref_);
+    } else if (own_ && own_->IsIndirect()) {
+        own_->Serialize(output, incremental, *xref_);
     }
 
+    // Objects written under their own numbers leave the counter alone.
+    if (xref_->KeepsNumbers()) {
+        xref_->EnsureSize(document_.LastObjectNumber() + 1);
+        xref_->SetHighestNumber(document_.LastObjectNumber());
+    }
     xref_->WriteSection(output, incremental);
     WriteTrailer(incremental);
     output.WriteString("startxref\r\n" + Decimal(xref_->StartXref()) + "\r\n" + endOfFile_);

@@ -15,6 +15,7 @@
 
 class TvqOutputStream;
 class TvqPDBaseDoc;
+class TvqPDBaseObject;
 class TvqPDDictionary;
 
 class TvqPDWriter final : public TvqObject {
@@ -26,6 +27,15 @@ public:
     // ExInvalidStream, an incremental update of an encrypted output
     // ExUnsupportedEncryption.
     void Write(PlatformStreamPtr stream);
+
+    // The same in steps, for a file written as its pages come: Start writes
+    // the header, WriteObject an object with what it reaches that is not
+    // written yet, Finish the catalog with what remains, the
+    // cross-reference section and the trailer. keepNumbers: objects are
+    // written under their numbers in the document (see TvqPDOutputXRef).
+    void Start(PlatformStreamPtr stream, bool keepNumbers);
+    void WriteObject(TvqPDBaseObject& object);
+    void Finish();
     // The output's cross-reference table (nullptr before Write).
     TvqPDOutputXRef* XRef() const { return xref_.get(); }
 
@@ -48,4 +58,7 @@ private:
     PlatformStreamPtr platform_;
     std::unique_ptr<TvqPDOutputXRef> xref_;
     TvqPDBaseDoc& document_;
+    // The encryption dictionary of the output, and the document's own.
+    TvqPDDictionary* encrypt_ = nullptr;
+    TvqPDDictionary* own_ = nullptr;
 };

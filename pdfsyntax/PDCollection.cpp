@@ -11,3 +11,10 @@ TvqPDObjectPtr TvqPDCollection::Put(TvqPDObjectPtr object) {
     if (number >= Size()) objects_.resize(static_cast<size_t>(number) + 1);
     return std::exchange(objects_[number], std::move(object));
 }
+
+void TvqPDCollection::Release(int32_t number) {
+    if (number < 0 || number >= Size()) return;
+    objects_[number].reset();
+    if (number >= static_cast<int32_t>(released_.size())) released_.resize(objects_.size());
+    released_[number] = true;
+}

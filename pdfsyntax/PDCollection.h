@@ -25,8 +25,15 @@ public:
     }
     // One past the highest number the table has room for.
     int32_t Size() const { return static_cast<int32_t>(objects_.size()); }
+    // Frees the object under the number, which stays taken: a file written
+    // page by page lets go of what it has written.
+    void Release(int32_t number);
+    bool IsReleased(int32_t number) const {
+        return number >= 0 && number < static_cast<int32_t>(released_.size()) && released_[number];
+    }
 
 private:
     std::vector<TvqPDObjectPtr> objects_;
+    std::vector<bool> released_;
     TvqPDObjectResolver* document_;
 };

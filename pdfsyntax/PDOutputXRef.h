@@ -18,6 +18,12 @@ public:
     TvqPDDocumentLink* Document() const { return document_; }
     const TvqPDXRefTable& Table() const { return table_; }
 
+    // Objects go out under the numbers they have in the document, as a file
+    // written page by page needs (what it wrote earlier is referred to by
+    // number); a whole-document save renumbers them in the order reached.
+    bool KeepsNumbers() const { return keepsNumbers_; }
+    void SetKeepsNumbers(bool keep) { keepsNumbers_ = keep; }
+
     void EnsureSize(int32_t count) { table_.EnsureSize(count); }
     void SetEntry(int32_t number, const TvqPDXRefEntry& entry);
     int32_t HighestNumber() const { return table_.HighestNumber(); }
@@ -37,5 +43,6 @@ private:
     TvqPDDocumentLink* document_;
     TvqPDXRefTable table_;
     bool changed_ = false;
+    bool keepsNumbers_ = false;
     int64_t startXref_ = 0;
 };

@@ -109,6 +109,10 @@ TvqPDSerializer::Frame TvqPDSerializer::Begin(TvqPDBaseObject& object) {
 }
 
 void TvqPDSerializer::Renumber(TvqPDBaseObject& object) {
+    if (xref_.KeepsNumbers()) {
+        object.SetGeneration(0);
+        return;
+    }
     xref_.SetHighestNumber(xref_.HighestNumber() + 1);
     object.SetObjectNumber(xref_.HighestNumber());
     object.SetGeneration(0);
@@ -282,6 +286,10 @@ void TvqPDSerializer::AppendReference(std::string& text, const TvqPDIndirectRef&
     TvqPDBaseObject* target = document->ObjectByNumber(reference.ObjectNumber());
     if (target && target->Written() && !target->IsReference()) {
         AppendNumber(text, target->ObjectNumber());
+        text += " 0 R";
+    } else if (!target && xref_.KeepsNumbers() && document->IsWritten(reference.ObjectNumber())) {
+        // Written earlier and let go since.
+        AppendNumber(text, reference.ObjectNumber());
         text += " 0 R";
     } else if (incremental_) {
         // The opened file still holds the object under its old number.

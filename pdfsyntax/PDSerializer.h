@@ -12,6 +12,10 @@
 // /Next) do not deepen the call stack, and an object's text is built in
 // memory and written in one piece once everything it refers to is written.
 //
+// An output table that keeps numbers (a file written page by page) writes
+// every object under its number in the document instead, and a reference to
+// an object written and let go since under that number.
+//
 // References are written with the new number of their target once the target
 // is written; the stored reference keeps its load-time number, because arrays
 // can share their elements and a stored reference may be written from more

@@ -91,13 +91,10 @@ BatchCore::BatchCore(BatchWindow& window, Automation& automation, fs::path progr
     : window_(window),
       kompas_(std::make_unique<KompasLink>(
           automation, [&window](const std::string& text) { window.SetStatusText(text); })),
-      programFolder_(std::move(programFolder)), vqPDFDocument1(std::make_unique<TvqPDFDocument>()),
-      vqPDFDocument2(std::make_unique<TvqPDFDocument>()) {}
-
-BatchCore::~BatchCore() {
-    // The second document may hold pages copied from the first.
-    vqPDFDocument2.reset();
+      programFolder_(std::move(programFolder)), vqPDFDocument1(std::make_unique<TvqPDFDocument>()) {
 }
+
+BatchCore::~BatchCore() = default;
 
 std::vector<std::string> BatchCore::ListLines() const {
     return SplitLines(window_.ListText());
@@ -337,10 +334,7 @@ bool BatchCore::ProcessEntry(size_t k) {
                 return false;
             }
             if (options_.MISplitPDF) SplitSheets(*document, pdf);
-            if (join) {
-                run_.Sources.push_back(document);
-                run_.SourceEntries.push_back(k);
-            }
+            if (join) AddJoined(*document, pdf, k);
         } catch (const EFailure& error) {
             SkipEntry(k, pdf, WhyEntry(error));
             return false;
@@ -428,34 +422,20 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
 
 RunEnd BatchCore::MergePdfFiles() {
     const std::string mergedName = MergedFileName(run_.CurrentPdf);
+    run_.Sources.resize(run_.Joined.size());
+    const std::optional<int> joined =
+        run_.Joined.empty() ? std::optional<int>(0) : WriteJoined(mergedName);
+    run_.Sources.clear();
     vqPDFDocument1->CloseDocument();
-    const int joined = JoinSources();
-    if (joined == 0) {
-        run_.Sources.clear();
+    if (!joined) return RunEnd::reWriteFailed;
+    if (*joined == 0) {
         window_.SetStatusText("Нечего объединять: ни один файл не обработан");
         return RunEnd::reNothingJoined;
     }
-    bool written = SortPDFbyFormat(mergedName);
-    std::string mergedFile;
-    if (written && options_.MIMergePDF && vqPDFDocument1->PageCount() > 0) {
-        if (options_.MIBookmarks) BookmarkSources();
-        // The report takes the merged file's name: a name is free only
-        // when both are.
-        mergedFile = WriteOutput(*vqPDFDocument1, mergedName, ".csv");
-        written = !mergedFile.empty();
-    }
-    vqPDFDocument1->CloseDocument();
-    run_.Sources.clear();
-    if (!written) return RunEnd::reWriteFailed;
 
-    if (!options_.MIDistrByFormat)
-        for (size_t i = 0; i < run_.Sheets.size(); ++i) {
-            run_.Sheets[i].output = mergedFile;
-            run_.Sheets[i].outputPage = int(i + 1);
-        }
     lastRun_.formats = FormatTotals(run_.Sheets);
-    if (!mergedFile.empty()) {
-        const std::string report = ReplaceExtension(mergedFile, ".csv");
+    if (!run_.MergedFile.empty()) {
+        const std::string report = ReplaceExtension(run_.MergedFile, ".csv");
         try {
             OutputFile file(report);
             file.Write(SheetReportText(run_.Sheets));
@@ -470,62 +450,289 @@ RunEnd BatchCore::MergePdfFiles() {
             return RunEnd::reWriteFailed;
         }
     }
-    window_.SetStatusText("Объединено файлов: " + std::to_string(joined) +
+    window_.SetStatusText("Объединено файлов: " + std::to_string(*joined) +
                           "; Листов: " + std::to_string(run_.Sheets.size()));
     return RunEnd::reSummary;
 }
 
-int BatchCore::JoinSources() {
-    int joined = 0;
-    for (size_t i = 0; i < run_.Sources.size(); ++i) {
-        TvqPDFDocument& source = *run_.Sources[i];
-        const int before = vqPDFDocument1->PageCount();
-        try {
-            vqPDFDocument1->AppendPagesOf(source, "");
-        } catch (const EFailure& error) {
-            // The pages copied before the failure go again.
-            const int after = vqPDFDocument1->PageCount();
-            if (after > before) vqPDFDocument1->RemovePages(PageRun(before + 1, after));
-            const std::string& pdf = run_.PdfFiles[i];
-            SkipEntry(run_.SourceEntries[i], pdf, Why(error));
-            // A conversion output whose pages reached no output is the only
-            // copy of that drawing's PDF: the clean-up keeps it.
-            if (run_.Produced.erase(PathKey(pdf)) > 0)
-                window_.SetStatusText("Файл " + pdf + " сохранён: его листы не объединены");
-            continue;
-        }
-        ++joined;
-        for (int page = 1; page <= source.PageCount(); ++page) {
-            SheetRow row;
-            row.source = run_.PdfFiles[i];
-            row.sourcePage = page;
-            row.joined = i;
-            run_.Sheets.push_back(row);
-        }
+void BatchCore::AddJoined(TvqPDFDocument& document, const std::string& pdf, size_t k) {
+    JoinedPdf joined;
+    joined.pdf = pdf;
+    joined.entry = k;
+    joined.password = document.Password();
+    joined.pages = document.PageCount();
+    std::error_code error;
+    joined.size = fs::file_size(PathOfText(pdf), error);
+    joined.modified = fs::last_write_time(PathOfText(pdf), error);
+    for (int page = 1; page <= joined.pages; ++page) {
+        SheetRow row;
+        row.source = pdf;
+        row.sourcePage = page;
+        row.joined = run_.Joined.size();
+        std::tie(row.widthMm, row.heightMm) = document.PageSizeIn(page, muMM);
+        run_.Sheets.push_back(row);
     }
-    return joined;
+    run_.Joined.push_back(std::move(joined));
 }
 
+TvqPDFDocument& BatchCore::JoinedDocument(size_t source) {
+    std::unique_ptr<TvqPDFDocument>& open = run_.Sources[source];
+    if (open) return *open;
+    const JoinedPdf& joined = run_.Joined[source];
+    const EPlatformStream changed("Cannot read " + joined.pdf +
+                                  ": the file changed while it was open");
+    std::error_code error;
+    if (fs::file_size(PathOfText(joined.pdf), error) != joined.size ||
+        fs::last_write_time(PathOfText(joined.pdf), error) != joined.modified || error)
+        throw changed;
+    auto document = std::make_unique<TvqPDFDocument>();
+    if (!LoadPdf(*document, joined.pdf, joined.password)) throw ExPasswordRequired();
+    if (document->PageCount() != joined.pages) throw changed;
+    // What was found when it was first read was told then; what its pages
+    // show when they are written is told now.
+    document->OnWarning = [this, pdf = joined.pdf](TvqCustomPDFDocument&,
+                                                   const std::string& warning) {
+        Warn(pdf, warning);
+    };
+    open = std::move(document);
+    return *open;
+}
+
+std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
+    std::vector<SheetRow>& sheets = run_.Sheets;
+    const bool distribute = options_.MIDistrByFormat;
+    // The order sheets are written in, by their index in sheets: the list's,
+    // or sorted by format; and the format group of each.
+    std::vector<size_t> order;
+    std::vector<size_t> groupOf(sheets.size(), 0);
+    std::vector<FormatGroup> groups;
+    {
+        std::vector<PageSize> sizes;
+        for (const SheetRow& row : sheets)
+            sizes.push_back({row.widthMm, row.heightMm});
+        const std::vector<PageSortKey> sorted = SortByFormat(sizes);
+        for (const PageSortKey& key : sorted)
+            sheets[size_t(key.page - 1)].format = FormatName(key.SizeKey());
+        if (distribute) {
+            for (const PageSortKey& key : sorted)
+                order.push_back(size_t(key.page - 1));
+            groups = GroupByFormat(sorted);
+            for (size_t g = 0; g < groups.size(); ++g)
+                for (const int position : groups[g].pages)
+                    groupOf[order[size_t(position - 1)]] = g;
+        } else {
+            for (size_t i = 0; i < sheets.size(); ++i)
+                order.push_back(i);
+        }
+    }
+    // Where each source and each group has its last sheet in that order.
+    std::vector<size_t> lastOfSource(run_.Joined.size(), 0);
+    std::vector<size_t> lastOfGroup(groups.size(), 0);
+    for (size_t at = 0; at < order.size(); ++at) {
+        lastOfSource[sheets[order[at]].joined] = at;
+        if (distribute) lastOfGroup[groupOf[order[at]]] = at;
+    }
+
+    JoinedFile merged;
+    merged.document = vqPDFDocument1.get();
+    std::vector<JoinedFile> formats(groups.size());
+    // The merged page of each page of each source, for its bookmark.
+    std::vector<std::vector<int32_t>> pagesOf(run_.Joined.size());
+    std::vector<bool> failed(run_.Joined.size(), false);
+    std::vector<bool> written(sheets.size(), false);
+    std::vector<int> mergedPageOf(sheets.size(), 0);
+    JoinedFile* writing = &merged;
+    try {
+        if (options_.MIMergePDF) StartJoined(merged, mergedName, writing);
+        for (size_t at = 0; at < order.size();) {
+            // A run of sheets of one source and one format, copied and
+            // written together.
+            const size_t source = sheets[order[at]].joined;
+            const size_t group = groupOf[order[at]];
+            size_t end = at + 1;
+            while (end < order.size() && end - at < kSheetsPerWrite &&
+                   sheets[order[end]].joined == source && groupOf[order[end]] == group)
+                ++end;
+            JoinedFile* format = distribute ? &formats[group] : nullptr;
+            if (format && !format->document) {
+                format->owned = std::make_unique<TvqPDFDocument>();
+                format->document = format->owned.get();
+                StartJoined(*format, FormatFileName(mergedName, groups[group].name), writing);
+            }
+            if (!failed[source] && !CopySheets(at, end, order, {&merged, format}))
+                failed[source] = true;
+            else if (!failed[source]) {
+                for (size_t i = at; i < end; ++i) {
+                    SheetRow& row = sheets[order[i]];
+                    written[order[i]] = true;
+                    if (merged.file) {
+                        const int page = merged.pages - int(end - i) + 1;
+                        mergedPageOf[order[i]] = page;
+                        std::vector<int32_t>& pages = pagesOf[source];
+                        if (pages.size() < size_t(row.sourcePage))
+                            pages.resize(size_t(row.sourcePage), 0);
+                        pages[size_t(row.sourcePage - 1)] = page;
+                    }
+                    if (format) row.outputPage = format->pages - int(end - i) + 1;
+                }
+                for (JoinedFile* file : {&merged, format})
+                    if (file && file->file) {
+                        writing = file;
+                        file->file->WriteWith(
+                            [&](const std::string&) { file->document->WritePages(); });
+                    }
+            }
+            at = end;
+            if (format && lastOfGroup[group] == at - 1) {
+                std::vector<size_t> rows;
+                for (const size_t i : order)
+                    if (groupOf[i] == group && written[i]) rows.push_back(i);
+                FinishFormat(*format, rows, writing);
+            }
+            if (lastOfSource[source] == at - 1) {
+                // Sorted, the bookmarks follow the order of the list, after
+                // the last page.
+                if (!distribute) BookmarkSource(source, merged, pagesOf[source]);
+                // What its pages needed is written: the source goes.
+                for (JoinedFile* file : {&merged, format})
+                    if (file && file->document && run_.Sources[source])
+                        file->document->ForgetCopiesOf(*run_.Sources[source]);
+                run_.Sources[source].reset();
+            }
+        }
+        if (distribute)
+            for (size_t source = 0; source < run_.Joined.size(); ++source) {
+                BookmarkSource(source, merged, pagesOf[source]);
+                run_.Sources[source].reset();
+            }
+        if (merged.file && merged.pages > 0) {
+            writing = &merged;
+            merged.file->WriteWith([&](const std::string&) { merged.document->FinishWriting(); });
+            // The report takes the merged file's name: a name is free only
+            // when both are.
+            run_.MergedFile = PlaceOutput(*merged.file, merged.requested, ".csv");
+        }
+    } catch (const EFailure& error) {
+        const std::string result = InSaveFolder(writing->requested);
+        lastRun_.problems.push_back(result + ": " + Why(error));
+        window_.SetStatusText("Не удалось записать " + result + ": " + Why(error));
+        return std::nullopt;
+    }
+
+    // The sheets as written, in the merged file's order.
+    std::vector<SheetRow> rows;
+    for (const size_t i : order)
+        if (written[i]) {
+            SheetRow& row = sheets[i];
+            if (!distribute) {
+                row.output = run_.MergedFile;
+                row.outputPage = mergedPageOf[i];
+            }
+            rows.push_back(std::move(row));
+        }
+    sheets = std::move(rows);
+    return int(std::count(failed.begin(), failed.end(), false));
+}
+
+void BatchCore::StartJoined(JoinedFile& joined, const std::string& requested,
+                            JoinedFile*& writing) {
+    writing = &joined;
+    joined.requested = requested;
+    joined.file = std::make_unique<OutputFile>(InSaveFolder(requested));
+    joined.file->WriteWith([&](const std::string& path) { joined.document->StartWriting(path); });
+}
+
+bool BatchCore::CopySheets(size_t at, size_t end, const std::vector<size_t>& order,
+                           std::initializer_list<JoinedFile*> files) {
+    const size_t source = run_.Sheets[order[at]].joined;
+    TvqPageNumbers pages;
+    for (size_t i = at; i < end; ++i)
+        pages.push_back(run_.Sheets[order[i]].sourcePage);
+    std::vector<JoinedFile*> touched;
+    try {
+        for (JoinedFile* file : files)
+            if (file && file->file) {
+                touched.push_back(file);
+                file->document->AppendPagesOf(JoinedDocument(source), pages);
+            }
+    } catch (const EFailure& error) {
+        // The pages this run copied go again; those written before stay.
+        for (JoinedFile* file : touched) {
+            const int copied = file->document->PageCount();
+            if (copied > file->pages) file->document->RemovePages(PageRun(file->pages + 1, copied));
+        }
+        const std::string& pdf = run_.Joined[source].pdf;
+        SkipEntry(run_.Joined[source].entry, pdf, Why(error));
+        // A conversion output whose pages did not all reach the outputs is
+        // the only whole copy of that drawing's PDF: the clean-up keeps it.
+        if (run_.Produced.erase(PathKey(pdf)) > 0)
+            window_.SetStatusText("Файл " + pdf + " сохранён: его листы не объединены");
+        return false;
+    }
+    for (JoinedFile* file : touched)
+        file->pages += int(pages.size());
+    return true;
+}
+
+void BatchCore::FinishFormat(JoinedFile& format, const std::vector<size_t>& rows,
+                             JoinedFile*& writing) {
+    // A format none of whose sheets could be copied gets no file.
+    if (format.pages > 0) {
+        if (options_.MIBookmarks) {
+            // One bookmark per sheet.
+            std::vector<std::pair<std::string, int32_t>> bookmarks;
+            for (const size_t i : rows) {
+                const SheetRow& row = run_.Sheets[i];
+                bookmarks.emplace_back(SourceTitle(row.joined) + ", лист " +
+                                           std::to_string(row.sourcePage),
+                                       int32_t(row.outputPage));
+            }
+            format.document->InsertBookmarks(bookmarks);
+        }
+        writing = &format;
+        format.file->WriteWith([&](const std::string&) { format.document->FinishWriting(); });
+        const std::string name = PlaceOutput(*format.file, format.requested);
+        for (const size_t i : rows)
+            run_.Sheets[i].output = name;
+    }
+    format.file.reset();
+    format.owned.reset();
+}
+
+void BatchCore::BookmarkSource(size_t source, JoinedFile& merged,
+                               const std::vector<int32_t>& pages) {
+    const auto shown =
+        std::find_if(pages.begin(), pages.end(), [](int32_t page) { return page > 0; });
+    if (!merged.file || !options_.MIBookmarks || shown == pages.end()) return;
+    const std::string& pdf = run_.Joined[source].pdf;
+    TvqPDFDocument* document = nullptr;
+    try {
+        document = &JoinedDocument(source);
+    } catch (const EFailure& error) {
+        Warn(pdf, "outline left out: " + Why(error));
+    }
+    const std::string defect =
+        merged.document->AddBookmark(SourceTitle(source), *shown, document, pages);
+    if (!defect.empty()) Warn(pdf, "outline left out: " + defect);
+}
+
+std::string BatchCore::PlaceOutput(OutputFile& file, const std::string& requested,
+                                   const std::string& companion) {
+    const std::string result = InSaveFolder(requested);
+    if (options_.MIOverwrite) {
+        file.Replace(result);
+        return result;
+    }
+    // Candidates are numbered from result, never from the previous
+    // candidate; each is claimed only if nothing has it.
+    for (int n = 0;; ++n) {
+        const std::string name = NumberedFileName(result, n);
+        if (!companion.empty() && NameTaken(ReplaceExtension(name, companion))) continue;
+        if (file.PlaceNew(name)) return name;
+    }
+}
 std::string BatchCore::SourceTitle(size_t joined) const {
-    return FileNamePart(ReplaceExtension(run_.AcceptedFiles[run_.SourceEntries[joined]], ""));
-}
-
-void BatchCore::BookmarkSources() {
-    // Where each sheet of each joined file went in the merged document.
-    std::vector<std::vector<int32_t>> pagesOf(run_.Sources.size());
-    for (size_t i = 0; i < run_.Sheets.size(); ++i) {
-        const SheetRow& row = run_.Sheets[i];
-        std::vector<int32_t>& pages = pagesOf[row.joined];
-        if (pages.size() < size_t(row.sourcePage)) pages.resize(size_t(row.sourcePage), 0);
-        pages[size_t(row.sourcePage - 1)] = int32_t(i + 1);
-    }
-    // Each bookmark goes in front of the others: the last file first.
-    for (size_t i = run_.Sources.size(); i-- > 0;) {
-        if (pagesOf[i].empty()) continue; // its pages were not joined
-        const std::string defect = vqPDFDocument1->InsertBookmark(
-            SourceTitle(i), pagesOf[i].front(), run_.Sources[i].get(), pagesOf[i]);
-        if (!defect.empty()) Warn(run_.PdfFiles[i], "outline left out: " + defect);
-    }
+    return FileNamePart(ReplaceExtension(run_.AcceptedFiles[run_.Joined[joined].entry], ""));
 }
 
 void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
@@ -550,83 +757,6 @@ void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
     }
     run_.SheetCount += int(sheets.size());
     if (!sheets.empty()) run_.SplitSources.push_back(pdf);
-}
-
-bool BatchCore::SortPDFbyFormat(const std::string& mergedName) {
-    const int count = vqPDFDocument1->PageCount();
-    if (count == 0) return true;
-    std::vector<PageSize> sizes;
-    for (int p = 1; p <= count; ++p) {
-        const auto [width, height] = vqPDFDocument1->PageSizeIn(p, muMM);
-        sizes.push_back({width, height});
-        SheetRow& row = run_.Sheets[size_t(p - 1)];
-        row.widthMm = width;
-        row.heightMm = height;
-    }
-    const std::vector<PageSortKey> sorted = SortByFormat(sizes);
-    for (const PageSortKey& key : sorted)
-        run_.Sheets[size_t(key.page - 1)].format = FormatName(key.SizeKey());
-    if (!options_.MIDistrByFormat) return true;
-
-    // Copies go to the end in sorted order; the former pages then go.
-    std::vector<SheetRow> rows;
-    for (const PageSortKey& key : sorted) {
-        vqPDFDocument1->AppendPagesOf(*vqPDFDocument1, TvqPageNumbers{key.page});
-        rows.push_back(run_.Sheets[size_t(key.page - 1)]);
-    }
-    run_.Sheets = std::move(rows);
-    vqPDFDocument1->RemovePages(PageRun(1, count));
-    vqPDFDocument1->Reserialize();
-
-    for (const FormatGroup& group : GroupByFormat(sorted)) {
-        vqPDFDocument2->CloseDocument();
-        vqPDFDocument2->AppendPagesOf(*vqPDFDocument1, group.pages);
-        if (options_.MIBookmarks) {
-            // One bookmark per sheet.
-            std::vector<std::pair<std::string, int32_t>> bookmarks;
-            for (size_t i = 0; i < group.pages.size(); ++i) {
-                const SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
-                bookmarks.emplace_back(SourceTitle(row.joined) + ", лист " +
-                                           std::to_string(row.sourcePage),
-                                       int32_t(i + 1));
-            }
-            vqPDFDocument2->InsertBookmarks(bookmarks);
-        }
-        const std::string file =
-            WriteOutput(*vqPDFDocument2, FormatFileName(mergedName, group.name));
-        vqPDFDocument2->CloseDocument();
-        if (file.empty()) return false;
-        for (size_t i = 0; i < group.pages.size(); ++i) {
-            SheetRow& row = run_.Sheets[size_t(group.pages[i] - 1)];
-            row.output = file;
-            row.outputPage = int(i + 1);
-        }
-    }
-    return true;
-}
-
-std::string BatchCore::WriteOutput(TvqPDFDocument& document, const std::string& requested,
-                                   const std::string& companion) {
-    const std::string result = InSaveFolder(requested);
-    try {
-        OutputFile file(result);
-        file.WriteWith([&](const std::string& path) { document.WriteToFile(path, false, false); });
-        if (options_.MIOverwrite) {
-            file.Replace(result);
-            return result;
-        }
-        // Candidates are numbered from result, never from the previous
-        // candidate; each is claimed only if nothing has it.
-        for (int n = 0;; ++n) {
-            const std::string name = NumberedFileName(result, n);
-            if (!companion.empty() && NameTaken(ReplaceExtension(name, companion))) continue;
-            if (file.PlaceNew(name)) return name;
-        }
-    } catch (const EFailure& error) {
-        lastRun_.problems.push_back(result + ": " + Why(error));
-        window_.SetStatusText("Не удалось записать " + result + ": " + Why(error));
-        return {};
-    }
 }
 
 void BatchCore::CleanUp(const std::vector<std::string>& files) const {

@@ -5,7 +5,9 @@
 // handlers below when the user acts.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,6 +22,7 @@
 
 class Automation;
 class KompasLink;
+class OutputFile;
 class TvqPDFDocument;
 
 class BatchCore {
@@ -95,13 +98,26 @@ public:
 
 private:
     // Working data of one batch run.
+    // A PDF whose pages the join takes: read when its entry is processed,
+    // and read again when its pages are copied, with the password it opened
+    // with, provided the file is still the one read first.
+    struct JoinedPdf {
+        std::string pdf;
+        size_t entry = 0; // the accepted entry it came from
+        std::string password;
+        int pages = 0;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+    };
+
     struct RunData {
         std::vector<std::string> AcceptedFiles; // lines that passed validation
         std::vector<size_t> AcceptedLines;      // where each of them stands in the list
         std::vector<std::string> PdfFiles;      // the PDF of every processed entry
-        // The loaded document of each of PdfFiles, held for the join.
-        std::vector<std::shared_ptr<TvqPDFDocument>> Sources;
-        std::vector<size_t> SourceEntries;     // the accepted entry of each of Sources
+        // The PDFs whose pages go to the joined outputs, and the document of
+        // each while it is open for that (nullptr else).
+        std::vector<JoinedPdf> Joined;
+        std::vector<std::unique_ptr<TvqPDFDocument>> Sources;
         std::vector<std::string> SplitSources; // PDFs split into sheet files
         std::string CurrentPdf;                // the PDF of the entry under way
         int ConvertedCount = 0;
@@ -119,6 +135,8 @@ private:
         bool SkipAllPasswords = false;
         // The sheets of the joined document, in its order.
         std::vector<SheetRow> Sheets;
+        // The merged file written.
+        std::string MergedFile;
     };
 
     std::vector<std::string> ListLines() const;
@@ -145,20 +163,53 @@ private:
     void MarkEntry(size_t k);
     // Marks the line of accepted entry k and reports that file was left out, and why.
     void SkipEntry(size_t k, const std::string& file, const std::string& why);
+    // One file the join writes page by page: the merged file or the file of
+    // one format, its document, the name asked for, the hidden file it is
+    // written to until complete, and the pages copied to it.
+    struct JoinedFile {
+        TvqPDFDocument* document = nullptr;
+        std::unique_ptr<TvqPDFDocument> owned; // a format's document
+        std::string requested;
+        std::unique_ptr<OutputFile> file;
+        int pages = 0;
+    };
+    // At most this many sheets are copied before they are written, so that
+    // memory stays flat however many pages one file has.
+    static constexpr size_t kSheetsPerWrite = 64;
+
     // The output stage with joining or distribution on: joins the PDFs,
     // sorts and distributes them, writes the merged document and the sheet
     // report; how the run ends (nothing to join, a file not written, or the
     // summary shown).
     RunEnd MergePdfFiles();
-    // Appends the pages of every held source to vqPDFDocument1 and notes them
-    // in the sheet rows; a file whose pages cannot be copied is left out,
-    // marked, and kept on disk when the run converted it. The number of files
-    // joined.
-    int JoinSources();
-    // Gives the merged document in vqPDFDocument1 one bookmark per joined
-    // file, on its first sheet, with the file's own outline beneath it; a
-    // file whose outline is broken gets the bookmark alone and a warning.
-    void BookmarkSources();
+    // Notes document, the loaded pdf of accepted entry k, for the join: a
+    // sheet row for each of its pages, with its size.
+    void AddJoined(TvqPDFDocument& document, const std::string& pdf, size_t k);
+    // The document of joined PDF source, opened again when it is not open.
+    TvqPDFDocument& JoinedDocument(size_t source);
+    // Writes the merged file and, with distribution on, one file per format,
+    // all in one pass over the sheets in their written order (sorted by
+    // format with distribution on): each run of sheets of one source is
+    // copied to every file that takes it and written at once, and a source
+    // is let go once its pages are written. A file whose pages cannot be
+    // copied is left out from there on, marked, and kept on disk when the
+    // run converted it. Leaves the rows of the sheets written, in the merged
+    // file's order; returns the number of files joined, or nothing, with the
+    // file and the cause shown, when an output could not be written.
+    std::optional<int> WriteJoined(const std::string& mergedName);
+    void StartJoined(JoinedFile& joined, const std::string& requested, JoinedFile*& writing);
+    // Copies the sheets order[at] to order[end - 1], all of one source, to
+    // the files; false, with the file reported and those copies gone again,
+    // when they cannot be copied.
+    bool CopySheets(size_t at, size_t end, const std::vector<size_t>& order,
+                    std::initializer_list<JoinedFile*> files);
+    // Gives a format's file its bookmarks (one per sheet: rows) and its name.
+    void FinishFormat(JoinedFile& format, const std::vector<size_t>& rows, JoinedFile*& writing);
+    // Gives the merged file the bookmark of a joined file: on its first sheet
+    // there (pages: the merged page of each of its pages), with the file's
+    // own outline beneath it; a file whose outline is broken, or that cannot
+    // be read again, gets the bookmark alone and a warning.
+    void BookmarkSource(size_t source, JoinedFile& merged, const std::vector<int32_t>& pages);
     // The bookmark title of a joined file: its listed name without folder
     // and extension.
     std::string SourceTitle(size_t joined) const;
@@ -167,20 +218,14 @@ private:
     // Splits the loaded pdf into one file per sheet. When one cannot be
     // written, the sheets written before are removed and the error raised.
     void SplitSheets(TvqPDFDocument& document, const std::string& pdf);
-    // Reorders the pages of the merged document in vqPDFDocument1 by paper
-    // format and, with distribution on, writes the pages of each format to
-    // one file named after mergedName; false when one could not be written.
-    bool SortPDFbyFormat(const std::string& mergedName);
     // The output requested as requested, moved into the program's folder
     // with "Сохранять в папку программы" on.
     std::string InSaveFolder(const std::string& requested) const;
-    // Writes document as the output requested: complete before it takes its
-    // name, which is GetSaveFileName's, claimed only where nothing has it
-    // (nor the name with its extension replaced by companion, when given), so
-    // that a run writing beside this one never takes the same name. Returns
-    // the name written; empty, with the file and the cause shown, when the
-    // write fails.
-    std::string WriteOutput(TvqPDFDocument& document, const std::string& requested,
+    // Gives a written output its name, GetSaveFileName's for requested,
+    // claimed only where nothing has it (nor the name with its extension
+    // replaced by companion, when given), so that a run writing beside this
+    // one never takes the same name; returns the name.
+    std::string PlaceOutput(OutputFile& file, const std::string& requested,
                             const std::string& companion = {});
     // Deletes the files of the run that it produced itself and whose path
     // occurs nowhere in the list text.
@@ -190,12 +235,9 @@ private:
     std::unique_ptr<KompasLink> kompas_;
     std::filesystem::path programFolder_;
     BatchOptions options_;
-    // The window's PDF documents: the first joins, sorts and writes the
-    // merged document, the second splits one PDF at a time and collects the
-    // pages of one paper format. The second takes pages of the first, so it
-    // is declared after it and is destroyed before it.
+    // The window's PDF document that writes the merged document; the files
+    // of the formats each have one of their own while they are written.
     std::unique_ptr<TvqPDFDocument> vqPDFDocument1;
-    std::unique_ptr<TvqPDFDocument> vqPDFDocument2;
     RunData run_;
     RunReport lastRun_;
     bool running_ = false;

@@ -342,3 +342,79 @@ TEST(PageOperations, JoiningDrawingsWritesEachSharedFontOnce) {
     }
     EXPECT_EQ(QpdfPageCount(out), page);
 }
+
+TEST(PageOperations, WritingPageByPageGivesTheJoinWhateverTheOrderAndTheClosing) {
+    // Sheets of several drawings written one by one, the drawings taken in
+    // turns and each closed after its last sheet: the file holds every sheet,
+    // each looking like its source, and each drawing's shared fonts once,
+    // although what a sheet reached was let go as soon as it was written.
+    // The output is protected as asked.
+    const std::optional<CorpusFile> mixed = FirstCorpusFileWhere(
+        [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); });
+    ASSERT_TRUE(mixed);
+    const std::vector<CorpusFile> drawings = CorpusFilesWhere([&](const CorpusFile& file) {
+        if (Drawing(file)) return ListedPages(file) > 1;
+        return DerivedFrom(file, *mixed) &&
+               (file.Has("object-streams") ||
+                (file.Has("enc-rc4-128") && file.userPassword.empty()));
+    });
+    ASSERT_EQ(drawings.size(), 4u);
+    std::vector<std::unique_ptr<TvqCustomPDFDocument>> sources;
+    int fonts = 0;
+    int most = 0;
+    for (const CorpusFile& drawing : drawings) {
+        sources.push_back(std::make_unique<TvqCustomPDFDocument>());
+        ASSERT_TRUE(sources.back()->OpenFile(drawing.path.string(), ""));
+        fonts += QpdfFontFileCount(drawing.path);
+        most = std::max(most, sources.back()->PageCount());
+    }
+    TempDir dir;
+    const std::string out = (dir / "joined.pdf").string();
+    // Which sheet of which drawing each page of the output is.
+    std::vector<std::pair<size_t, int>> written;
+    {
+        TvqCustomPDFDocument document;
+        document.Encryption.Enabled = true;
+        document.Encryption.Level = vqCrypt::elAES128bit;
+        document.Encryption.UserPassword = "user";
+        document.Encryption.OwnerPassword = "owner";
+        document.StartWriting(out);
+        std::vector<std::pair<std::string, int32_t>> bookmarks;
+        for (int n = 1; n <= most; ++n)
+            for (size_t i = 0; i < sources.size(); ++i) {
+                if (!sources[i] || n > sources[i]->PageCount()) continue;
+                document.AppendPagesOf(*sources[i], TvqPageNumbers{n});
+                document.WritePages();
+                written.emplace_back(i, n);
+                bookmarks.emplace_back(drawings[i].file + ", " + std::to_string(n),
+                                       int32_t(written.size()));
+                if (n == sources[i]->PageCount()) {
+                    document.ForgetCopiesOf(*sources[i]);
+                    sources[i].reset();
+                }
+            }
+        document.InsertBookmarks(bookmarks);
+        document.FinishWriting();
+        EXPECT_FALSE(document.IsLoaded());
+    }
+    ExpectClean(out, "user");
+    EXPECT_EQ(QpdfPageCount(out, "user"), int(written.size()));
+    EXPECT_EQ(QpdfFontFileCount(out, "user"), fonts);
+    const std::string shown = QpdfEncryptionText(out, "user");
+    EXPECT_NE(shown.find("Supplied password is user password"), std::string::npos) << shown;
+    const std::filesystem::path plain = dir / "plain.pdf";
+    ASSERT_EQ(QpdfDecrypt(out, "user", plain), 0);
+    const std::string outline = QpdfOutlineJson(plain);
+    size_t titles = 0;
+    for (size_t at = outline.find("\"title\""); at != std::string::npos;
+         at = outline.find("\"title\"", at + 1))
+        ++titles;
+    EXPECT_EQ(titles, written.size()) << outline;
+    for (size_t page = 0; page < written.size(); ++page) {
+        const auto [source, n] = written[page];
+        SCOPED_TRACE(drawings[source].file + " page " + std::to_string(n));
+        const std::string rendered = RenderPage(out, int(page + 1), "user");
+        ASSERT_FALSE(rendered.empty());
+        EXPECT_LT(PixelDifference(rendered, RenderPage(drawings[source].path, n)), 0.001);
+    }
+}
