@@ -83,8 +83,9 @@ void TvqPDDocument::WritePagesThrough() {
         page->Flush();
         baseDoc_->WriteThrough(*page->Dict());
         writtenPages_.insert(page->Dict()->ObjectNumber());
+        PageTree()->SettlePage(pagesWritten_ + 1);
     }
-    // The page dictionaries stay, small, as the pages' handles (outline
+    // The page dictionaries stay, empty, as the pages' handles (outline
     // destinations name them); everything else written goes.
     baseDoc_->ReleaseWritten(releaseFrom_, writtenPages_);
     releaseFrom_ = baseDoc_->LastObjectNumber() + 1;

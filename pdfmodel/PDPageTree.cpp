@@ -209,6 +209,15 @@ void TvqPDPageTree::Flush() {
     FlushRoot();
 }
 
+void TvqPDPageTree::SettlePage(int32_t n) {
+    if (n < 1 || n > ListedPageCount()) return;
+    std::unique_ptr<TvqPDPage>& page = pages_[size_t(n - 1)];
+    TvqPDDictionary* dict = page->Dict();
+    if (!dict) return;
+    page = std::make_unique<TvqPDPage>(dict, Document(), this, nullptr);
+    dict->RemoveAll();
+}
+
 void TvqPDPageTree::FlushRoot() {
     if (!collected_) return;
     if (!Dict() || !Dict()->IsIndirect()) MakeRoot();

@@ -45,6 +45,11 @@ public:
     // Removes page n (1 <= n <= PageCount and found) and lowers /Count; other
     // numbers are ignored. The page dictionary stays in the object table.
     void DeletePage(int32_t n);
+    // Page n (1 <= n <= ListedPageCount) was written away: its dictionary
+    // lets go of its entries, keeping its number for the tree and for
+    // destinations, and its handle starts afresh. Nothing may read the page
+    // after.
+    void SettlePage(int32_t n);
     // Inserts a copy of a page of any document at the 0-based index.
     void InsertPageCopy(int32_t index, TvqPDPage& sourcePage);
     // Inserts copies of count pages of source, from its page first, at the

@@ -95,6 +95,9 @@ public:
     // Removes and frees the entry a lookup of the key finds; sets Modified
     // when there was one.
     void RemoveEntry(std::string_view key);
+    // Lets go of every entry, for a dictionary written away whose number is
+    // all that is needed of it from then on.
+    void RemoveAll() { storage_ = std::make_shared<TvqDict>(storage_->Document()); }
 
     // Appends every reference among the values, descending into nested arrays
     // and dictionaries, in entry order.
