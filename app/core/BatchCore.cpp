@@ -10,7 +10,6 @@
 #include "Leafwright.h"
 #include "OutputFile.h"
 #include "PDFDocument.h"
-#include "PageFormats.h"
 #include "PdfFailure.h"
 #include "PlatformStream.h"
 #include "TextHelpers.h"
@@ -498,33 +497,34 @@ TvqPDFDocument& BatchCore::JoinedDocument(size_t source) {
     return *open;
 }
 
+BatchCore::SheetOrder BatchCore::OrderSheets() {
+    std::vector<SheetRow>& sheets = run_.Sheets;
+    SheetOrder result;
+    result.groupOf.assign(sheets.size(), 0);
+    std::vector<PageSize> sizes;
+    for (const SheetRow& row : sheets)
+        sizes.push_back({row.widthMm, row.heightMm});
+    const std::vector<PageSortKey> sorted = SortByFormat(sizes);
+    for (const PageSortKey& key : sorted)
+        sheets[size_t(key.page - 1)].format = FormatName(key.SizeKey());
+    if (!options_.MIDistrByFormat) {
+        for (size_t i = 0; i < sheets.size(); ++i)
+            result.order.push_back(i);
+        return result;
+    }
+    for (const PageSortKey& key : sorted)
+        result.order.push_back(size_t(key.page - 1));
+    result.groups = GroupByFormat(sorted);
+    for (size_t g = 0; g < result.groups.size(); ++g)
+        for (const int position : result.groups[g].pages)
+            result.groupOf[result.order[size_t(position - 1)]] = g;
+    return result;
+}
+
 std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
     std::vector<SheetRow>& sheets = run_.Sheets;
     const bool distribute = options_.MIDistrByFormat;
-    // The order sheets are written in, by their index in sheets: the list's,
-    // or sorted by format; and the format group of each.
-    std::vector<size_t> order;
-    std::vector<size_t> groupOf(sheets.size(), 0);
-    std::vector<FormatGroup> groups;
-    {
-        std::vector<PageSize> sizes;
-        for (const SheetRow& row : sheets)
-            sizes.push_back({row.widthMm, row.heightMm});
-        const std::vector<PageSortKey> sorted = SortByFormat(sizes);
-        for (const PageSortKey& key : sorted)
-            sheets[size_t(key.page - 1)].format = FormatName(key.SizeKey());
-        if (distribute) {
-            for (const PageSortKey& key : sorted)
-                order.push_back(size_t(key.page - 1));
-            groups = GroupByFormat(sorted);
-            for (size_t g = 0; g < groups.size(); ++g)
-                for (const int position : groups[g].pages)
-                    groupOf[order[size_t(position - 1)]] = g;
-        } else {
-            for (size_t i = 0; i < sheets.size(); ++i)
-                order.push_back(i);
-        }
-    }
+    const auto [order, groupOf, groups] = OrderSheets();
     // Where each source and each group has its last sheet in that order.
     std::vector<size_t> lastOfSource(run_.Joined.size(), 0);
     std::vector<size_t> lastOfGroup(groups.size(), 0);

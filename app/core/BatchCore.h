@@ -16,6 +16,7 @@
 
 #include "BatchOptions.h"
 #include "BatchWindow.h"
+#include "PageFormats.h"
 #include "Preflight.h"
 #include "RunReport.h"
 #include "SheetReport.h"
@@ -187,6 +188,15 @@ private:
     void AddJoined(TvqPDFDocument& document, const std::string& pdf, size_t k);
     // The document of joined PDF source, opened again when it is not open.
     TvqPDFDocument& JoinedDocument(size_t source);
+    // The order sheets are written in, by their index in the sheet rows: the
+    // list's, or sorted by format with distribution on; with distribution,
+    // the format groups and the group of each sheet. Sets each row's format.
+    struct SheetOrder {
+        std::vector<size_t> order;
+        std::vector<size_t> groupOf;
+        std::vector<FormatGroup> groups;
+    };
+    SheetOrder OrderSheets();
     // Writes the merged file and, with distribution on, one file per format,
     // all in one pass over the sheets in their written order (sorted by
     // format with distribution on): each run of sheets of one source is
