@@ -200,6 +200,8 @@ public:
     void CopyPagesInto(TvqCustomPDFDocument& target, const TvqPageNumbers& numbers);
     void WritePagesToFile(const std::string& fileName, const std::string& range);
     void WritePagesToFile(const std::string& fileName, const TvqPageNumbers& numbers);
+    // The same into a stream, at its position; the caller keeps the stream.
+    void WritePagesToStream(PlatformStream& stream, const TvqPageNumbers& numbers);
     // Puts the pages of the files, in list order, in front of the loaded
     // document's pages; an unloaded component first opens the last file.
     void JoinFiles(const std::vector<std::string>& files);

@@ -274,6 +274,14 @@ void TvqCustomPDFDocument::WritePagesToFile(const std::string& fileName,
     pages.WriteToFile(fileName, false, false);
 }
 
+void TvqCustomPDFDocument::WritePagesToStream(PlatformStream& stream,
+                                              const TvqPageNumbers& numbers) {
+    if (!model_) return;
+    TvqCustomPDFDocument pages;
+    CopyPagesInto(pages, numbers);
+    pages.WriteToStream(stream, false);
+}
+
 void TvqCustomPDFDocument::JoinFiles(const std::vector<std::string>& files) {
     // There is no file to name in the status, nor a last one to open.
     if (files.empty()) throw EFileNotFound();

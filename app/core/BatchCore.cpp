@@ -741,8 +741,8 @@ void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
     try {
         for (; written < sheets.size(); ++written) {
             OutputFile file(sheets[written]);
-            file.WriteWith([&](const std::string& path) {
-                document.WritePagesToFile(path, TvqPageNumbers{int(written + 1)});
+            file.WriteTo([&](PlatformStream& stream) {
+                document.WritePagesToStream(stream, TvqPageNumbers{int(written + 1)});
             });
             file.Replace(sheets[written]);
         }

@@ -23,13 +23,12 @@ TemporaryFile MakeHidden(const std::string& name) {
 }
 } // namespace
 
-OutputFile::OutputFile(const std::string& name) : name_(name), file_(MakeHidden(name)) {
-    // Writers that take a file name write a file of their own; this one's
-    // descriptor is not needed meanwhile.
-    file_.Close();
-}
+OutputFile::OutputFile(const std::string& name) : name_(name), file_(MakeHidden(name)) {}
 
 void OutputFile::WriteWith(const std::function<void(const std::string& path)>& write) {
+    // Writers that take a file name write a file of their own, which takes
+    // this one's place: its descriptor is not needed.
+    file_.Close();
     try {
         write(TextOfPath(file_.Path()));
     } catch (const EFileWriteError& failed) {
@@ -40,14 +39,31 @@ void OutputFile::WriteWith(const std::function<void(const std::string& path)>& w
 }
 
 void OutputFile::Write(const std::string& bytes) {
-    const std::shared_ptr<PlatformFileStream> stream = PlatformFileStream::Create(file_.Path());
-    const auto size = static_cast<int64_t>(bytes.size());
-    if (stream->Write(bytes.data(), size) != size)
-        throw EFileWriteError(name_,
-                              std::error_code(stream->WriteError(), std::generic_category()));
+    WriteTo([&](PlatformStream& stream) {
+        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    });
+}
+
+void OutputFile::WriteTo(const std::function<void(PlatformStream& stream)>& write) {
+    const std::shared_ptr<PlatformFileStream> stream =
+        file_.Stream() ? file_.Stream() : PlatformFileStream::Create(file_.Path());
+    file_.Close();
+    auto failed = [&] {
+        return EFileWriteError(name_,
+                               std::error_code(stream->WriteError(), std::generic_category()));
+    };
+    try {
+        write(*stream);
+    } catch (const EFailure&) {
+        // A writer only knows that the stream took less than it gave.
+        if (stream->WriteError() != 0) throw failed();
+        throw;
+    }
+    if (stream->WriteError() != 0) throw failed();
 }
 
 void OutputFile::Replace(const std::string& name) {
+    file_.Close();
     std::error_code error;
     if (!fs::is_symlink(PathOfText(name), error) &&
         PlatformFileStream::IsHeldForReading(PathOfText(name)))
@@ -60,6 +76,7 @@ void OutputFile::Replace(const std::string& name) {
 }
 
 bool OutputFile::PlaceNew(const std::string& name) {
+    file_.Close();
     try {
         return file_.PlaceNew(PathOfText(name));
     } catch (const EPlatformStream& refused) {

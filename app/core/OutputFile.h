@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "PlatformStream.h"
 #include "TemporaryFile.h"
 
 class OutputFile {
@@ -20,6 +21,10 @@ public:
     // name (what they write there replaces the empty file); a file they
     // cannot create or write is reported as this output.
     void WriteWith(const std::function<void(const std::string& path)>& write);
+    // Runs write with the hidden file itself, open for writing, as the whole
+    // file; what does not all go is reported as this output (EFileWriteError
+    // with the cause).
+    void WriteTo(const std::function<void(PlatformStream& stream)>& write);
     // Writes bytes as the whole file (EFileWriteError naming the output, with
     // the cause, when they do not all go).
     void Write(const std::string& bytes);
