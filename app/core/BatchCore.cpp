@@ -696,6 +696,7 @@ void BatchCore::FinishFormat(JoinedFile& format, const std::vector<size_t>& rows
             run_.Sheets[i].output = name;
     }
     format.file.reset();
+    format.document = nullptr;
     format.owned.reset();
 }
 
