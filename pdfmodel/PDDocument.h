@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -103,6 +104,8 @@ private:
     void ReadHeaderVersion(const PlatformStreamPtr& stream);
     // Hands the write settings to the core and sets the header and flags.
     void PrepareSave(const TvqPDSaveFlags& flags);
+    // Runs the core's write; the wrappers go with the objects it releases.
+    void WriteOut(const std::function<void()>& write);
     // Declares in the catalog the extension level that AES-256 belongs to.
     void MarkAes256Extension();
     TvqPDPageTree* PageTree() const { return catalog_ ? catalog_->PageTree() : nullptr; }

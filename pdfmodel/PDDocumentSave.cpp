@@ -6,6 +6,7 @@
 #include "PDPageTree.h"
 
 #include <algorithm>
+#include <functional>
 
 void TvqPDDocument::ApplySecuritySettings(const TvqPDPermissions& request, std::string password) {
     password_ = std::move(password);
@@ -49,6 +50,10 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
             if (TvqPDPageTree* tree = catalog_->PageTree()) tree->ListedPageCount();
         catalog_->Flush();
     }
+    WriteOut([&] { baseDoc_->Write(std::move(stream)); });
+}
+
+void TvqPDDocument::WriteOut(const std::function<void()>& write) {
     imports_.Clear();
     // The wrappers point at objects the write releases.
     struct Release {
@@ -58,7 +63,7 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
             document.catalog_.reset();
         }
     } release{*this};
-    baseDoc_->Write(std::move(stream));
+    write();
 }
 
 void TvqPDDocument::StartWriteThrough(PlatformStreamPtr stream) {
@@ -96,16 +101,8 @@ void TvqPDDocument::FinishWriteThrough() {
     TvqPDPageTree* tree = PageTree();
     tree->Dict()->SetWritten(false);
     tree->FlushRoot();
-    imports_.Clear();
     writtenPages_.clear();
-    struct Release {
-        TvqPDDocument& document;
-        ~Release() {
-            document.docInfo_.reset();
-            document.catalog_.reset();
-        }
-    } release{*this};
-    baseDoc_->FinishWriteThrough();
+    WriteOut([&] { baseDoc_->FinishWriteThrough(); });
 }
 
 void TvqPDDocument::MarkAes256Extension() {

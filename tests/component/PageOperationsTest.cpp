@@ -299,20 +299,27 @@ TEST(PageOperations, JoiningAndSplittingCorpusFilesGivesSoundFiles) {
               0.01);
 }
 
-TEST(PageOperations, JoiningDrawingsWritesEachSharedFontOnce) {
-    // Multi-sheet drawings whose sheets share their embedded fonts: the join
-    // holds each file's fonts once, and every sheet looks like its source.
-    // The drawings of several sheets, and the variants of the first of mixed
-    // formats with object streams and with RC4 under an empty user password.
+namespace {
+// The drawings of several sheets, whose sheets share their embedded fonts,
+// and the variants of the first of mixed formats with object streams and
+// with RC4 under an empty user password.
+std::vector<CorpusFile> SharedFontDrawings() {
     const std::optional<CorpusFile> mixed = FirstCorpusFileWhere(
         [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); });
-    ASSERT_TRUE(mixed);
-    const std::vector<CorpusFile> drawings = CorpusFilesWhere([&](const CorpusFile& file) {
+    if (!mixed) return {};
+    return CorpusFilesWhere([&](const CorpusFile& file) {
         if (Drawing(file)) return ListedPages(file) > 1;
         return DerivedFrom(file, *mixed) &&
                (file.Has("object-streams") ||
                 (file.Has("enc-rc4-128") && file.userPassword.empty()));
     });
+}
+} // namespace
+
+TEST(PageOperations, JoiningDrawingsWritesEachSharedFontOnce) {
+    // Multi-sheet drawings whose sheets share their embedded fonts: the join
+    // holds each file's fonts once, and every sheet looks like its source.
+    const std::vector<CorpusFile> drawings = SharedFontDrawings();
     ASSERT_EQ(drawings.size(), 4u);
     std::vector<std::string> files;
     int fonts = 0;
@@ -349,15 +356,7 @@ TEST(PageOperations, WritingPageByPageGivesTheJoinWhateverTheOrderAndTheClosing)
     // each looking like its source, and each drawing's shared fonts once,
     // although what a sheet reached was let go as soon as it was written.
     // The output is protected as asked.
-    const std::optional<CorpusFile> mixed = FirstCorpusFileWhere(
-        [](const CorpusFile& file) { return Drawing(file) && file.Has("mixed-sizes"); });
-    ASSERT_TRUE(mixed);
-    const std::vector<CorpusFile> drawings = CorpusFilesWhere([&](const CorpusFile& file) {
-        if (Drawing(file)) return ListedPages(file) > 1;
-        return DerivedFrom(file, *mixed) &&
-               (file.Has("object-streams") ||
-                (file.Has("enc-rc4-128") && file.userPassword.empty()));
-    });
+    const std::vector<CorpusFile> drawings = SharedFontDrawings();
     ASSERT_EQ(drawings.size(), 4u);
     std::vector<std::unique_ptr<TvqCustomPDFDocument>> sources;
     int fonts = 0;
