@@ -277,7 +277,7 @@ void TvqCustomPDFDocument::StartWriting(const std::string& name) {
     // What was asked of the output's protection holds: the new document has
     // none of its own.
     const TvqPDFEncryptionSettings requested = Encryption;
-    LoadEmptyDocument(BlankTemplate());
+    LoadEmptyDocument();
     Encryption = requested;
     saveTarget_ = name;
     Status("Saving File " + name);

@@ -202,6 +202,10 @@ public:
     void WritePagesToFile(const std::string& fileName, const TvqPageNumbers& numbers);
     // The same into a stream, at its position; the caller keeps the stream.
     void WritePagesToStream(PlatformStream& stream, const TvqPageNumbers& numbers);
+    // Closes a loaded document and starts a new one without pages, of
+    // version 1.4, that belongs to no file: what an append to an empty
+    // component, an extraction and a write page by page start from.
+    void LoadEmptyDocument();
     // Puts the pages of the files, in list order, in front of the loaded
     // document's pages; an unloaded component first opens the last file.
     void JoinFiles(const std::vector<std::string>& files);
@@ -249,10 +253,6 @@ private:
     // Copies the pages of source to the end; reporter tells the progress as op.
     void AppendNumberedPages(TvqCustomPDFDocument& source, const TvqPageNumbers& numbers,
                              TvqCustomPDFDocument& reporter, TvqOperation op);
-    // Loads the blank template and removes its page: loaded, without pages.
-    void LoadEmptyDocument(PlatformStream& blankTemplate);
-    // The blank template as a stream of this component, made on first use.
-    PlatformStream& BlankTemplate();
     // Adds the outline of a file whose pages were just inserted at the front.
     void MergeBookmarks(const std::string& fileName, TvqCustomPDFDocument& source,
                         int32_t insertedPages);
@@ -277,7 +277,6 @@ private:
     // The components of joined files, held until the next write or close:
     // copied pages read their data from them.
     std::vector<std::unique_ptr<TvqCustomPDFDocument>> heldSources_;
-    PlatformStreamPtr blankTemplate_;
     // The file being written page by page.
     std::unique_ptr<Target> writing_;
 };

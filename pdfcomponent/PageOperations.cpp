@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "BlankTemplate.h"
 #include "CustomPDFDocument.h"
 #include "Limits.h"
 #include "PDCollection.h"
@@ -209,15 +208,11 @@ void TvqCustomPDFDocument::RemovePages(const TvqPageNumbers& numbers) {
     Status(std::to_string(numbers.size()) + " pages deleted");
 }
 
-PlatformStream& TvqCustomPDFDocument::BlankTemplate() {
-    if (!blankTemplate_)
-        blankTemplate_ = std::make_shared<PlatformMemoryStream>(BlankTemplatePdf());
-    return *blankTemplate_;
-}
-
-void TvqCustomPDFDocument::LoadEmptyDocument(PlatformStream& blankTemplate) {
-    OpenStream(blankTemplate, "");
-    RemovePages(TvqPageNumbers{1});
+void TvqCustomPDFDocument::LoadEmptyDocument() {
+    CloseDocument();
+    Model().OpenEmpty();
+    Encryption.Enabled = false;
+    isLoaded_ = true;
 }
 
 void TvqCustomPDFDocument::AppendNumberedPages(TvqCustomPDFDocument& source,
@@ -231,14 +226,14 @@ void TvqCustomPDFDocument::AppendNumberedPages(TvqCustomPDFDocument& source,
 }
 
 void TvqCustomPDFDocument::AppendPagesOf(TvqCustomPDFDocument& source, const std::string& range) {
-    if (!isLoaded_) LoadEmptyDocument(BlankTemplate());
+    if (!isLoaded_) LoadEmptyDocument();
     Status("Appending Pages...");
     AppendNumberedPages(source, ParsePageRange(range, source.PageCount()), *this, opAppend);
 }
 
 void TvqCustomPDFDocument::AppendPagesOf(TvqCustomPDFDocument& source,
                                          const TvqPageNumbers& numbers) {
-    if (!isLoaded_) LoadEmptyDocument(BlankTemplate());
+    if (!isLoaded_) LoadEmptyDocument();
     Status("Appending Pages...");
     CheckPageNumbers(numbers, source.PageCount());
     AppendNumberedPages(source, numbers, *this, opAppend);
@@ -255,7 +250,7 @@ void TvqCustomPDFDocument::CopyPagesInto(TvqCustomPDFDocument& target,
     // The numbers are checked before the target gives up what it holds.
     CheckPageNumbers(numbers, PageCount());
     Status("Extracting Pages...");
-    target.LoadEmptyDocument(BlankTemplate());
+    target.LoadEmptyDocument();
     target.AppendNumberedPages(*this, numbers, *this, opExtract);
 }
 

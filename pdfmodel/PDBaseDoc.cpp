@@ -88,6 +88,21 @@ TvqPDCollection& TvqPDBaseDoc::Table() {
     return *table_;
 }
 
+void TvqPDBaseDoc::OpenEmpty() {
+    auto catalog = std::make_unique<TvqPDDictionary>(this, 1, 0);
+    catalog->AddEntry("Type", std::make_unique<TvqPDName>("Catalog"));
+    catalog->AddEntry("Pages", std::make_unique<TvqPDIndirectRef>(2, 0));
+    auto pages = std::make_unique<TvqPDDictionary>(this, 2, 0);
+    pages->AddEntry("Type", std::make_unique<TvqPDName>("Pages"));
+    pages->AddEntry("Kids", std::make_unique<TvqPDArray>(this));
+    pages->AddEntry("Count", std::make_unique<TvqPDInteger>(0));
+    AddObject(std::move(catalog));
+    AddObject(std::move(pages));
+    lastNumber_ = 2;
+    trailer_->SetEntry("Size", std::make_unique<TvqPDInteger>(3));
+    trailer_->SetEntry("Root", std::make_unique<TvqPDIndirectRef>(1, 0));
+}
+
 void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
     struct Opening {
         bool& flag;
@@ -316,11 +331,14 @@ void TvqPDBaseDoc::AddObject(TvqPDObjectPtr object) {
 }
 
 int32_t TvqPDBaseDoc::LastObjectNumber() const {
-    return reader_ && reader_->XRef() ? reader_->XRef()->HighestNumber() : 0;
+    return reader_ && reader_->XRef() ? reader_->XRef()->HighestNumber() : lastNumber_;
 }
 
 void TvqPDBaseDoc::SetLastObjectNumber(int32_t number) {
-    if (reader_ && reader_->XRef()) reader_->XRef()->SetHighestNumber(number);
+    if (reader_ && reader_->XRef())
+        reader_->XRef()->SetHighestNumber(number);
+    else
+        lastNumber_ = number;
 }
 
 int32_t TvqPDBaseDoc::NewObjectNumber() {

@@ -39,6 +39,10 @@ public:
     // when refused). Encryption this handler does not know raises
     // ExUnsupportedEncryption.
     void Open(PlatformStreamPtr stream, std::string_view password);
+    // Makes a document of its own, read from no file: a catalog (object 1)
+    // naming a page tree without pages (object 2); new objects are numbered
+    // on from 3.
+    void OpenEmpty();
 
     TvqPDDictionary* Trailer() const { return trailer_.get(); }
     // The catalog; ExBadRootObj when the trailer's /Root is no dictionary,
@@ -158,6 +162,8 @@ private:
     std::unique_ptr<TvqPDDictionary> linearization_;
     bool linearizationRead_ = false;
     bool writtenOut_ = false;
+    // The highest object number in use, for a document read from no file.
+    int32_t lastNumber_ = 0;
     // The writer of a write in steps, between its start and its finish.
     std::unique_ptr<TvqPDWriter> writer_;
     uint64_t serial_;

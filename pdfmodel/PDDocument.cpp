@@ -28,6 +28,18 @@ void TvqPDDocument::OpenFrom(PlatformStreamPtr stream, const std::string& passwo
     ReadHeaderVersion(stream);
 }
 
+void TvqPDDocument::OpenEmpty() {
+    docInfo_.reset();
+    catalog_.reset();
+    baseDoc_ = std::make_unique<TvqPDBaseDoc>();
+    baseDoc_->OpenEmpty();
+    isEncrypted_ = false;
+    catalog_ = std::make_unique<TvqPDCatalog>(baseDoc_->RootDictionary(), this);
+    DocInfo();
+    headerMajorVersion_ = 1;
+    headerVersion_ = 4;
+}
+
 TvqPDDocInfo* TvqPDDocument::DocInfo() {
     if (!docInfo_ && baseDoc_) docInfo_ = std::make_unique<TvqPDDocInfo>(*this);
     return docInfo_.get();

@@ -30,6 +30,9 @@ public:
     // open the partly opened core stays installed and OpenFrom may be called
     // again (with another password).
     void OpenFrom(PlatformStreamPtr stream, const std::string& password = {});
+    // Makes the document a new one without pages, of version 1.4, read from
+    // no file.
+    void OpenEmpty();
 
     TvqPDBaseDoc* BaseDoc() const { return baseDoc_.get(); }
     TvqPDCatalog* Catalog() const { return catalog_.get(); }

@@ -97,7 +97,7 @@ TEST(PageOperations, AppendPagesOfIntoANewComponentHoldsOnlyTheAppendedPages) {
     EXPECT_TRUE(target.IsLoaded());
     EXPECT_EQ(target.FileName(), "");
     EXPECT_EQ(PageWidths(target), std::vector<int>({103, 101}));
-    EXPECT_EQ(log.status, std::vector<std::string>({"1 pages deleted", "Appending Pages..."}));
+    EXPECT_EQ(log.status, std::vector<std::string>({"Appending Pages..."}));
     EXPECT_EQ(log.progress, std::vector<std::string>({"append 1/2", "append 2/2"}));
 
     // Appending to a loaded component adds at its end.

@@ -6,7 +6,6 @@
 #include <map>
 #include <set>
 
-#include "BlankTemplate.h"
 #include "Leafwright.h"
 #include "PDFDocument.h"
 #include "VellumoVersion.h"
@@ -164,9 +163,7 @@ std::string Join(const Arguments& arguments, VqpdfReport& report) {
         // Each input's outline goes under one entry named after the file. A
         // join gives entries to the files it inserts, so it starts from an
         // empty document instead of opening the last file as its base.
-        PlatformMemoryStream blank(BlankTemplatePdf());
-        document.OpenStream(blank, "");
-        document.RemovePages("1");
+        document.LoadEmptyDocument();
         document.MergeOptions.Include(moIncludeOutlines);
         document.OnBookmarkMerge = [](TvqCustomPDFDocument&, const std::string& fileName,
                                       std::string& title, TvqPDFGoToAction&,
