@@ -71,7 +71,7 @@ std::vector<int> FilePageWidths(const std::string& path) {
 std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const std::exception& error) {
+    } catch (const EFailure& error) {
         return error.what();
     }
     return "";

@@ -44,7 +44,8 @@ std::vector<Source> OpenableFiles() {
             TvqPDFDocument document;
             if (document.OpenFile(file.path.string(), file.userPassword))
                 sources.push_back({file, document.PageCount(), HasLayerSettings(file)});
-        } catch (const std::exception&) {
+        } catch (const EFailure&) {
+            // Not openable: not a source.
         }
     }
     return sources;
