@@ -540,7 +540,6 @@ std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
     std::vector<std::vector<int32_t>> pagesOf(run_.Joined.size());
     std::vector<bool> failed(run_.Joined.size(), false);
     std::vector<bool> written(sheets.size(), false);
-    std::vector<int> mergedPageOf(sheets.size(), 0);
     JoinedFile* writing = &merged;
     try {
         if (options_.MIMergePDF) StartJoined(merged, mergedName, writing);
@@ -563,17 +562,16 @@ std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
                 failed[source] = true;
             else if (!failed[source]) {
                 for (size_t i = at; i < end; ++i) {
-                    SheetRow& row = sheets[order[i]];
+                    const SheetRow& row = sheets[order[i]];
                     written[order[i]] = true;
+                    if (format) format->rows.push_back(order[i]);
                     if (merged.file) {
-                        const int page = merged.pages - int(end - i) + 1;
-                        mergedPageOf[order[i]] = page;
+                        merged.rows.push_back(order[i]);
                         std::vector<int32_t>& pages = pagesOf[source];
                         if (pages.size() < size_t(row.sourcePage))
                             pages.resize(size_t(row.sourcePage), 0);
-                        pages[size_t(row.sourcePage - 1)] = page;
+                        pages[size_t(row.sourcePage - 1)] = int32_t(merged.rows.size());
                     }
-                    if (format) row.outputPage = format->pages - int(end - i) + 1;
                 }
                 for (JoinedFile* file : {&merged, format})
                     if (file && file->file) {
@@ -583,12 +581,7 @@ std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
                     }
             }
             at = end;
-            if (format && lastOfGroup[group] == at - 1) {
-                std::vector<size_t> rows;
-                for (const size_t i : order)
-                    if (groupOf[i] == group && written[i]) rows.push_back(i);
-                FinishFormat(*format, rows, writing);
-            }
+            if (format && lastOfGroup[group] == at - 1) FinishFormat(*format, writing);
             if (lastOfSource[source] == at - 1) {
                 // Sorted, the bookmarks follow the order of the list, after
                 // the last page.
@@ -605,12 +598,13 @@ std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
                 BookmarkSource(source, merged, pagesOf[source]);
                 run_.Sources[source].reset();
             }
-        if (merged.file && merged.pages > 0) {
+        if (merged.file && !merged.rows.empty()) {
             writing = &merged;
             merged.file->WriteWith([&](const std::string&) { merged.document->FinishWriting(); });
             // The report takes the merged file's name: a name is free only
             // when both are.
             run_.MergedFile = PlaceOutput(*merged.file, merged.requested, ".csv");
+            if (!distribute) PlaceRows(merged, run_.MergedFile);
         }
     } catch (const EFailure& error) {
         const std::string result = InSaveFolder(writing->requested);
@@ -622,14 +616,7 @@ std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
     // The sheets as written, in the merged file's order.
     std::vector<SheetRow> rows;
     for (const size_t i : order)
-        if (written[i]) {
-            SheetRow& row = sheets[i];
-            if (!distribute) {
-                row.output = run_.MergedFile;
-                row.outputPage = mergedPageOf[i];
-            }
-            rows.push_back(std::move(row));
-        }
+        if (written[i]) rows.push_back(std::move(sheets[i]));
     sheets = std::move(rows);
     return int(std::count(failed.begin(), failed.end(), false));
 }
@@ -659,7 +646,8 @@ bool BatchCore::CopySheets(size_t at, size_t end, const std::vector<size_t>& ord
         // The pages this run copied go again; those written before stay.
         for (JoinedFile* file : touched) {
             const int copied = file->document->PageCount();
-            if (copied > file->pages) file->document->RemovePages(PageRun(file->pages + 1, copied));
+            const int kept = int(file->rows.size());
+            if (copied > kept) file->document->RemovePages(PageRun(kept + 1, copied));
         }
         const std::string& pdf = run_.Joined[source].pdf;
         SkipEntry(run_.Joined[source].entry, pdf, Why(error));
@@ -669,31 +657,34 @@ bool BatchCore::CopySheets(size_t at, size_t end, const std::vector<size_t>& ord
             window_.SetStatusText("Файл " + pdf + " сохранён: его листы не объединены");
         return false;
     }
-    for (JoinedFile* file : touched)
-        file->pages += int(pages.size());
     return true;
 }
 
-void BatchCore::FinishFormat(JoinedFile& format, const std::vector<size_t>& rows,
-                             JoinedFile*& writing) {
+void BatchCore::PlaceRows(const JoinedFile& joined, const std::string& name) {
+    for (size_t page = 0; page < joined.rows.size(); ++page) {
+        SheetRow& row = run_.Sheets[joined.rows[page]];
+        row.output = name;
+        row.outputPage = int(page + 1);
+    }
+}
+
+void BatchCore::FinishFormat(JoinedFile& format, JoinedFile*& writing) {
     // A format none of whose sheets could be copied gets no file.
-    if (format.pages > 0) {
+    if (!format.rows.empty()) {
         if (options_.MIBookmarks) {
             // One bookmark per sheet.
             std::vector<std::pair<std::string, int32_t>> bookmarks;
-            for (const size_t i : rows) {
-                const SheetRow& row = run_.Sheets[i];
+            for (size_t page = 0; page < format.rows.size(); ++page) {
+                const SheetRow& row = run_.Sheets[format.rows[page]];
                 bookmarks.emplace_back(SourceTitle(row.joined) + ", лист " +
                                            std::to_string(row.sourcePage),
-                                       int32_t(row.outputPage));
+                                       int32_t(page + 1));
             }
             format.document->InsertBookmarks(bookmarks);
         }
         writing = &format;
         format.file->WriteWith([&](const std::string&) { format.document->FinishWriting(); });
-        const std::string name = PlaceOutput(*format.file, format.requested);
-        for (const size_t i : rows)
-            run_.Sheets[i].output = name;
+        PlaceRows(format, PlaceOutput(*format.file, format.requested));
     }
     format.file.reset();
     format.document = nullptr;

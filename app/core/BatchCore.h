@@ -166,13 +166,14 @@ private:
     void SkipEntry(size_t k, const std::string& file, const std::string& why);
     // One file the join writes page by page: the merged file or the file of
     // one format, its document, the name asked for, the hidden file it is
-    // written to until complete, and the pages copied to it.
+    // written to until complete, and the sheets written to it.
     struct JoinedFile {
         TvqPDFDocument* document = nullptr;
         std::unique_ptr<TvqPDFDocument> owned; // a format's document
         std::string requested;
         std::unique_ptr<OutputFile> file;
-        int pages = 0;
+        // The sheet rows written to it, in its page order.
+        std::vector<size_t> rows;
     };
     // At most this many sheets are copied before they are written, so that
     // memory stays flat however many pages one file has.
@@ -213,8 +214,10 @@ private:
     // when they cannot be copied.
     bool CopySheets(size_t at, size_t end, const std::vector<size_t>& order,
                     std::initializer_list<JoinedFile*> files);
-    // Gives a format's file its bookmarks (one per sheet: rows) and its name.
-    void FinishFormat(JoinedFile& format, const std::vector<size_t>& rows, JoinedFile*& writing);
+    // Gives a format's file its bookmarks (one per sheet) and its name.
+    void FinishFormat(JoinedFile& format, JoinedFile*& writing);
+    // Notes in the rows of a written file's sheets its name and their pages.
+    void PlaceRows(const JoinedFile& joined, const std::string& name);
     // Gives the merged file the bookmark of a joined file: on its first sheet
     // there (pages: the merged page of each of its pages), with the file's
     // own outline beneath it; a file whose outline is broken, or that cannot
