@@ -74,6 +74,19 @@ std::string After(const std::string& text, const std::string& key) {
     return text.substr(at, end - at);
 }
 
+// The first /ID string in hex. qpdf shows a string whose bytes happen to
+// look like text as a literal; the files it writes hold /ID in hex, so then
+// it is taken from the file itself.
+std::string FileIdHex(const std::filesystem::path& file, const std::string& trailer) {
+    if (trailer.find("/ID [ <") != std::string::npos || trailer.find("/ID [<") != std::string::npos)
+        return After(trailer, "/ID [");
+    const std::string bytes = ReadFileBytes(file);
+    const size_t id = bytes.rfind("/ID");
+    const size_t open = id == std::string::npos ? id : bytes.find('<', id);
+    if (open == std::string::npos) return {};
+    return bytes.substr(open + 1, bytes.find('>', open) - open - 1);
+}
+
 } // namespace
 
 QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::string& password) {
@@ -88,7 +101,7 @@ QpdfEncryption InspectWithQpdf(const std::filesystem::path& file, const std::str
 
     QpdfEncryption info;
     TvqEncryptionSettings& s = info.settings;
-    s.FileIDText = "<" + After(trailer, "/ID [") + ">";
+    s.FileIDText = "<" + FileIdHex(file, trailer) + ">";
     s.OwnerPassword = "<" + After(encrypt, "/O") + ">";
     s.UserPassword = "<" + After(encrypt, "/U") + ">";
     s.EncryptMetadata = After(encrypt, "/EncryptMetadata") != "false";
