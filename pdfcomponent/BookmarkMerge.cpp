@@ -20,9 +20,8 @@ void TvqCustomPDFDocument::MergeBookmarks(const std::string& fileName, TvqCustom
     TvqPDPageMap pages;
     for (int32_t n = 1; n <= insertedPages; ++n) {
         TvqPDPage* copied = target.PageAt(n);
-        TvqPDPage* original = from.PageAt(n);
-        if (copied && original && copied->Dict() && original->Dict())
-            pages.emplace(original->Dict()->ObjectNumber(), copied->Dict());
+        if (const int32_t original = from.PageObjectNumber(n); copied && original && copied->Dict())
+            pages.emplace(original, copied->Dict());
     }
 
     TvqPDOutline root = TvqPDOutline::RootOf(target);
@@ -63,10 +62,9 @@ std::string TvqCustomPDFDocument::AddBookmark(const std::string& title, int32_t 
         try {
             TvqPDDocument& from = source->Model();
             for (size_t n = 0; n < sourcePages.size(); ++n) {
-                TvqPDPage* original = from.PageAt(int32_t(n + 1));
+                const int32_t original = from.PageObjectNumber(int32_t(n + 1));
                 TvqPDPage* copied = sourcePages[n] > 0 ? target.PageAt(sourcePages[n]) : nullptr;
-                if (original && copied && original->Dict() && copied->Dict())
-                    pages.emplace(original->Dict()->ObjectNumber(), copied->Dict());
+                if (original && copied && copied->Dict()) pages.emplace(original, copied->Dict());
             }
             defect = TvqPDOutline::DefectOf(from, pages);
         } catch (const ELeafwright& error) {

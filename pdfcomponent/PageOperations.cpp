@@ -169,18 +169,21 @@ int32_t TvqCustomPDFDocument::PageCount() {
 int32_t TvqCustomPDFDocument::PageRotation(int32_t n) {
     if (!model_) return -1;
     if (n < 1 || n > PageCount()) throw InvalidNumber(n);
-    TvqPDPage* page = model_->PageAt(n);
-    return page ? page->Rotation() : 0;
+    int32_t rotation = 0;
+    model_->VisitPage(n, [&](TvqPDPage& page) { rotation = page.Rotation(); });
+    return rotation;
 }
 
 std::pair<double, double> TvqCustomPDFDocument::PageSizeIn(int32_t n, TvqMeasurementUnit unit) {
     if (!model_) return {0.0, 0.0};
     if (n < 1 || n > PageCount()) throw InvalidNumber(n);
-    TvqPDPage* page = model_->PageAt(n);
-    if (!page) return {0.0, 0.0};
-    const TvqPDPageSize size = page->PageSize();
-    // Viewers turn a page by its /Rotate modulo 360, so 450 shows like 90.
-    const int64_t rotation = std::llabs(int64_t{page->Rotation()}) % 360;
+    TvqPDPageSize size;
+    int64_t rotation = 0;
+    model_->VisitPage(n, [&](TvqPDPage& page) {
+        size = page.PageSize();
+        // Viewers turn a page by its /Rotate modulo 360, so 450 shows like 90.
+        rotation = std::llabs(int64_t{page.Rotation()}) % 360;
+    });
     double width = 0.0;
     double height = 0.0;
     if (rotation == 0 || rotation == 180) {

@@ -294,7 +294,30 @@ TvqPDBaseObject* TvqPDBaseDoc::ObjectByNumber(int number) {
     }
     TvqPDBaseObject* loaded = object.get();
     Table().Put(std::move(object));
+    if (readLog_) readLog_->push_back(number);
     return loaded;
+}
+
+void TvqPDBaseDoc::Unload(int32_t number) {
+    const TvqPDBaseObject* object = Loaded(number);
+    // The slots and what is being loaded stay; so does what was changed,
+    // which the file no longer tells.
+    if (!object || object->Modified() || object->Written() || !loading_.empty() ||
+        object == catalog_ || object == encrypt_ || object == info_)
+        return;
+    table_->Forget(number);
+}
+
+void TvqPDBaseDoc::LetGoOfReads(const ReadLog& log, int32_t reader) {
+    if (!table_) return;
+    for (const int32_t number : log.Numbers()) {
+        if (number >= static_cast<int32_t>(letGoFor_.size()))
+            letGoFor_.resize(static_cast<size_t>(table_->Size()));
+        int32_t& before = letGoFor_[static_cast<size_t>(number)];
+        if (before != 0 && before != reader + 1) continue;
+        before = reader + 1;
+        Unload(number);
+    }
 }
 
 bool TvqPDBaseDoc::IsWritten(int number) {

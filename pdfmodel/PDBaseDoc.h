@@ -72,6 +72,35 @@ public:
     // except the kept numbers: a file written page by page refers to them by
     // number from then on.
     void ReleaseWritten(int32_t from, const std::unordered_set<int32_t>& kept);
+    // --- letting go of what was read, for documents pages are copied from ---
+    // Notes the number of every object read from the file while it lives
+    // (a log made inside another takes the reads from the outer one).
+    class ReadLog {
+    public:
+        explicit ReadLog(TvqPDBaseDoc& core)
+            : core_(core), outer_(std::exchange(core.readLog_, &numbers_)) {}
+        ~ReadLog() { core_.readLog_ = outer_; }
+        ReadLog(const ReadLog&) = delete;
+        ReadLog& operator=(const ReadLog&) = delete;
+        const std::vector<int32_t>& Numbers() const { return numbers_; }
+
+    private:
+        TvqPDBaseDoc& core_;
+        std::vector<int32_t>* outer_;
+        std::vector<int32_t> numbers_;
+    };
+    // Lets go of the logged objects that nothing changed since, for the use
+    // of one page (reader: any number that tells the pages apart); each is
+    // read again when next needed. An object let go before for another page
+    // is shared by pages and stays from now on. The caller holds no pointer
+    // to the objects of the log.
+    void LetGoOfReads(const ReadLog& log, int32_t reader);
+    // Lets go of one object read from the file that nothing changed since;
+    // the caller holds no pointer to it.
+    void Unload(int32_t number);
+    // Whether the object is in the table (read, or made).
+    bool IsLoaded(int32_t number) const { return Loaded(number) != nullptr; }
+
     // Registers a new indirect object under its ObjectNumber; nil raises
     // ExInvalidObject.
     void AddObject(TvqPDObjectPtr object);
@@ -164,6 +193,10 @@ private:
     bool writtenOut_ = false;
     // The highest object number in use, for a document read from no file.
     int32_t lastNumber_ = 0;
+    // Where reads are noted, while a ReadLog lives.
+    std::vector<int32_t>* readLog_ = nullptr;
+    // For each object number, 1 + the reader it was let go for (0: never).
+    std::vector<int32_t> letGoFor_;
     // The writer of a write in steps, between its start and its finish.
     std::unique_ptr<TvqPDWriter> writer_;
     uint64_t serial_;

@@ -85,6 +85,17 @@ TvqPDPage* TvqPDDocument::PageByDictionary(const TvqPDBaseObject* object) {
     return tree ? tree->PageByDictionary(object) : nullptr;
 }
 
+int32_t TvqPDDocument::PageObjectNumber(int32_t n) {
+    TvqPDPageTree* tree = PageTree();
+    return tree ? tree->PageObjectNumber(n) : 0;
+}
+
+void TvqPDDocument::VisitPage(int32_t n, const std::function<void(TvqPDPage&)>& use) {
+    TvqPDPageTree* tree = PageTree();
+    if (!tree) throw ExBadPage();
+    tree->VisitPage(n, use);
+}
+
 void TvqPDDocument::DeletePage(int32_t n) {
     if (TvqPDPageTree* tree = PageTree()) tree->DeletePage(n);
 }

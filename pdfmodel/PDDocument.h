@@ -62,6 +62,9 @@ public:
     int32_t PageCount();
     TvqPDPage* PageAt(int32_t n);
     TvqPDPage* PageByDictionary(const TvqPDBaseObject* object);
+    // See TvqPDPageTree::PageObjectNumber and VisitPage.
+    int32_t PageObjectNumber(int32_t n);
+    void VisitPage(int32_t n, const std::function<void(TvqPDPage&)>& use);
     void DeletePage(int32_t n);
 
     // --- page import (PDPageImport.cpp) ---

@@ -13,9 +13,17 @@
 
 class TvqPDImportMap {
 public:
-    // Source object to the number of its copy in the target; 0 for an object
-    // that the copy leaves out.
-    using Copies = std::unordered_map<const TvqPDBaseObject*, int32_t>;
+    // What became of an indirect source object: the number of its copy in
+    // the target (0 when the copy leaves it out), and whether it is an array,
+    // a dictionary or a stream (held by reference) or a plain value.
+    struct Copy {
+        int32_t number;
+        bool container;
+    };
+    // By the source object's number, so that an object the source let go of
+    // and read again is still known, and a reference to it is answered
+    // without reading it.
+    using Copies = std::unordered_map<int32_t, Copy>;
 
     // The copies from source into target; all maps are emptied when target
     // is another core than at the last call.

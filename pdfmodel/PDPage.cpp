@@ -106,25 +106,29 @@ TvqPDObjectPtr RectArray(TvqPDObjectResolver* document, const TvqPDRect& rect) {
 
 } // namespace
 
-void TvqPDPage::MakeInheritedOwn() {
+void TvqPDPage::GiveInherited(TvqPDDictionary& copy,
+                              const std::function<TvqPDObjectPtr(TvqPDDictionary&)>& resources) {
     TvqPDDictionary* dict = Dict();
     if (!dict || !inherited_) return;
     // A box the page shows but does not hold (inherited, or in place of an
-    // unusable own one) becomes its own.
+    // unusable own one) becomes the copy's own.
     if (const TvqPDRect* box = MediaBox(); box && !mediaBox_)
-        dict->SetEntry("MediaBox", RectArray(dict->Document(), *box));
+        copy.SetEntry("MediaBox", RectArray(copy.Document(), *box));
     if (const TvqPDRect* box = CropBox(); box && !cropBox_)
-        dict->SetEntry("CropBox", RectArray(dict->Document(), *box));
+        copy.SetEntry("CropBox", RectArray(copy.Document(), *box));
     if (!dict->LookupRaw("Resources"))
-        if (const TvqPDResource* resources = inherited_->Resources();
-            resources && resources->Dict()) {
-            const TvqPDDictionary& value = *resources->Dict();
-            if (value.IsIndirect())
-                dict->AddEntry("Resources", std::make_unique<TvqPDIndirectRef>(value.ObjectNumber(),
-                                                                               value.Generation()));
-            else
-                dict->AddEntry("Resources", value.Clone());
-        }
+        if (TvqPDResource* inherited = inherited_->Resources(); inherited && inherited->Dict())
+            if (TvqPDObjectPtr value = resources(*inherited->Dict()))
+                copy.SetEntry("Resources", std::move(value));
+}
+
+void TvqPDPage::MakeInheritedOwn() {
+    TvqPDDictionary* dict = Dict();
+    if (!dict || !inherited_) return;
+    GiveInherited(*dict, [](TvqPDDictionary& value) -> TvqPDObjectPtr {
+        if (!value.IsIndirect()) return value.Clone();
+        return std::make_unique<TvqPDIndirectRef>(value.ObjectNumber(), value.Generation());
+    });
     if (!OwnRotation() && inherited_->Rotation() != 0) SetRotation(inherited_->Rotation());
 }
 

@@ -2,6 +2,7 @@
 // page's own entries first and then from what its ancestors pass on.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "PDElement.h"
@@ -57,6 +58,11 @@ public:
     // resources, rotation) into its own dictionary, so it keeps them when it
     // leaves its place in the tree.
     void MakeInheritedOwn();
+    // Gives a copy of the page the boxes and resources the page shows but
+    // does not hold itself; resources makes the copy's value of an inherited
+    // /Resources dictionary. Rotation is left to the caller.
+    void GiveInherited(TvqPDDictionary& copy,
+                       const std::function<TvqPDObjectPtr(TvqPDDictionary&)>& resources);
 
     // Marks the page for writing and makes it name the tree's root as /Parent;
     // a page below an intermediate node first makes what it inherits its own,

@@ -2,14 +2,17 @@
 //
 // A page is copied by a depth-first deep copy of its dictionary and of
 // everything reachable from it, into new objects of the target document. The
-// target remembers, for the source it last took pages from, which objects it
-// copied (TvqPDImportMap, per source): a font, image or form that many pages use is
-// copied once and shared by their copies, as it was in the source. Within one
-// document nothing but the page dictionary is copied: the copy refers to the
-// objects the page already uses. Back-pointers that would lead the copy round
-// in circles are removed (/Parent, /P, a page's /B beads) or skipped (/Dest,
-// /DPart, page-tree nodes); objects a page moved within its document keeps
-// are stripped of them in place.
+// target remembers, for each source it takes pages from, which objects it
+// copied (TvqPDImportMap, per source, by object number): a font, image or form
+// that many pages use is copied once and shared by their copies, as it was in
+// the source, and a reference to it is answered without reading it again.
+// Within one document nothing but the page dictionary is copied: the copy
+// refers to the objects the page already uses. Back-pointers that would lead
+// the copy round in circles are left out of the copy (/Parent, /P, a page's /B
+// beads, /Dest, /DPart, page-tree nodes); objects a page moved within its
+// document keeps are stripped of them in place. A copy from another document
+// leaves the source as it was, so that the source may let go of what the copy
+// read.
 //
 // What hostile or unusual files could still make endless: page dictionaries
 // other than the one being imported are never copied (an action's /D or an
@@ -35,12 +38,6 @@
 #include "PDString.h"
 
 namespace {
-
-// A clone of a direct dictionary, else a reference to it.
-TvqPDObjectPtr ValueOrReference(const TvqPDDictionary& dictionary) {
-    if (!dictionary.IsIndirect()) return dictionary.Clone();
-    return std::make_unique<TvqPDIndirectRef>(dictionary.ObjectNumber(), dictionary.Generation());
-}
 
 bool IsContainer(const TvqPDBaseObject& object) {
     return object.IsArray() || object.IsDictionary() || object.IsStream();
@@ -70,8 +67,8 @@ public:
         if (++copied_ > vqLimits::kMaxCopiedObjects) throw ExCopyTooLarge();
         if (object != page_ && object->IsIndirect() && copies_) {
             if (reuse_) return Reuse(*object);
-            if (auto known = copies_->find(object); known != copies_->end())
-                if (auto copy = Known(*object, known->second)) return copy;
+            if (auto known = copies_->find(object->ObjectNumber()); known != copies_->end())
+                if (auto copy = Known(known->second)) return copy;
         }
         switch (object->Kind()) {
         case okBoolean:
@@ -106,10 +103,19 @@ private:
     // What an earlier import made of the source: a reference to a
     // container's copy, a stand-in for a non-container's; nil when the copy
     // is gone from the target.
-    TvqPDObjectPtr Known(const TvqPDBaseObject& source, int32_t number) {
-        if (IsContainer(source)) return std::make_unique<TvqPDIndirectRef>(number, 0);
-        const TvqPDBaseObject* copy = target_.ObjectByNumber(number);
+    TvqPDObjectPtr Known(const TvqPDImportMap::Copy& known) {
+        if (known.container) return std::make_unique<TvqPDIndirectRef>(known.number, 0);
+        const TvqPDBaseObject* copy = target_.ObjectByNumber(known.number);
         return copy ? StandIn(*copy) : nullptr;
+    }
+
+    // The copy of a stored element or entry value; a reference to an object
+    // copied before is answered from the map, without reading the object.
+    template <class ResolveFn> TvqPDObjectPtr CopyStored(TvqPDBaseObject* raw, ResolveFn resolve) {
+        if (raw && raw->IsReference() && copies_ && !reuse_)
+            if (auto known = copies_->find(raw->ObjectNumber()); known != copies_->end())
+                if (auto copy = Known(known->second)) return Stored(raw, std::move(copy));
+        return Stored(raw, Copy(resolve()));
     }
 
     // The copy of a non-container: itself when direct; registered and
@@ -153,7 +159,8 @@ private:
         target_.AddObject(std::move(copy));
         const int32_t number = registered->ObjectNumber();
         if (inProgress_.count(&source)) inProgress_[&source] = number;
-        if (copies_ && &source != page_) (*copies_)[&source] = number;
+        if (copies_ && &source != page_)
+            (*copies_)[source.ObjectNumber()] = {number, IsContainer(source)};
         return registered;
     }
 
@@ -184,41 +191,44 @@ private:
         TvqPDArray* array = owned.get();
         if (source.IsIndirect()) Register(std::move(owned), source);
         for (int i = 0; i < source.Count(); ++i)
-            if (auto copy = Stored(source.RawItem(i), Copy(source.Item(i))))
+            if (auto copy = CopyStored(source.RawItem(i), [&] { return source.Item(i); }))
                 array->Add(std::move(copy));
         return Handle(std::move(owned), array);
     }
 
     TvqPDObjectPtr CopyDictionary(TvqPDDictionary& source) {
         if (IsOtherPage(source)) return nullptr;
-        TakeParentResources(source);
-        if (source.Count() == 0) return nullptr;
+        TvqPDDictionary* parentResources = ParentResources(source);
+        if (source.Count() == 0 && !parentResources) return nullptr;
         auto owned = std::make_unique<TvqPDDictionary>(&target_);
         TvqPDDictionary* dictionary = owned.get();
         if (source.IsIndirect()) Register(std::move(owned), source);
-        if (source.IsDictionaryOfType("Page")) source.RemoveEntry("B");
-        source.RemoveEntry("P");
-        source.RemoveEntry("Parent");
+        const bool page = source.IsDictionaryOfType("Page");
         for (int i = 0; i < source.Count(); ++i) {
             const std::string& key = source.KeyAt(i);
-            if (key == "Dest" || key == "DPart") continue;
-            if (auto copy = Stored(source.RawValueAt(i), Copy(source.ValueAt(i))))
+            if (key == "P" || key == "Parent" || key == "Dest" || key == "DPart" ||
+                (page && key == "B"))
+                continue;
+            if (auto copy = CopyStored(source.RawValueAt(i), [&] { return source.ValueAt(i); }))
                 dictionary->AddEntry(key, std::move(copy));
         }
+        if (parentResources)
+            if (auto copy = Copy(parentResources))
+                dictionary->AddEntry("Resources", std::move(copy));
         return Handle(std::move(owned), dictionary);
     }
 
-    // A dictionary without /Resources whose parent's /Resources has /XObject
-    // takes that /Resources along.
-    static void TakeParentResources(TvqPDDictionary& source) {
-        if (source.LookupRaw("Resources")) return;
+    // The /Resources of the dictionary's parent, when the dictionary has
+    // none and the parent's names XObjects: the copy takes it along.
+    static TvqPDDictionary* ParentResources(TvqPDDictionary& source) {
+        if (source.LookupRaw("Resources")) return nullptr;
         auto* parent = source.Lookup("Parent");
         auto* parentDictionary = parent ? parent->As<TvqPDDictionary>() : nullptr;
-        if (!parentDictionary) return;
+        if (!parentDictionary) return nullptr;
         auto* resources = parentDictionary->Lookup("Resources");
         auto* resourceDictionary = resources ? resources->As<TvqPDDictionary>() : nullptr;
-        if (!resourceDictionary || !resourceDictionary->LookupRaw("XObject")) return;
-        source.AddEntry("Resources", ValueOrReference(*resourceDictionary));
+        if (!resourceDictionary || !resourceDictionary->LookupRaw("XObject")) return nullptr;
+        return resourceDictionary;
     }
 
     TvqPDObjectPtr CopyStream(TvqPDStream& source) {
@@ -244,17 +254,19 @@ private:
     // reference to a container, a stand-in for a non-container; nil for what
     // a copy leaves out altogether. Each object is seen to once per map.
     TvqPDObjectPtr Reuse(TvqPDBaseObject& object) {
-        auto [found, first] = copies_->try_emplace(&object, object.ObjectNumber());
+        auto [found, first] =
+            copies_->try_emplace(object.ObjectNumber(),
+                                 TvqPDImportMap::Copy{object.ObjectNumber(), IsContainer(object)});
         if (first) {
             auto* dictionary = object.As<TvqPDDictionary>();
             const bool dropped = object.IsReference() || object.IsCommand() || object.IsError() ||
                                  object.IsEOF() || (dictionary && IsOtherPage(*dictionary));
             if (dropped)
-                found->second = 0;
+                found->second.number = 0;
             else
                 Strip(object);
         }
-        if (found->second == 0) return nullptr;
+        if (found->second.number == 0) return nullptr;
         if (IsContainer(object))
             return std::make_unique<TvqPDIndirectRef>(object.ObjectNumber(), object.Generation());
         return StandIn(object);
@@ -313,34 +325,36 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
     TvqPDDictionary* sourceDict = source.Dict();
     if (!sourceDict) throw ExBadPage();
     TvqPDBaseDoc& target = *Document()->BaseDoc();
-    // What the page inherits travels with it: without its resources the copy
-    // would show its content without fonts or images, and without an
-    // inherited crop box it would show more than the page did.
-    source.MakeInheritedOwn();
+    // A page without a usable media box is given one before it is copied.
+    source.MediaBox();
 
     TvqPDBaseDoc& sourceCore = *source.Document()->BaseDoc();
     TvqPDImportMap& imports = Document()->Imports();
-    TvqPDObjectPtr copy;
     try {
-        copy = TvqPageCopier(target, sourceDict, &imports.For(sourceCore, target),
-                             &sourceCore == &target)
-                   .Copy(sourceDict);
+        TvqPageCopier copier(target, sourceDict, &imports.For(sourceCore, target),
+                             &sourceCore == &target);
+        TvqPDObjectPtr copy = copier.Copy(sourceDict);
+        if (copy && copy->IsDictionary()) {
+            // A page stored directly in /Kids: its copy becomes an object of its own.
+            copy->SetObjectNumber(target.NewObjectNumber());
+            copy->SetGeneration(0);
+            const int32_t number = copy->ObjectNumber();
+            target.AddObject(std::move(copy));
+            copy = std::make_unique<TvqPDIndirectRef>(number, 0);
+        }
+        auto* dict = copy ? target.ObjectByNumber(copy->ObjectNumber()) : nullptr;
+        SetDict(dict ? dict->As<TvqPDDictionary>() : nullptr);
+        if (!Dict()) throw ExBadPage();
+        // What the page inherits travels with it: without its resources the
+        // copy would show its content without fonts or images, and without an
+        // inherited crop box it would show more than the page did.
+        source.GiveInherited(*Dict(),
+                             [&](TvqPDDictionary& resources) { return copier.Copy(&resources); });
     } catch (...) {
         // Copies left half made must not serve later pages.
         imports.Forget(sourceCore);
         throw;
     }
-    if (copy && copy->IsDictionary()) {
-        // A page stored directly in /Kids: its copy becomes an object of its own.
-        copy->SetObjectNumber(target.NewObjectNumber());
-        copy->SetGeneration(0);
-        const int32_t number = copy->ObjectNumber();
-        target.AddObject(std::move(copy));
-        copy = std::make_unique<TvqPDIndirectRef>(number, 0);
-    }
-    auto* dict = copy ? target.ObjectByNumber(copy->ObjectNumber()) : nullptr;
-    SetDict(dict ? dict->As<TvqPDDictionary>() : nullptr);
-    if (!Dict()) throw ExBadPage();
 }
 
 TvqPDObjectPtr TvqPDPage::CopyObject(TvqPDBaseObject* object) {

@@ -78,7 +78,6 @@ void TvqPDPageTree::CollectPages() {
         // A refused tree lists no pages; every later access fails the same way.
         inherited_.clear();
         pages_.clear();
-        pageRefs_.clear();
         throw;
     }
     collected_ = true;
@@ -93,22 +92,28 @@ void TvqPDPageTree::Walk() {
         TvqPDArray* kids;
         int next;
     };
-    // Every node and page dictionary met so far, the root included: a kid
-    // met again (through a loop, or listed twice) is skipped.
-    std::unordered_set<const TvqPDDictionary*> visited{Dict()};
+    // Every node and page met so far, the root included, by object number
+    // (direct ones by address): a kid met again (through a loop, or listed
+    // twice) is skipped.
+    std::unordered_set<int32_t> visitedNumbers;
+    std::unordered_set<const TvqPDDictionary*> visitedDirect;
+    auto firstVisit = [&](const TvqPDBaseObject& stored, const TvqPDDictionary& kid) {
+        return stored.IsIndirect() || stored.IsReference()
+                   ? visitedNumbers.insert(stored.ObjectNumber()).second
+                   : visitedDirect.insert(&kid).second;
+    };
+    firstVisit(*Dict(), *Dict());
+    TvqPDBaseDoc& core = *Document()->BaseDoc();
     std::vector<Frame> stack;
 
-    auto inherit = [&](TvqPDDictionary* node, TvqPDInheritedProperty* parent) {
-        inherited_.push_back(std::make_unique<TvqPDInheritedProperty>(node, Document(), parent));
-        return inherited_.back().get();
-    };
     auto enter = [&](TvqPDDictionary* node, TvqPDInheritedProperty* parent) {
         // Nodes below the bound are hostile, not a document's structure.
         if (stack.size() >= vqLimits::kMaxPageTreeDepth)
             throw Located(ExBadPage("Page tree deeper than " +
                                     std::to_string(vqLimits::kMaxPageTreeDepth) + " levels"),
                           node->ObjectNumber(), -1);
-        TvqPDInheritedProperty* property = inherit(node, parent);
+        inherited_.push_back(std::make_unique<TvqPDInheritedProperty>(node, Document(), parent));
+        TvqPDInheritedProperty* property = inherited_.back().get();
         TvqPDBaseObject* kids = node->Lookup("Kids");
         if (!kids || !kids->IsArray()) return false;
         stack.push_back({property, kids->As<TvqPDArray>(), 0});
@@ -125,40 +130,91 @@ void TvqPDPageTree::Walk() {
         const int index = frame.next++;
         TvqPDInheritedProperty* const parent = frame.property;
         const TvqPDBaseObject* stored = frame.kids->RawItem(index);
+        const bool reference = stored && stored->IsReference();
+        const bool wasLoaded = reference && core.IsLoaded(stored->ObjectNumber());
         TvqPDBaseObject* item = frame.kids->Item(index);
         auto* kid = item ? item->As<TvqPDDictionary>() : nullptr;
-        if (!kid || !visited.insert(kid).second) continue;
+        if (!kid || !firstVisit(*stored, *kid)) continue;
         const KidKind kind = KindOf(*kid);
         if (kind == KidKind::Page) {
             // A reference kid names the page by the reference's number and
             // generation; a direct one by its own.
-            const TvqPDBaseObject& named = stored->IsReference() ? *stored : *kid;
-            pageRefs_.push_back({named.ObjectNumber(), named.Generation()});
-            pages_.push_back(
-                std::make_unique<TvqPDPage>(kid, Document(), this, inherit(kid, parent)));
+            const TvqPDBaseObject& named = reference ? *stored : *kid;
+            pages_.push_back({named.ObjectNumber(), named.Generation(), reference ? nullptr : kid,
+                              parent, nullptr, nullptr});
+            // Read again when the page is used.
+            if (reference && !wasLoaded) core.Unload(stored->ObjectNumber());
         } else if (kind == KidKind::Node) {
             enter(kid, parent); // (a node without usable /Kids lists nothing)
         }
     }
 }
 
-TvqPDPage* TvqPDPageTree::PageAt(int32_t n) {
+int32_t TvqPDPageTree::IndexOf(int32_t n) {
     CollectPages();
-    if (n < 1 || n > PageCount() || pages_.empty()) return nullptr;
+    if (n < 1 || n > PageCount() || pages_.empty()) return -1;
     const auto listed = static_cast<int32_t>(pages_.size());
     if (n > listed) {
         n %= listed;
         if (n == 0) n = listed;
     }
-    return pages_[static_cast<size_t>(n - 1)].get();
+    return n - 1;
+}
+
+TvqPDPage* TvqPDPageTree::Handle(ListedPage& listed) {
+    if (listed.page) return listed.page.get();
+    TvqPDDictionary* dict = listed.direct;
+    if (!dict) {
+        TvqPDBaseObject* object = Document()->BaseDoc()->ObjectByNumber(listed.number);
+        dict = object ? object->As<TvqPDDictionary>() : nullptr;
+    }
+    if (!dict) return nullptr;
+    listed.own = std::make_unique<TvqPDInheritedProperty>(dict, Document(), listed.parent);
+    listed.page = std::make_unique<TvqPDPage>(dict, Document(), this, listed.own.get());
+    return listed.page.get();
+}
+
+TvqPDPage* TvqPDPageTree::PageAt(int32_t n) {
+    const int32_t index = IndexOf(n);
+    return index < 0 ? nullptr : Handle(pages_[size_t(index)]);
+}
+
+int32_t TvqPDPageTree::PageObjectNumber(int32_t n) {
+    const int32_t index = IndexOf(n);
+    return index < 0 ? 0 : pages_[size_t(index)].number;
 }
 
 TvqPDPage* TvqPDPageTree::PageByDictionary(const TvqPDBaseObject* object) {
     if (!object) return nullptr;
+    const int32_t number = object->ObjectNumber();
     CollectPages();
-    for (size_t i = 0; i < pageRefs_.size(); ++i)
-        if (pageRefs_[i].number == object->ObjectNumber()) return pages_[i].get();
+    for (ListedPage& listed : pages_)
+        if (listed.number == number) return Handle(listed);
     return nullptr;
+}
+
+void TvqPDPageTree::VisitPage(int32_t n, const std::function<void(TvqPDPage&)>& use) {
+    // The nodes are read before the log starts: the tree keeps them.
+    CollectPages();
+    if (n < 1 || n > ListedPageCount()) throw ExBadPage();
+    ListedPage& listed = pages_[size_t(n - 1)];
+    if (listed.page) return use(*listed.page);
+    TvqPDBaseDoc& core = *Document()->BaseDoc();
+    TvqPDBaseDoc::ReadLog log(core);
+    TvqPDPage* page = Handle(listed);
+    if (!page) throw ExBadPage();
+    auto letGo = [&] {
+        listed.page.reset();
+        listed.own.reset();
+        core.LetGoOfReads(log, n);
+    };
+    try {
+        use(*page);
+    } catch (...) {
+        letGo();
+        throw;
+    }
+    letGo();
 }
 
 void TvqPDPageTree::DeletePage(int32_t n) {
@@ -167,7 +223,6 @@ void TvqPDPageTree::DeletePage(int32_t n) {
     // /Count may claim pages the walk did not find; those cannot be deleted.
     if (n > static_cast<int32_t>(pages_.size())) return;
     pages_.erase(pages_.begin() + (n - 1));
-    pageRefs_.erase(pageRefs_.begin() + (n - 1));
     if (TvqPDInteger* count = CountObject()) count->SetValue(count->Value() - 1);
     changed_ = true;
 }
@@ -179,8 +234,8 @@ void TvqPDPageTree::InsertPageCopy(int32_t index, TvqPDPage& sourcePage) {
     page->SetRotation(sourcePage.Rotation());
     const TvqPDDictionary* dict = page->Dict();
     const auto at = static_cast<size_t>(std::clamp<int64_t>(index, 0, pages_.size()));
-    pageRefs_.insert(pageRefs_.begin() + at, {dict->ObjectNumber(), dict->Generation()});
-    pages_.insert(pages_.begin() + at, std::move(page));
+    pages_.insert(pages_.begin() + at, ListedPage{dict->ObjectNumber(), dict->Generation(), nullptr,
+                                                  nullptr, nullptr, std::move(page)});
 }
 
 void TvqPDPageTree::InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first,
@@ -194,7 +249,16 @@ void TvqPDPageTree::InsertPagesFrom(int32_t position, TvqPDDocument& source, int
     // Past the listed pages the insertion point is the end of the list.
     const auto start = static_cast<int32_t>(std::min<int64_t>(position, pages_.size()));
     for (int32_t i = 0; i < count && first + i <= sourceTree.ListedPageCount(); ++i) {
-        InsertPageCopy(start + i, *sourceTree.PageAt(first + i));
+        // Within one document the copy refers to the objects it reads, so
+        // they stay.
+        if (&sourceTree == this) {
+            TvqPDPage* page = PageAt(first + i);
+            if (!page) throw ExBadPage();
+            InsertPageCopy(start + i, *page);
+        } else {
+            sourceTree.VisitPage(first + i,
+                                 [&](TvqPDPage& page) { InsertPageCopy(start + i, page); });
+        }
         if (TvqPDInteger* pageCount = CountObject()) pageCount->SetValue(pageCount->Value() + 1);
     }
 }
@@ -204,17 +268,19 @@ void TvqPDPageTree::Flush() {
     // A root that the file lost, or that is no object of its own, is made
     // anew: the written tree holds exactly the pages listed.
     if (!Dict() || !Dict()->IsIndirect()) MakeRoot();
-    for (const auto& page : pages_)
-        page->Flush();
+    for (int32_t n = 1; n <= ListedPageCount(); ++n)
+        if (TvqPDPage* page = PageAt(n)) page->Flush();
     FlushRoot();
 }
 
 void TvqPDPageTree::SettlePage(int32_t n) {
     if (n < 1 || n > ListedPageCount()) return;
-    std::unique_ptr<TvqPDPage>& page = pages_[size_t(n - 1)];
-    TvqPDDictionary* dict = page->Dict();
+    ListedPage& listed = pages_[size_t(n - 1)];
+    TvqPDDictionary* dict = listed.page ? listed.page->Dict() : nullptr;
     if (!dict) return;
-    page = std::make_unique<TvqPDPage>(dict, Document(), this, nullptr);
+    listed.page = std::make_unique<TvqPDPage>(dict, Document(), this, nullptr);
+    listed.own.reset();
+    listed.parent = nullptr;
     dict->RemoveAll();
 }
 
@@ -225,8 +291,8 @@ void TvqPDPageTree::FlushRoot() {
     if (!Dict()->IsDictionaryOfType("Pages"))
         Dict()->SetEntry("Type", std::make_unique<TvqPDName>("Pages"));
     auto kids = std::make_unique<TvqPDArray>(Dict()->Document());
-    for (const PageRef& ref : pageRefs_)
-        kids->Add(std::make_unique<TvqPDIndirectRef>(ref.number, ref.generation));
+    for (const ListedPage& listed : pages_)
+        kids->Add(std::make_unique<TvqPDIndirectRef>(listed.number, listed.generation));
     Dict()->RemoveEntry("Kids");
     Dict()->AddEntry("Kids", std::move(kids));
     auto pageCount = std::make_unique<TvqPDInteger>(static_cast<int32_t>(pages_.size()));

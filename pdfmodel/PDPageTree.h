@@ -2,7 +2,11 @@
 //
 // On the first page access the tree under the catalog's /Pages is walked once,
 // depth first, and every page found is listed in document order; from then on
-// page numbers are list positions. Before a save, Flush rewrites the root's
+// page numbers are list positions. The list keeps each page's number and what
+// its ancestors pass on; a page dictionary the walk read is let go again, and
+// a page's handle (with its dictionary) is made on first access, so a
+// document of many pages costs little more than its page numbers until its
+// pages are used. Before a save, Flush rewrites the root's
 // /Kids as the flat list of all pages, each naming the root as /Parent, so
 // intermediate nodes drop out of the written file.
 //
@@ -15,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +47,15 @@ public:
     TvqPDPage* PageAt(int32_t n);
     // The page whose dictionary has the object's number, or nullptr.
     TvqPDPage* PageByDictionary(const TvqPDBaseObject* object);
+    // The object number of page n's dictionary (as PageAt counts), without
+    // reading it; 0 when there is no such page.
+    int32_t PageObjectNumber(int32_t n);
+    // Calls use with page n (1 <= n <= ListedPageCount, else ExBadPage). When
+    // no handle of the page was held, the handle is made for the call and let
+    // go after it, with every object of the file the call read that nothing
+    // changed (see TvqPDBaseDoc::LetGoOfReads): use keeps no pointer to the
+    // page or to what it read, and touches no other page of this document.
+    void VisitPage(int32_t n, const std::function<void(TvqPDPage&)>& use);
     // Removes page n (1 <= n <= PageCount and found) and lowers /Count; other
     // numbers are ignored. The page dictionary stays in the object table.
     void DeletePage(int32_t n);
@@ -72,25 +86,35 @@ public:
     bool Changed() const { return changed_; }
 
 private:
-    struct PageRef {
+    // A listed page: the number and generation its node names it by, the
+    // dictionary itself when the node holds it directly, and what its parent
+    // node passes on; its handle and its own attributes once it is used.
+    struct ListedPage {
         int32_t number;
         int32_t generation;
+        TvqPDDictionary* direct;
+        TvqPDInheritedProperty* parent;
+        std::unique_ptr<TvqPDInheritedProperty> own;
+        std::unique_ptr<TvqPDPage> page;
     };
 
     // Walks the tree once and lists its pages (see the class comment).
     void CollectPages();
     void Walk();
+    // The list index of page n as PageAt counts, or -1.
+    int32_t IndexOf(int32_t n);
+    // The handle of the listed page, made when there is none yet; nullptr
+    // when its dictionary cannot be read.
+    TvqPDPage* Handle(ListedPage& listed);
     TvqPDInteger* CountObject();
     // Makes a new indirect root node (taking over a direct root's entries).
     void MakeRoot();
 
     bool collected_ = false;
-    // What every node and page inherits, owned here for all of them so that no
-    // chain of holders frees itself recursively; a page's points into it.
+    // What every node passes on, owned here for all of them so that no chain
+    // of holders frees itself recursively; a page's points into it.
     std::vector<std::unique_ptr<TvqPDInheritedProperty>> inherited_;
-    std::vector<std::unique_ptr<TvqPDPage>> pages_;
-    // For each page at the same index, the number and generation of its dictionary.
-    std::vector<PageRef> pageRefs_;
+    std::vector<ListedPage> pages_;
     TvqPDInteger* countObject_ = nullptr;
     int64_t claimed_ = 0;
     bool countLooked_ = false;

@@ -28,6 +28,11 @@ public:
     // Frees the object under the number, which stays taken: a file written
     // page by page lets go of what it has written.
     void Release(int32_t number);
+    // Frees the object under the number, which may be stored again: it is
+    // read from the file anew when next needed.
+    void Forget(int32_t number) {
+        if (number >= 0 && number < Size()) objects_[number].reset();
+    }
     bool IsReleased(int32_t number) const {
         return number >= 0 && number < static_cast<int32_t>(released_.size()) && released_[number];
     }

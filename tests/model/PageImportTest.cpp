@@ -120,6 +120,62 @@ TEST(PageImport, ObjectsPagesShareAreCopiedOnce) {
     EXPECT_NE(PageDict(*source, 3).ObjectNumber(), PageDict(*source, 2).ObjectNumber());
 }
 
+TEST(PageImport, SourcesLetGoOfWhatCopiesReadAndKeepWhatPagesShare) {
+    // Pages 3, 4 and 5 with contents 6, 7 and 8, all using font 9.
+    const std::string font = "/Resources << /Font << /F1 9 0 R >> >>";
+    auto source = OpenPages(
+        {"/Contents 6 0 R " + font, "/Contents 7 0 R " + font, "/Contents 8 0 R " + font},
+        {"<< /Length 3 >> stream\nq Q\nendstream", "<< /Length 5 >> stream\nBT ET\nendstream",
+         "<< /Length 1 >> stream\nn\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+    TvqPDBaseDoc& core = *source->BaseDoc();
+    auto loaded = [&](std::initializer_list<int> numbers) {
+        std::string text;
+        for (const int number : numbers)
+            text += core.IsLoaded(number) ? "1" : "0";
+        return text;
+    };
+    // The walk lists the pages without keeping their dictionaries.
+    ASSERT_EQ(source->PageCount(), 3);
+    EXPECT_EQ(source->PageObjectNumber(2), 4);
+    EXPECT_EQ(loaded({3, 4, 5}), "000");
+
+    // Pages 2 and 3 are let go with their contents; the font was read for
+    // this target by page 2 and let go with it (page 3 knew its copy).
+    auto first = EmptyDocument();
+    first->AppendPageFrom(*source, 2, 2, 2);
+    EXPECT_EQ(loaded({4, 5, 7, 8, 9}), "00000");
+    // The same page for another target reads it again and lets go again;
+    // read for another page (into a target without it), it is shared and
+    // stays.
+    auto second = EmptyDocument();
+    second->AppendPageFrom(*source, 2, 1, 2);
+    EXPECT_EQ(loaded({4, 7, 9}), "000");
+    auto other = EmptyDocument();
+    other->AppendPageFrom(*source, 3, 1, 2);
+    EXPECT_EQ(loaded({5, 8, 9}), "001");
+    // A page whose handle is held keeps it, and what its copy read.
+    TvqPDPage* held = source->PageAt(1);
+    ASSERT_NE(held, nullptr);
+    auto third = EmptyDocument();
+    third->AppendPageFrom(*source, 1, 1, 2);
+    EXPECT_EQ(loaded({3, 6}), "11");
+    EXPECT_EQ(source->PageAt(1), held);
+
+    auto contents = [](TvqPDDocument& document, int n) {
+        return PageDict(document, n).Lookup("Contents")->As<TvqPDStream>()->StoredBytes();
+    };
+    EXPECT_EQ(contents(*first, 1) + contents(*first, 2), "BT ETn");
+    EXPECT_EQ(contents(*second, 1) + contents(*other, 1) + contents(*third, 1), "BT ETnq Q");
+    for (TvqPDDocument* target : {first.get(), second.get(), other.get(), third.get()}) {
+        const std::string bytes = Written(*target);
+        ExpectQpdfClean(bytes);
+        // One font per target.
+        EXPECT_NE(bytes.find("/Courier"), std::string::npos);
+        EXPECT_EQ(bytes.find("/Courier"), bytes.rfind("/Courier"));
+    }
+}
+
 TEST(PageImport, InheritedAttributesBecomeThePagesOwn) {
     struct Case {
         const char* name;
@@ -165,8 +221,8 @@ TEST(PageImport, BackPointersAndDestinationsAreLeftOut) {
     EXPECT_EQ(link->LookupRaw("Dest"), nullptr);
     EXPECT_EQ(link->LookupRaw("P"), nullptr);
     EXPECT_EQ(EntryText(*link, "Subtype"), "/Link");
-    // The source annotation lost /P as well.
-    EXPECT_EQ(source->BaseDoc()->ObjectByNumber(5)->As<TvqPDDictionary>()->LookupRaw("P"), nullptr);
+    // The source is left as it was: its annotation keeps /P.
+    EXPECT_NE(source->BaseDoc()->ObjectByNumber(5)->As<TvqPDDictionary>()->LookupRaw("P"), nullptr);
     // The go-to action keeps its fit, without the foreign page.
     auto* action = Resolved(*annots->Item(1)->As<TvqPDDictionary>(), "A");
     EXPECT_EQ(EntryText(*action, "D"), "/Fit");
