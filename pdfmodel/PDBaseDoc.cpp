@@ -274,7 +274,13 @@ TvqPDBaseObject* TvqPDBaseDoc::Loaded(int32_t number) const {
 }
 
 TvqPDBaseObject* TvqPDBaseDoc::ObjectByNumber(int number) {
-    if (TvqPDBaseObject* loaded = Loaded(number)) return loaded;
+    if (TvqPDBaseObject* loaded = Loaded(number)) {
+        // A shared object handed out beyond a page's use may be held.
+        if (!readLog_ && number < static_cast<int32_t>(letGoFor_.size()) &&
+            letGoFor_[size_t(number)] > 0)
+            letGoFor_[size_t(number)] = kHeld;
+        return loaded;
+    }
     if (number < 0 || !reader_ || missing_.count(number) || loading_.count(number) ||
         (table_ && table_->IsReleased(number)) || loading_.size() >= vqLimits::kMaxNestedLoads)
         return nullptr;
@@ -314,10 +320,19 @@ void TvqPDBaseDoc::LetGoOfReads(const ReadLog& log, int32_t reader) {
         if (number >= static_cast<int32_t>(letGoFor_.size()))
             letGoFor_.resize(static_cast<size_t>(table_->Size()));
         int32_t& before = letGoFor_[static_cast<size_t>(number)];
-        if (before != 0 && before != reader + 1) continue;
+        if (before == kHeld) continue;
+        if (before != 0 && before != reader + 1) {
+            shared_.push_back(number);
+            continue;
+        }
         before = reader + 1;
         Unload(number);
     }
+    if (++letGoCalls_ < kLetGoRounds) return;
+    letGoCalls_ = 0;
+    for (const int32_t number : shared_)
+        if (letGoFor_[size_t(number)] != kHeld) Unload(number);
+    shared_.clear();
 }
 
 bool TvqPDBaseDoc::IsWritten(int number) {

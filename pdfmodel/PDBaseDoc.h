@@ -92,9 +92,13 @@ public:
     // Lets go of the logged objects that nothing changed since, for the use
     // of one page (reader: any number that tells the pages apart); each is
     // read again when next needed. An object let go before for another page
-    // is shared by pages and stays from now on. The caller holds no pointer
-    // to the objects of the log.
+    // is shared by pages and stays, until kLetGoRounds more calls have
+    // passed: then the shared objects are let go too, and those still in use
+    // are read once more. An object asked for outside a log stays for good
+    // (somebody may hold it). The caller holds no pointer to the objects of
+    // the log.
     void LetGoOfReads(const ReadLog& log, int32_t reader);
+    static constexpr int32_t kLetGoRounds = 64;
     // Lets go of one object read from the file that nothing changed since;
     // the caller holds no pointer to it.
     void Unload(int32_t number);
@@ -195,8 +199,13 @@ private:
     int32_t lastNumber_ = 0;
     // Where reads are noted, while a ReadLog lives.
     std::vector<int32_t>* readLog_ = nullptr;
-    // For each object number, 1 + the reader it was let go for (0: never).
+    // For each object number, 1 + the reader it was let go for (0: never;
+    // kHeld: asked for outside a log, never let go).
     std::vector<int32_t> letGoFor_;
+    static constexpr int32_t kHeld = -1;
+    // Shared objects kept since the last round, and the calls of this round.
+    std::vector<int32_t> shared_;
+    int32_t letGoCalls_ = 0;
     // The writer of a write in steps, between its start and its finish.
     std::unique_ptr<TvqPDWriter> writer_;
     uint64_t serial_;

@@ -154,6 +154,21 @@ TEST(PageImport, SourcesLetGoOfWhatCopiesReadAndKeepWhatPagesShare) {
     auto other = EmptyDocument();
     other->AppendPageFrom(*source, 3, 1, 2);
     EXPECT_EQ(loaded({5, 8, 9}), "001");
+    // Shared objects are let go after a round of page uses, and read again
+    // when used after; one asked for outside a page use stays for good.
+    // (Into one target, the font is read for the first copy only.)
+    auto aRound = [&] {
+        auto target = EmptyDocument();
+        for (int i = 0; i < TvqPDBaseDoc::kLetGoRounds; ++i)
+            target->AppendPageFrom(*source, 3, 1, 2);
+    };
+    aRound();
+    EXPECT_EQ(loaded({9}), "0");
+    EmptyDocument()->AppendPageFrom(*source, 3, 1, 2);
+    EXPECT_EQ(loaded({9}), "1");
+    ASSERT_NE(core.ObjectByNumber(9), nullptr);
+    aRound();
+    EXPECT_EQ(loaded({9}), "1");
     // A page whose handle is held keeps it, and what its copy read.
     TvqPDPage* held = source->PageAt(1);
     ASSERT_NE(held, nullptr);
