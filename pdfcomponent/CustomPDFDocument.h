@@ -195,6 +195,10 @@ public:
     // Copies pages of source (which may be this component) to the end.
     void AppendPagesOf(TvqCustomPDFDocument& source, const std::string& range);
     void AppendPagesOf(TvqCustomPDFDocument& source, const TvqPageNumbers& numbers);
+    // Copies pages of this one to the end of each target (other components),
+    // reading each page once.
+    void CopyPagesToEach(const TvqPageNumbers& numbers,
+                         const std::vector<TvqCustomPDFDocument*>& targets);
     // Replaces whatever target holds by copies of the pages of this one.
     void CopyPagesInto(TvqCustomPDFDocument& target, const std::string& range);
     void CopyPagesInto(TvqCustomPDFDocument& target, const TvqPageNumbers& numbers);

@@ -242,6 +242,24 @@ void TvqCustomPDFDocument::AppendPagesOf(TvqCustomPDFDocument& source,
     AppendNumberedPages(source, numbers, *this, opAppend);
 }
 
+void TvqCustomPDFDocument::CopyPagesToEach(const TvqPageNumbers& numbers,
+                                           const std::vector<TvqCustomPDFDocument*>& targets) {
+    if (!model_ || !isLoaded_) return;
+    CheckPageNumbers(numbers, PageCount());
+    std::vector<TvqPDDocument*> models;
+    for (TvqCustomPDFDocument* target : targets) {
+        if (!target->isLoaded_) target->LoadEmptyDocument();
+        target->Status("Appending Pages...");
+        models.push_back(&target->Model());
+    }
+    const auto total = static_cast<int32_t>(numbers.size());
+    for (int32_t i = 0; i < total; ++i) {
+        model_->CopyPageToEach(numbers[i], models);
+        for (TvqCustomPDFDocument* target : targets)
+            target->Progress(opAppend, i + 1, total);
+    }
+}
+
 void TvqCustomPDFDocument::CopyPagesInto(TvqCustomPDFDocument& target, const std::string& range) {
     if (!model_ || !isLoaded_) return;
     CopyPagesInto(target, ParsePageRange(range, PageCount()));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "PDBaseDoc.h"
 #include "PDCatalog.h"
@@ -76,6 +77,10 @@ public:
     // document without a form. option has no effect.
     void InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first, int32_t count,
                          int option);
+    // Appends a copy of page n (1 <= n <= the pages found) to the end of
+    // each of the other documents, reading the page once; each target takes
+    // the form's appearance request as InsertPagesFrom does.
+    void CopyPageToEach(int32_t n, const std::vector<TvqPDDocument*>& targets);
     // What the imports made of the objects of the source they last took
     // pages from.
     TvqPDImportMap& Imports() { return imports_; }
@@ -112,6 +117,9 @@ private:
     void PrepareSave(const TvqPDSaveFlags& flags);
     // Runs the core's write; the wrappers go with the objects it releases.
     void WriteOut(const std::function<void()>& write);
+    // Passes a source form's request for new appearances on to a document
+    // without a form.
+    void TakeAppearanceRequest(TvqPDDocument& source);
     // Declares in the catalog the extension level that AES-256 belongs to.
     void MarkAes256Extension();
     TvqPDPageTree* PageTree() const { return catalog_ ? catalog_->PageTree() : nullptr; }

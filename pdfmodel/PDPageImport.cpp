@@ -371,10 +371,25 @@ void TvqPDDocument::InsertPagesFrom(int32_t position, TvqPDDocument& source, int
     TvqPDPageTree* tree = PageTree();
     if (!tree || !source.Catalog()) return;
     tree->InsertPagesFrom(position, source, first, count, option);
+    TakeAppearanceRequest(source);
+}
+
+void TvqPDDocument::CopyPageToEach(int32_t n, const std::vector<TvqPDDocument*>& targets) {
+    TvqPDPageTree* tree = PageTree();
+    if (!tree) throw ExBadPage();
+    std::vector<TvqPDPageTree*> trees;
+    for (TvqPDDocument* target : targets)
+        if (TvqPDPageTree* targetTree = target->PageTree()) trees.push_back(targetTree);
+    tree->CopyPageToEach(n, trees);
+    for (TvqPDDocument* target : targets)
+        target->TakeAppearanceRequest(*this);
+}
+
+void TvqPDDocument::TakeAppearanceRequest(TvqPDDocument& source) {
     // Copied widgets keep their appearance requests only through the form's
     // /NeedAppearances; no field is copied into the form.
-    TvqPDDictionary* catalog = catalog_->Dict();
-    TvqPDDictionary* sourceCatalog = source.catalog_->Dict();
+    TvqPDDictionary* catalog = catalog_ ? catalog_->Dict() : nullptr;
+    TvqPDDictionary* sourceCatalog = source.catalog_ ? source.catalog_->Dict() : nullptr;
     auto* sourceForm = sourceCatalog ? sourceCatalog->Lookup("AcroForm") : nullptr;
     auto* form = sourceForm ? sourceForm->As<TvqPDDictionary>() : nullptr;
     TvqPDBaseObject* needAppearances = form ? form->Lookup("NeedAppearances") : nullptr;

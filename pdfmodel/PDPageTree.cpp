@@ -254,13 +254,24 @@ void TvqPDPageTree::InsertPagesFrom(int32_t position, TvqPDDocument& source, int
         if (&sourceTree == this) {
             TvqPDPage* page = PageAt(first + i);
             if (!page) throw ExBadPage();
-            InsertPageCopy(start + i, *page);
+            InsertCounted(start + i, *page);
         } else {
             sourceTree.VisitPage(first + i,
-                                 [&](TvqPDPage& page) { InsertPageCopy(start + i, page); });
+                                 [&](TvqPDPage& page) { InsertCounted(start + i, page); });
         }
-        if (TvqPDInteger* pageCount = CountObject()) pageCount->SetValue(pageCount->Value() + 1);
     }
+}
+
+void TvqPDPageTree::InsertCounted(int32_t index, TvqPDPage& sourcePage) {
+    InsertPageCopy(index, sourcePage);
+    if (TvqPDInteger* pageCount = CountObject()) pageCount->SetValue(pageCount->Value() + 1);
+}
+
+void TvqPDPageTree::CopyPageToEach(int32_t n, const std::vector<TvqPDPageTree*>& targets) {
+    VisitPage(n, [&](TvqPDPage& page) {
+        for (TvqPDPageTree* target : targets)
+            if (target != this) target->InsertCounted(target->ListedPageCount(), page);
+    });
 }
 
 void TvqPDPageTree::Flush() {

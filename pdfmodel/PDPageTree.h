@@ -74,6 +74,11 @@ public:
     void InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first, int32_t count,
                          int option);
 
+    // Appends a copy of page n of this tree (1 <= n <= ListedPageCount) to
+    // each of the trees of other documents, reading the page once (see
+    // VisitPage); each target's /Count rises by one.
+    void CopyPageToEach(int32_t n, const std::vector<TvqPDPageTree*>& targets);
+
     // Flushes every page and makes the tree flat: /Kids lists every page in
     // order and /Count is the number of pages; a root the file lost (or a
     // direct one) is replaced by a new node that the catalog names. Nothing
@@ -101,6 +106,8 @@ private:
     // Walks the tree once and lists its pages (see the class comment).
     void CollectPages();
     void Walk();
+    // Inserts a copy of the page at the 0-based index and raises /Count.
+    void InsertCounted(int32_t index, TvqPDPage& sourcePage);
     // The list index of page n as PageAt counts, or -1.
     int32_t IndexOf(int32_t n);
     // The handle of the listed page, made when there is none yet; nullptr

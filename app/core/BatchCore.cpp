@@ -636,12 +636,15 @@ bool BatchCore::CopySheets(size_t at, size_t end, const std::vector<size_t>& ord
     for (size_t i = at; i < end; ++i)
         pages.push_back(run_.Sheets[order[i]].sourcePage);
     std::vector<JoinedFile*> touched;
+    std::vector<TvqCustomPDFDocument*> targets;
+    for (JoinedFile* file : files)
+        if (file && file->file) {
+            touched.push_back(file);
+            targets.push_back(file->document);
+        }
     try {
-        for (JoinedFile* file : files)
-            if (file && file->file) {
-                touched.push_back(file);
-                file->document->AppendPagesOf(JoinedDocument(source), pages);
-            }
+        // Each sheet is read once for all the files that take it.
+        JoinedDocument(source).CopyPagesToEach(pages, targets);
     } catch (const EFailure& error) {
         // The pages this run copied go again; those written before stay.
         for (JoinedFile* file : touched) {

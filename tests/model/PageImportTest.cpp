@@ -180,6 +180,14 @@ TEST(PageImport, SourcesLetGoOfWhatCopiesReadAndKeepWhatPagesShare) {
     auto contents = [](TvqPDDocument& document, int n) {
         return PageDict(document, n).Lookup("Contents")->As<TvqPDStream>()->StoredBytes();
     };
+    // One page to several targets in one use.
+    auto left = EmptyDocument();
+    auto right = EmptyDocument();
+    source->CopyPageToEach(2, {left.get(), right.get()});
+    EXPECT_EQ(loaded({4, 7}), "00");
+    ASSERT_EQ(left->PageCount() + right->PageCount(), 2);
+    EXPECT_EQ(contents(*left, 1) + contents(*right, 1), "BT ETBT ET");
+    ExpectQpdfClean(Written(*left));
     EXPECT_EQ(contents(*first, 1) + contents(*first, 2), "BT ETn");
     EXPECT_EQ(contents(*second, 1) + contents(*other, 1) + contents(*third, 1), "BT ETnq Q");
     for (TvqPDDocument* target : {first.get(), second.get(), other.get(), third.get()}) {
