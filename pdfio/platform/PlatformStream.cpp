@@ -56,7 +56,7 @@ int64_t PlatformMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 
 PlatformFileStream::PlatformFileStream(int fd, std::filesystem::path path, bool reading)
     : fd_(fd), path_(std::move(path)), reading_(reading) {
-    if (reading_) TvqReadRegistry::Instance().Add(path_);
+    if (reading_) registryKey_ = TvqReadRegistry::Instance().Add(path_);
 }
 
 namespace {
@@ -67,7 +67,7 @@ std::atomic<int64_t> gSnapshotBytes{0};
 PlatformFileStream::~PlatformFileStream() {
     gSnapshotBytes -= snapshotBytes_;
     if (reading_) {
-        TvqReadRegistry::Instance().Remove(path_);
+        TvqReadRegistry::Instance().Remove(registryKey_);
         TvqDescriptorPool::Instance().Forget(this);
     }
     if (fd_ >= 0) CloseFile(fd_);

@@ -134,6 +134,8 @@ private:
     int fd_;
     std::filesystem::path path_;
     bool reading_;
+    // What the registry of files held for reading knows the file by.
+    std::string registryKey_;
     int64_t position_ = 0;
     int writeError_ = 0;
     // A file opened for reading is read whole when opened as long as all the

@@ -7,14 +7,14 @@ TvqReadRegistry& TvqReadRegistry::Instance() {
     return registry;
 }
 
-void TvqReadRegistry::Add(const std::filesystem::path& path) {
-    const std::string key = Key(path);
+std::string TvqReadRegistry::Add(const std::filesystem::path& path) {
+    std::string key = Key(path);
     std::lock_guard lock(mutex_);
     ++held_[key];
+    return key;
 }
 
-void TvqReadRegistry::Remove(const std::filesystem::path& path) {
-    const std::string key = Key(path);
+void TvqReadRegistry::Remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     auto it = held_.find(key);
     if (it != held_.end() && --it->second == 0) held_.erase(it);

@@ -11,8 +11,9 @@
 class TvqReadRegistry {
 public:
     static TvqReadRegistry& Instance();
-    void Add(const std::filesystem::path& path);
-    void Remove(const std::filesystem::path& path);
+    // Holds the file once more; gives the key to let go of it by.
+    std::string Add(const std::filesystem::path& path);
+    void Remove(const std::string& key);
     bool Holds(const std::filesystem::path& path);
 
 private:
