@@ -74,7 +74,8 @@ std::string TvqCustomPDFDocument::AddBookmark(const std::string& title, int32_t 
     TvqPDOutline heading = InsertHeading(target, title, page, true);
     if (source && defect.empty()) heading.InsertCopiesOf(source->Model(), pages);
     heading.Recount(false);
-    TvqPDOutline::RootOf(target).Recount(true);
+    // Counted on, not over every heading again: a join adds one per source.
+    TvqPDOutline::RootOf(target).CountAddedChild(heading);
     return defect;
 }
 

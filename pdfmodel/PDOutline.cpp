@@ -403,3 +403,17 @@ void TvqPDOutline::Recount(bool open) {
         static_cast<int32_t>(std::min<int64_t>(visible, std::numeric_limits<int32_t>::max()));
     dict_->SetEntry("Count", std::make_unique<TvqPDInteger>(open ? count : -count));
 }
+
+void TvqPDOutline::CountAddedChild(TvqPDOutline& child) {
+    auto countOf = [](TvqPDDictionary& item) -> int64_t {
+        const TvqPDBaseObject* count = item.Lookup("Count");
+        const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
+        return integer ? integer->Value() : 0;
+    };
+    const int64_t shown = 1 + std::max<int64_t>(countOf(*child.dict_), 0);
+    const int64_t before = countOf(*dict_);
+    const int64_t after = std::clamp<int64_t>(before < 0 ? before - shown : before + shown,
+                                              -std::numeric_limits<int32_t>::max(),
+                                              std::numeric_limits<int32_t>::max());
+    dict_->SetEntry("Count", std::make_unique<TvqPDInteger>(static_cast<int32_t>(after)));
+}

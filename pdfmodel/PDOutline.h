@@ -63,6 +63,10 @@ public:
     // node is open (the root always is), negative when it is closed; a node
     // without children has none.
     void Recount(bool open);
+    // Counts a child just added last into this item's /Count as Recount
+    // would (one more item shown, and the child's own when it is open),
+    // without going over the other children; a closed item stays closed.
+    void CountAddedChild(TvqPDOutline& child);
 
 private:
     TvqPDOutline(TvqPDDictionary* dict, TvqPDBaseDoc* core) : dict_(dict), core_(core) {}

@@ -128,6 +128,8 @@ TEST_F(BatchOutlineTest, MergedAndFormatFilesLeadToEverySheet) {
         const std::vector<ReportRow> rows = ReportRows(fs::path(merged).replace_extension(".csv"));
         EXPECT_EQ(CheckWithQpdf(merged).exitCode, 0) << CheckWithQpdf(merged).output;
         EXPECT_EQ(MutoolOutline(merged), ExpectedMergedOutline(sources, rows));
+        // One closed entry per source shows at the top.
+        EXPECT_EQ(MutoolShow(merged, "trailer/Root/Outlines/Count"), "3\n");
         if (!sorted) continue;
 
         // Each format's file: one entry per sheet, in its page order.
