@@ -64,12 +64,19 @@ public:
 
     TvqPDObjectPtr Copy(TvqPDBaseObject* object) {
         if (!object) return nullptr;
-        if (++copied_ > vqLimits::kMaxCopiedObjects) throw ExCopyTooLarge();
         if (object != page_ && object->IsIndirect() && copies_) {
             if (reuse_) return Reuse(*object);
             if (auto known = copies_->find(object->ObjectNumber()); known != copies_->end())
                 if (auto copy = Known(known->second)) return copy;
         }
+        return Make(object);
+    }
+
+private:
+    // A new copy of the object, whatever earlier imports made of it.
+    TvqPDObjectPtr Make(TvqPDBaseObject* object) {
+        if (!object) return nullptr;
+        if (++copied_ > vqLimits::kMaxCopiedObjects) throw ExCopyTooLarge();
         switch (object->Kind()) {
         case okBoolean:
             return Scalar(*object,
@@ -99,7 +106,6 @@ public:
         }
     }
 
-private:
     // What an earlier import made of the source: a reference to a
     // container's copy, a stand-in for a non-container's; nil when the copy
     // is gone from the target.
@@ -112,10 +118,11 @@ private:
     // The copy of a stored element or entry value; a reference to an object
     // copied before is answered from the map, without reading the object.
     template <class ResolveFn> TvqPDObjectPtr CopyStored(TvqPDBaseObject* raw, ResolveFn resolve) {
-        if (raw && raw->IsReference() && copies_ && !reuse_)
-            if (auto known = copies_->find(raw->ObjectNumber()); known != copies_->end())
-                if (auto copy = Known(known->second)) return Stored(raw, std::move(copy));
-        return Stored(raw, Copy(resolve()));
+        if (!raw || !raw->IsReference() || !copies_ || reuse_) return Stored(raw, Copy(resolve()));
+        // Looked up once, by the reference: the object is read only when new.
+        if (auto known = copies_->find(raw->ObjectNumber()); known != copies_->end())
+            if (auto copy = Known(known->second)) return Stored(raw, std::move(copy));
+        return Stored(raw, Make(resolve()));
     }
 
     // The copy of a non-container: itself when direct; registered and
