@@ -72,13 +72,12 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
     }
     auto data =
         MakeStream<TvqMemoryStream>(std::make_shared<PlatformMemoryStream>(decoded), 0, 0, false);
-    TvqPDDocumentLink* document = table.Document();
 
     // The header: up to /N pairs of object number and offset. A wrong /N
     // only shortens the list to the pairs that are there.
     std::vector<int32_t> numbers, offsets;
     {
-        TvqPDParser parser(document, false, data->SubStream(0, 0, false));
+        TvqPDParser parser(table.Document(), false, data->SubStream(0, 0, false));
         for (int32_t i = 0; i < n->Value(); ++i) {
             const auto* objectNumber = parser.Current().As<TvqPDInteger>();
             const auto* offset = parser.Next().As<TvqPDInteger>();
@@ -96,13 +95,11 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
     // blank nor comment, is wrong: the objects then begin after the header.
     int64_t start = first->Value();
     if (start < static_cast<int64_t>(headerEnd) || start > objectsAt) start = objectsAt;
-    // Each object is parsed on its own, so one that cannot be read (or
-    // offsets out of order) leaves the others readable.
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        TvqPDParser parser(document, false, data->SubStream(start + offsets[i], 0, false));
-        objects_.push_back(parser.GetObject("", 0, 0));
-    }
+    document_ = table.Document();
+    data_ = std::move(data);
+    start_ = start;
     numbers_ = std::move(numbers);
+    offsets_.assign(offsets.begin(), offsets.end());
 }
 
 TvqPDObjectPtr TvqObjectStream::ObjectAt(int32_t index, int32_t number) const {
@@ -113,5 +110,9 @@ TvqPDObjectPtr TvqObjectStream::ObjectAt(int32_t index, int32_t number) const {
         if (it == numbers_.end()) return std::make_unique<TvqPDError>();
         index = static_cast<int32_t>(it - numbers_.begin());
     }
-    return objects_[static_cast<size_t>(index)]->Clone();
+    // Each object is parsed on its own, so one that cannot be read (or
+    // offsets out of order) leaves the others readable.
+    TvqPDParser parser(document_, false,
+                       data_->SubStream(start_ + offsets_[static_cast<size_t>(index)], 0, false));
+    return parser.GetObject("", 0, 0);
 }
