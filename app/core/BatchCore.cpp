@@ -333,7 +333,7 @@ bool BatchCore::ProcessEntry(size_t k) {
                 return false;
             }
             if (options_.MISplitPDF) SplitSheets(*document, pdf);
-            if (join) AddJoined(*document, pdf, k);
+            if (join) AddJoined(document, pdf, k);
         } catch (const EFailure& error) {
             SkipEntry(k, pdf, WhyEntry(error));
             return false;
@@ -421,7 +421,6 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
 
 RunEnd BatchCore::MergePdfFiles() {
     const std::string mergedName = MergedFileName(run_.CurrentPdf);
-    run_.Sources.resize(run_.Joined.size());
     const std::optional<int> joined =
         run_.Joined.empty() ? std::optional<int>(0) : WriteJoined(mergedName);
     run_.Sources.clear();
@@ -454,28 +453,34 @@ RunEnd BatchCore::MergePdfFiles() {
     return RunEnd::reSummary;
 }
 
-void BatchCore::AddJoined(TvqPDFDocument& document, const std::string& pdf, size_t k) {
+void BatchCore::AddJoined(const std::shared_ptr<TvqPDFDocument>& document, const std::string& pdf,
+                          size_t k) {
     JoinedPdf joined;
     joined.pdf = pdf;
     joined.entry = k;
-    joined.password = document.Password();
-    joined.pages = document.PageCount();
+    joined.password = document->Password();
+    joined.pages = document->PageCount();
     std::error_code error;
     joined.size = fs::file_size(PathOfText(pdf), error);
     joined.modified = fs::last_write_time(PathOfText(pdf), error);
+    // The rows go in only when every page's size was read.
+    std::vector<SheetRow> rows;
     for (int page = 1; page <= joined.pages; ++page) {
         SheetRow row;
         row.source = pdf;
         row.sourcePage = page;
         row.joined = run_.Joined.size();
-        std::tie(row.widthMm, row.heightMm) = document.PageSizeIn(page, muMM);
-        run_.Sheets.push_back(row);
+        std::tie(row.widthMm, row.heightMm) = document->PageSizeIn(page, muMM);
+        rows.push_back(std::move(row));
     }
+    run_.Sheets.insert(run_.Sheets.end(), std::make_move_iterator(rows.begin()),
+                       std::make_move_iterator(rows.end()));
+    run_.Sources.push_back(run_.Joined.size() < kKeptOpen ? document : nullptr);
     run_.Joined.push_back(std::move(joined));
 }
 
 TvqPDFDocument& BatchCore::JoinedDocument(size_t source) {
-    std::unique_ptr<TvqPDFDocument>& open = run_.Sources[source];
+    std::shared_ptr<TvqPDFDocument>& open = run_.Sources[source];
     if (open) return *open;
     const JoinedPdf& joined = run_.Joined[source];
     const EPlatformStream changed("Cannot read " + joined.pdf +
@@ -484,7 +489,7 @@ TvqPDFDocument& BatchCore::JoinedDocument(size_t source) {
     if (fs::file_size(PathOfText(joined.pdf), error) != joined.size ||
         fs::last_write_time(PathOfText(joined.pdf), error) != joined.modified || error)
         throw changed;
-    auto document = std::make_unique<TvqPDFDocument>();
+    auto document = std::make_shared<TvqPDFDocument>();
     if (!LoadPdf(*document, joined.pdf, joined.password)) throw ExPasswordRequired();
     if (document->PageCount() != joined.pages) throw changed;
     // What was found when it was first read was told then; what its pages

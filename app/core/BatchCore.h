@@ -118,7 +118,7 @@ private:
         // The PDFs whose pages go to the joined outputs, and the document of
         // each while it is open for that (nullptr else).
         std::vector<JoinedPdf> Joined;
-        std::vector<std::unique_ptr<TvqPDFDocument>> Sources;
+        std::vector<std::shared_ptr<TvqPDFDocument>> Sources;
         std::vector<std::string> SplitSources; // PDFs split into sheet files
         std::string CurrentPdf;                // the PDF of the entry under way
         int ConvertedCount = 0;
@@ -178,6 +178,10 @@ private:
     // At most this many sheets are copied before they are written, so that
     // memory stays flat however many pages one file has.
     static constexpr size_t kSheetsPerWrite = 64;
+    // The first this many joined PDFs stay open from processing to joining;
+    // the others are opened again, so that a run of thousands of files does
+    // not hold them all.
+    static constexpr size_t kKeptOpen = 16;
 
     // The output stage with joining or distribution on: joins the PDFs,
     // sorts and distributes them, writes the merged document and the sheet
@@ -186,7 +190,8 @@ private:
     RunEnd MergePdfFiles();
     // Notes document, the loaded pdf of accepted entry k, for the join: a
     // sheet row for each of its pages, with its size.
-    void AddJoined(TvqPDFDocument& document, const std::string& pdf, size_t k);
+    void AddJoined(const std::shared_ptr<TvqPDFDocument>& document, const std::string& pdf,
+                   size_t k);
     // The document of joined PDF source, opened again when it is not open.
     TvqPDFDocument& JoinedDocument(size_t source);
     // The order sheets are written in, by their index in the sheet rows: the
