@@ -33,12 +33,27 @@ int64_t TvqDescriptorPool::Read(const void* owner, const std::filesystem::path& 
                                 const FileIdentity& identity, void* buffer, int64_t count,
                                 int64_t offset) {
     std::lock_guard lock(mutex_);
-    const int fd = Use(owner, path, identity);
-    const int64_t n = ReadFully(fd, buffer, count, offset);
+    Entry& entry = Use(owner, path, identity);
+    if (count >= kBlock) return ReadChecked(entry, path, identity, buffer, count, offset);
+    if (offset < entry.blockAt || offset + count > entry.blockAt + entry.blockSize) {
+        if (!entry.block) entry.block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+        entry.blockSize = 0;
+        entry.blockSize = ReadChecked(entry, path, identity, entry.block.get(), kBlock, offset);
+        entry.blockAt = offset;
+    }
+    const int64_t n = std::clamp<int64_t>(entry.blockAt + entry.blockSize - offset, 0, count);
+    std::memcpy(buffer, entry.block.get() + (offset - entry.blockAt), static_cast<size_t>(n));
+    return n;
+}
+
+int64_t TvqDescriptorPool::ReadChecked(const Entry& entry, const std::filesystem::path& path,
+                                       const FileIdentity& identity, void* buffer, int64_t count,
+                                       int64_t offset) {
+    const int64_t n = ReadFully(entry.fd, buffer, count, offset);
     // A file written while it is read gives a mix of two versions: what
     // was read is only used if the file is still as it was opened.
     FileIdentity now;
-    if (!IdentityOf(fd, now) || now != identity) throw ChangedWhileOpen(path);
+    if (!IdentityOf(entry.fd, now) || now != identity) throw ChangedWhileOpen(path);
     return n;
 }
 
@@ -47,12 +62,13 @@ size_t TvqDescriptorPool::Capacity() {
         std::clamp<int64_t>((DescriptorLimit() - kReserved) / 2, 1, kMaxOpen));
 }
 
-int TvqDescriptorPool::Use(const void* owner, const std::filesystem::path& path,
-                           const FileIdentity& identity) {
+TvqDescriptorPool::Entry& TvqDescriptorPool::Use(const void* owner,
+                                                 const std::filesystem::path& path,
+                                                 const FileIdentity& identity) {
     const auto it = index_.find(owner);
     if (it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
-        return it->second->fd;
+        return *it->second;
     }
     const int fd = OpenLocked([&] { return OpenFile(path, false); });
     if (fd < 0) {
@@ -68,11 +84,11 @@ int TvqDescriptorPool::Use(const void* owner, const std::filesystem::path& path,
         throw ChangedWhileOpen(path);
     }
     Insert(owner, fd);
-    return fd;
+    return entries_.front();
 }
 
 void TvqDescriptorPool::Insert(const void* owner, int fd) {
-    entries_.push_front({owner, fd});
+    entries_.push_front(Entry{owner, fd, nullptr, 0, 0});
     index_[owner] = entries_.begin();
     const size_t capacity = Capacity();
     while (entries_.size() > capacity)

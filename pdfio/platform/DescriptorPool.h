@@ -5,12 +5,17 @@
 // leaves room for, closes the one used least recently when it needs another,
 // and opens a file again on its next read. Reads run under the pool's lock,
 // so no descriptor is closed under a read.
+//
+// Each descriptor keeps the block it read last. A document reads each object
+// through a window of its own, and the objects a page needs lie close
+// together: most of them are then found in the block, without a system call.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -43,7 +48,14 @@ private:
     struct Entry {
         const void* owner;
         int fd;
+        // The bytes from blockAt on, as read last; blockSize 0 when none.
+        std::unique_ptr<uint8_t[]> block;
+        int64_t blockAt = 0;
+        int64_t blockSize = 0;
     };
+    // Reads shorter than a block are served from one; longer ones go to the
+    // file directly.
+    static constexpr int64_t kBlock = 16 * 1024;
     // Descriptors kept for the rest of the process: the standard streams,
     // the outputs being written, the libraries' own.
     static constexpr int64_t kReserved = 16;
@@ -65,7 +77,11 @@ private:
             CloseLeastRecent();
         }
     }
-    int Use(const void* owner, const std::filesystem::path& path, const FileIdentity& identity);
+    Entry& Use(const void* owner, const std::filesystem::path& path, const FileIdentity& identity);
+    // Reads at offset and checks that the file is still the one opened.
+    static int64_t ReadChecked(const Entry& entry, const std::filesystem::path& path,
+                               const FileIdentity& identity, void* buffer, int64_t count,
+                               int64_t offset);
     void Insert(const void* owner, int fd);
     void CloseLeastRecent();
 

@@ -266,6 +266,21 @@ TEST(FileStream, FilesReadInPlaceAreReadOnlyAsTheFileThatWasOpened) {
         }
         EXPECT_EQ(changed(i), changedText(i));
     }
+    // Written after a read: what was read stays the first version's, and a
+    // read elsewhere in the file is refused.
+    EXPECT_EQ(read(4), std::string(10, 'a'));
+    {
+        std::fstream out(dir / "f4.pdf", std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(0);
+        out.write("b", 1);
+    }
+    try {
+        auto in = MakeStream<TvqFileStream>(held[4], 0, 10, true);
+        ReadAll(*in);
+        ADD_FAILURE() << "a changed file was read";
+    } catch (const EPlatformStream& e) {
+        EXPECT_EQ(e.what(), changedText(4));
+    }
     // The others read on.
     EXPECT_EQ(read(3), std::string(10, 'a'));
     EXPECT_EQ(read(kFiles - 2), std::string(10, 'a'));
