@@ -35,14 +35,25 @@ int64_t TvqDescriptorPool::Read(const void* owner, const std::filesystem::path& 
     std::lock_guard lock(mutex_);
     Entry& entry = Use(owner, path, identity);
     if (count >= kBlock) return ReadChecked(entry, path, identity, buffer, count, offset);
-    if (offset < entry.blockAt || offset + count > entry.blockAt + entry.blockSize) {
-        if (!entry.block) entry.block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
-        entry.blockSize = 0;
-        entry.blockSize = ReadChecked(entry, path, identity, entry.block.get(), kBlock, offset);
-        entry.blockAt = offset;
+    ++reads_;
+    Block* block = &entry.blocks.front();
+    for (Block& candidate : entry.blocks) {
+        if (candidate.at <= offset && offset + count <= candidate.at + candidate.size) {
+            block = &candidate;
+            break;
+        }
+        if (candidate.used < block->used) block = &candidate;
     }
-    const int64_t n = std::clamp<int64_t>(entry.blockAt + entry.blockSize - offset, 0, count);
-    std::memcpy(buffer, entry.block.get() + (offset - entry.blockAt), static_cast<size_t>(n));
+    if (!(block->at <= offset && offset + count <= block->at + block->size)) {
+        // The least recently used block is read anew.
+        if (!block->bytes) block->bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+        block->size = 0;
+        block->size = ReadChecked(entry, path, identity, block->bytes.get(), kBlock, offset);
+        block->at = offset;
+    }
+    block->used = reads_;
+    const int64_t n = std::clamp<int64_t>(block->at + block->size - offset, 0, count);
+    std::memcpy(buffer, block->bytes.get() + (offset - block->at), static_cast<size_t>(n));
     return n;
 }
 
@@ -88,7 +99,7 @@ TvqDescriptorPool::Entry& TvqDescriptorPool::Use(const void* owner,
 }
 
 void TvqDescriptorPool::Insert(const void* owner, int fd) {
-    entries_.push_front(Entry{owner, fd, nullptr, 0, 0});
+    entries_.push_front(Entry{owner, fd, {}});
     index_[owner] = entries_.begin();
     const size_t capacity = Capacity();
     while (entries_.size() > capacity)

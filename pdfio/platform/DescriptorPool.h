@@ -6,12 +6,15 @@
 // and opens a file again on its next read. Reads run under the pool's lock,
 // so no descriptor is closed under a read.
 //
-// Each descriptor keeps the block it read last. A document reads each object
-// through a window of its own, and the objects a page needs lie close
-// together: most of them are then found in the block, without a system call.
+// Each descriptor keeps the last few blocks it read. A document reads each
+// object through a window of its own, and the objects a page needs lie close
+// to those of the page before (page dictionaries near each other, contents
+// near each other, shared fonts): most of them are then found in a block,
+// without a system call.
 #pragma once
 
 #include <cerrno>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -45,17 +48,22 @@ public:
     }
 
 private:
-    struct Entry {
-        const void* owner;
-        int fd;
-        // The bytes from blockAt on, as read last; blockSize 0 when none.
-        std::unique_ptr<uint8_t[]> block;
-        int64_t blockAt = 0;
-        int64_t blockSize = 0;
+    // Bytes of the file from `at` on, as read; size 0 when none.
+    struct Block {
+        std::unique_ptr<uint8_t[]> bytes;
+        int64_t at = 0;
+        int64_t size = 0;
+        uint64_t used = 0; // when it was last used, by the pool's reads
     };
     // Reads shorter than a block are served from one; longer ones go to the
     // file directly.
     static constexpr int64_t kBlock = 16 * 1024;
+    static constexpr size_t kBlocks = 4;
+    struct Entry {
+        const void* owner;
+        int fd;
+        std::array<Block, kBlocks> blocks;
+    };
     // Descriptors kept for the rest of the process: the standard streams,
     // the outputs being written, the libraries' own.
     static constexpr int64_t kReserved = 16;
@@ -86,6 +94,7 @@ private:
     void CloseLeastRecent();
 
     std::mutex mutex_;
+    uint64_t reads_ = 0;
     std::list<Entry> entries_; // the most recently used first
     std::unordered_map<const void*, std::list<Entry>::iterator> index_;
 };

@@ -86,6 +86,13 @@ bool IdentityOf(int fd, FileIdentity& identity) {
     identity.size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
     return true;
 }
+bool IdentityOfPath(const std::filesystem::path& path, FileIdentity& identity) {
+    const int fd = OpenFile(path, false);
+    if (fd < 0) return false;
+    const bool found = IdentityOf(fd, identity);
+    CloseFile(fd);
+    return found;
+}
 // Regular file size, -1 for anything else.
 int64_t RegularFileSize(int fd) {
     struct _stati64 st {};
@@ -118,14 +125,23 @@ int CreateNewFile(const std::filesystem::path& path) {
 void CloseFile(int fd) {
     ::close(fd);
 }
-bool IdentityOf(int fd, FileIdentity& identity) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+// What a status gives of a file's identity; false for anything but a regular
+// file.
+static bool IdentityOfStatus(const struct stat& st, FileIdentity& identity) {
+    if (!S_ISREG(st.st_mode)) return false;
     identity.device = static_cast<uint64_t>(st.st_dev);
     identity.file = static_cast<uint64_t>(st.st_ino);
     identity.modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
     identity.size = static_cast<int64_t>(st.st_size);
     return true;
+}
+bool IdentityOf(int fd, FileIdentity& identity) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && IdentityOfStatus(st, identity);
+}
+bool IdentityOfPath(const std::filesystem::path& path, FileIdentity& identity) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && IdentityOfStatus(st, identity);
 }
 int64_t RegularFileSize(int fd) {
     struct stat st {};

@@ -19,6 +19,9 @@ void CloseFile(int fd);
 // What tells one file from another and one version of it from the next; false
 // for anything but a regular file.
 bool IdentityOf(int fd, FileIdentity& identity);
+// The identity of the file a path leads to; false when it leads to no
+// regular file.
+bool IdentityOfPath(const std::filesystem::path& path, FileIdentity& identity);
 // Regular file size, -1 for anything else.
 int64_t RegularFileSize(int fd);
 // How many descriptors the process may hold.

@@ -55,9 +55,7 @@ int64_t PlatformMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 // --- file ---
 
 PlatformFileStream::PlatformFileStream(int fd, std::filesystem::path path, bool reading)
-    : fd_(fd), path_(std::move(path)), reading_(reading) {
-    if (reading_) registryKey_ = TvqReadRegistry::Instance().Add(path_);
-}
+    : fd_(fd), path_(std::move(path)), reading_(reading) {}
 
 namespace {
 // The bytes of all files read whole at this moment.
@@ -67,7 +65,7 @@ std::atomic<int64_t> gSnapshotBytes{0};
 PlatformFileStream::~PlatformFileStream() {
     gSnapshotBytes -= snapshotBytes_;
     if (reading_) {
-        TvqReadRegistry::Instance().Remove(registryKey_);
+        if (registered_) TvqReadRegistry::Instance().Remove(identity_);
         TvqDescriptorPool::Instance().Forget(this);
     }
     if (fd_ >= 0) CloseFile(fd_);
@@ -92,6 +90,8 @@ PlatformFileStream::OpenRead(const std::filesystem::path& path) {
     const int64_t size = identity.size;
     std::shared_ptr<PlatformFileStream> stream(new PlatformFileStream(-1, path, true));
     stream->identity_ = identity;
+    TvqReadRegistry::Instance().Add(identity);
+    stream->registered_ = true;
     if (gSnapshotBytes.fetch_add(size) + size <= kSnapshotLimit) {
         stream->snapshotBytes_ = size;
         auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size) + 1);

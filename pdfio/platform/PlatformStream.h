@@ -134,8 +134,9 @@ private:
     int fd_;
     std::filesystem::path path_;
     bool reading_;
-    // What the registry of files held for reading knows the file by.
-    std::string registryKey_;
+    // Whether the registry of files held for reading holds the file for this
+    // stream.
+    bool registered_ = false;
     int64_t position_ = 0;
     int writeError_ = 0;
     // A file opened for reading is read whole when opened as long as all the

@@ -1,33 +1,30 @@
 #include "ReadRegistry.h"
 
-#include "PathText.h"
+#include "OsFile.h"
 
 TvqReadRegistry& TvqReadRegistry::Instance() {
     static TvqReadRegistry registry;
     return registry;
 }
 
-std::string TvqReadRegistry::Add(const std::filesystem::path& path) {
-    std::string key = Key(path);
+void TvqReadRegistry::Add(const FileIdentity& file) {
     std::lock_guard lock(mutex_);
-    ++held_[key];
-    return key;
+    ++held_[KeyOf(file)];
 }
 
-void TvqReadRegistry::Remove(const std::string& key) {
+void TvqReadRegistry::Remove(const FileIdentity& file) {
     std::lock_guard lock(mutex_);
-    auto it = held_.find(key);
+    auto it = held_.find(KeyOf(file));
     if (it != held_.end() && --it->second == 0) held_.erase(it);
 }
 
 bool TvqReadRegistry::Holds(const std::filesystem::path& path) {
-    const std::string key = Key(path);
+    {
+        std::lock_guard lock(mutex_);
+        if (held_.empty()) return false;
+    }
+    FileIdentity file;
+    if (!vqOsFile::IdentityOfPath(path, file)) return false;
     std::lock_guard lock(mutex_);
-    return held_.count(key) != 0;
-}
-
-std::string TvqReadRegistry::Key(const std::filesystem::path& path) {
-    std::error_code ec;
-    auto canonical = std::filesystem::weakly_canonical(path, ec);
-    return TextOfPath(ec ? std::filesystem::absolute(path) : canonical);
+    return held_.count(KeyOf(file)) != 0;
 }

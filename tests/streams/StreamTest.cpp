@@ -144,6 +144,10 @@ TEST(FileStream, RealFileRoundTripAndWriteGuard) {
     EXPECT_TRUE(PlatformFileStream::IsHeldForReading(path));
     EXPECT_THROW(PlatformFileStream::Create(path), EPlatformStream);
     EXPECT_THROW(PlatformFileStream::Create(dir.Path() / "." / "a.pdf"), EPlatformStream);
+    // Another name of the same file is the same file.
+    fs::create_hard_link(path, dir / "b.pdf");
+    EXPECT_TRUE(PlatformFileStream::IsHeldForReading(dir / "b.pdf"));
+    EXPECT_FALSE(PlatformFileStream::IsHeldForReading(dir / "missing.pdf"));
     {
         auto in = MakeStream<TvqFileStream>(platform, 0, 0, false);
         EXPECT_EQ(ReadAll(*in), Digits(70000));
