@@ -65,8 +65,9 @@ void OutputFile::WriteTo(const std::function<void(PlatformStream& stream)>& writ
 void OutputFile::Replace(const std::string& name) {
     file_.Close();
     std::error_code error;
-    if (!fs::is_symlink(PathOfText(name), error) &&
-        PlatformFileStream::IsHeldForReading(PathOfText(name)))
+    // A link is replaced itself, not the file it leads to.
+    if (PlatformFileStream::IsHeldForReading(PathOfText(name)) &&
+        !fs::is_symlink(PathOfText(name), error))
         throw EFileOpenError(name, std::make_error_code(std::errc::device_or_resource_busy));
     try {
         file_.Replace(PathOfText(name));

@@ -22,6 +22,9 @@ void TvqDescriptorPool::Adopt(const void* owner, int fd) {
 
 void TvqDescriptorPool::Forget(const void* owner) {
     std::lock_guard lock(mutex_);
+    // Another stream may come to live at the owner's address.
+    for (Block& block : blocks_)
+        if (block.owner == owner) block.owner = nullptr;
     const auto it = index_.find(owner);
     if (it == index_.end()) return;
     CloseFile(it->second->fd);
@@ -33,38 +36,45 @@ int64_t TvqDescriptorPool::Read(const void* owner, const std::filesystem::path& 
                                 const FileIdentity& identity, void* buffer, int64_t count,
                                 int64_t offset) {
     std::lock_guard lock(mutex_);
-    Entry& entry = Use(owner, path, identity);
-    if (count >= kBlock) return ReadChecked(entry, path, identity, buffer, count, offset);
-    ++reads_;
-    Block* block = &entry.blocks.front();
-    for (Block& candidate : entry.blocks) {
-        if (candidate.at <= offset && offset + count <= candidate.at + candidate.size) {
+    if (count > kLargestBlock) return ReadChecked(owner, path, identity, buffer, count, offset);
+    auto holds = [&](const Block& block) {
+        return block.owner == owner && block.at <= offset &&
+               offset + count <= block.at + block.size;
+    };
+    Block* block = &blocks_.front();
+    for (Block& candidate : blocks_) {
+        if (holds(candidate)) {
             block = &candidate;
             break;
         }
         if (candidate.used < block->used) block = &candidate;
     }
-    if (!(block->at <= offset && offset + count <= block->at + block->size)) {
-        // The least recently used block is read anew.
-        if (!block->bytes) block->bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
-        block->size = 0;
-        block->size = ReadChecked(entry, path, identity, block->bytes.get(), kBlock, offset);
+    if (!holds(*block)) {
+        const int64_t size = std::max(count, kBlock);
+        if (block->capacity < size) {
+            block->bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
+            block->capacity = size;
+        }
+        block->owner = nullptr;
+        block->size = ReadChecked(owner, path, identity, block->bytes.get(), size, offset);
+        block->owner = owner;
         block->at = offset;
     }
-    block->used = reads_;
+    block->used = ++reads_;
     const int64_t n = std::clamp<int64_t>(block->at + block->size - offset, 0, count);
     std::memcpy(buffer, block->bytes.get() + (offset - block->at), static_cast<size_t>(n));
     return n;
 }
 
-int64_t TvqDescriptorPool::ReadChecked(const Entry& entry, const std::filesystem::path& path,
+int64_t TvqDescriptorPool::ReadChecked(const void* owner, const std::filesystem::path& path,
                                        const FileIdentity& identity, void* buffer, int64_t count,
                                        int64_t offset) {
-    const int64_t n = ReadFully(entry.fd, buffer, count, offset);
+    const int fd = Use(owner, path, identity);
+    const int64_t n = ReadFully(fd, buffer, count, offset);
     // A file written while it is read gives a mix of two versions: what
     // was read is only used if the file is still as it was opened.
     FileIdentity now;
-    if (!IdentityOf(entry.fd, now) || now != identity) throw ChangedWhileOpen(path);
+    if (!IdentityOf(fd, now) || now != identity) throw ChangedWhileOpen(path);
     return n;
 }
 
@@ -73,13 +83,12 @@ size_t TvqDescriptorPool::Capacity() {
         std::clamp<int64_t>((DescriptorLimit() - kReserved) / 2, 1, kMaxOpen));
 }
 
-TvqDescriptorPool::Entry& TvqDescriptorPool::Use(const void* owner,
-                                                 const std::filesystem::path& path,
-                                                 const FileIdentity& identity) {
+int TvqDescriptorPool::Use(const void* owner, const std::filesystem::path& path,
+                           const FileIdentity& identity) {
     const auto it = index_.find(owner);
     if (it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
-        return *it->second;
+        return it->second->fd;
     }
     const int fd = OpenLocked([&] { return OpenFile(path, false); });
     if (fd < 0) {
@@ -95,11 +104,11 @@ TvqDescriptorPool::Entry& TvqDescriptorPool::Use(const void* owner,
         throw ChangedWhileOpen(path);
     }
     Insert(owner, fd);
-    return entries_.front();
+    return fd;
 }
 
 void TvqDescriptorPool::Insert(const void* owner, int fd) {
-    entries_.push_front(Entry{owner, fd, {}});
+    entries_.push_front({owner, fd});
     index_[owner] = entries_.begin();
     const size_t capacity = Capacity();
     while (entries_.size() > capacity)

@@ -6,15 +6,15 @@
 // and opens a file again on its next read. Reads run under the pool's lock,
 // so no descriptor is closed under a read.
 //
-// Each descriptor keeps the last few blocks it read. A document reads each
-// object through a window of its own, and the objects a page needs lie close
-// to those of the page before (page dictionaries near each other, contents
-// near each other, shared fonts): most of them are then found in a block,
-// without a system call.
+// The pool keeps the last few blocks it read. A document reads each object
+// through a window of its own, and the objects a page needs lie close to
+// those of the page before (page dictionaries near each other, contents near
+// each other) or are the same (shared fonts): most of them are then found in
+// a block, without a system call.
 #pragma once
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -48,22 +48,25 @@ public:
     }
 
 private:
-    // Bytes of the file from `at` on, as read; size 0 when none.
+    struct Entry {
+        const void* owner;
+        int fd;
+    };
+    // Bytes of the owner's file from `at` on, as read; no owner when none.
     struct Block {
+        const void* owner = nullptr;
         std::unique_ptr<uint8_t[]> bytes;
+        int64_t capacity = 0;
         int64_t at = 0;
         int64_t size = 0;
         uint64_t used = 0; // when it was last used, by the pool's reads
     };
-    // Reads shorter than a block are served from one; longer ones go to the
-    // file directly.
+    // Reads of up to kLargestBlock bytes are served from a block of at least
+    // kBlock; longer ones go to the file directly. The pool keeps kBlocks
+    // blocks for all files together, the least recently used read anew.
     static constexpr int64_t kBlock = 16 * 1024;
-    static constexpr size_t kBlocks = 4;
-    struct Entry {
-        const void* owner;
-        int fd;
-        std::array<Block, kBlocks> blocks;
-    };
+    static constexpr int64_t kLargestBlock = 64 * 1024;
+    static constexpr size_t kBlocks = 16;
     // Descriptors kept for the rest of the process: the standard streams,
     // the outputs being written, the libraries' own.
     static constexpr int64_t kReserved = 16;
@@ -85,16 +88,17 @@ private:
             CloseLeastRecent();
         }
     }
-    Entry& Use(const void* owner, const std::filesystem::path& path, const FileIdentity& identity);
-    // Reads at offset and checks that the file is still the one opened.
-    static int64_t ReadChecked(const Entry& entry, const std::filesystem::path& path,
-                               const FileIdentity& identity, void* buffer, int64_t count,
-                               int64_t offset);
+    int Use(const void* owner, const std::filesystem::path& path, const FileIdentity& identity);
+    // Reads at offset of the owner's file and checks that it is still the
+    // file opened.
+    int64_t ReadChecked(const void* owner, const std::filesystem::path& path,
+                        const FileIdentity& identity, void* buffer, int64_t count, int64_t offset);
     void Insert(const void* owner, int fd);
     void CloseLeastRecent();
 
     std::mutex mutex_;
-    uint64_t reads_ = 0;
     std::list<Entry> entries_; // the most recently used first
     std::unordered_map<const void*, std::list<Entry>::iterator> index_;
+    std::array<Block, kBlocks> blocks_;
+    uint64_t reads_ = 0;
 };
