@@ -1,6 +1,7 @@
 #include "BatchCore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "AutomationError.h"
@@ -179,6 +180,11 @@ std::string BatchCore::GetSaveFileName(const std::string& requested) const {
     return NumberedFileName(result, n);
 }
 
+std::string BatchCore::ConvertedPdfName(const std::string& entry) const {
+    const std::string pdf = ReplaceExtension(entry, ".pdf");
+    return options_.MIExeSave ? InFolder(programFolder_, pdf) : pdf;
+}
+
 std::vector<std::string> BatchCore::SheetFileNames(const std::string& pdf, int pageCount) const {
     std::vector<std::string> names;
     if (pageCount < 2) return names;
@@ -253,6 +259,14 @@ void BatchCore::Run() {
 }
 
 void BatchCore::ProcessEntries() {
+    // Joined in list order, each file's sheets are written as soon as it is
+    // processed, into the folder the last file's PDF goes to.
+    if (options_.MIMergePDF && !options_.MIDistrByFormat) {
+        const std::string& last = run_.AcceptedFiles.back();
+        run_.Join.streaming = true;
+        run_.Join.mergedName =
+            MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last)));
+    }
     window_.SetWaitCursor(true);
     const int total = int(run_.AcceptedFiles.size());
     window_.SetProgressMaximum(total);
@@ -306,9 +320,7 @@ bool BatchCore::ProcessEntry(size_t k) {
     const std::string& entry = run_.AcceptedFiles[k];
     std::string pdf = entry;
     if (!IsPdfFile(entry)) {
-        pdf = ReplaceExtension(entry, ".pdf");
-        if (options_.MIExeSave) pdf = InFolder(programFolder_, pdf);
-        pdf = GetSaveFileName(pdf);
+        pdf = GetSaveFileName(ConvertedPdfName(entry));
         run_.CurrentPdf = pdf;
         // KOMPAS has a current folder of its own: a relative path would lead
         // it to other files.
@@ -420,9 +432,11 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
 }
 
 RunEnd BatchCore::MergePdfFiles() {
-    const std::string mergedName = MergedFileName(run_.CurrentPdf);
-    const std::optional<int> joined =
-        run_.Joined.empty() ? std::optional<int>(0) : WriteJoined(mergedName);
+    if (!run_.Join.streaming) {
+        run_.Join.mergedName = MergedFileName(run_.CurrentPdf);
+        PlanJoined();
+    }
+    const std::optional<int> joined = run_.Joined.empty() ? std::optional<int>(0) : FinishJoined();
     run_.Sources.clear();
     vqPDFDocument1->CloseDocument();
     if (!joined) return RunEnd::reWriteFailed;
@@ -471,12 +485,17 @@ void BatchCore::AddJoined(const std::shared_ptr<TvqPDFDocument>& document, const
         row.sourcePage = page;
         row.joined = run_.Joined.size();
         std::tie(row.widthMm, row.heightMm) = document->PageSizeIn(page, muMM);
+        row.format =
+            FormatName(MakeFormat(std::nearbyint(row.widthMm), std::nearbyint(row.heightMm)));
         rows.push_back(std::move(row));
     }
+    const size_t firstRow = run_.Sheets.size();
     run_.Sheets.insert(run_.Sheets.end(), std::make_move_iterator(rows.begin()),
                        std::make_move_iterator(rows.end()));
-    run_.Sources.push_back(run_.Joined.size() < kKeptOpen ? document : nullptr);
+    const bool keep = run_.Join.streaming || run_.Joined.size() < kKeptOpen;
+    run_.Sources.push_back(keep ? document : nullptr);
     run_.Joined.push_back(std::move(joined));
+    if (run_.Join.streaming) StreamJoined(firstRow);
 }
 
 TvqPDFDocument& BatchCore::JoinedDocument(size_t source) {
@@ -502,77 +521,90 @@ TvqPDFDocument& BatchCore::JoinedDocument(size_t source) {
     return *open;
 }
 
-BatchCore::SheetOrder BatchCore::OrderSheets() {
+void BatchCore::PlanJoined() {
     std::vector<SheetRow>& sheets = run_.Sheets;
-    SheetOrder result;
-    result.groupOf.assign(sheets.size(), 0);
-    std::vector<PageSize> sizes;
-    for (const SheetRow& row : sheets)
-        sizes.push_back({row.widthMm, row.heightMm});
-    const std::vector<PageSortKey> sorted = SortByFormat(sizes);
-    for (const PageSortKey& key : sorted)
-        sheets[size_t(key.page - 1)].format = FormatName(key.SizeKey());
+    JoinPass& pass = run_.Join;
+    SheetOrder& plan = pass.sheets;
+    plan.groupOf.assign(sheets.size(), 0);
     if (!options_.MIDistrByFormat) {
         for (size_t i = 0; i < sheets.size(); ++i)
-            result.order.push_back(i);
-        return result;
+            plan.order.push_back(i);
+    } else {
+        std::vector<PageSize> sizes;
+        for (const SheetRow& row : sheets)
+            sizes.push_back({row.widthMm, row.heightMm});
+        const std::vector<PageSortKey> sorted = SortByFormat(sizes);
+        for (const PageSortKey& key : sorted)
+            plan.order.push_back(size_t(key.page - 1));
+        plan.groups = GroupByFormat(sorted);
+        for (size_t g = 0; g < plan.groups.size(); ++g)
+            for (const int position : plan.groups[g].pages)
+                plan.groupOf[plan.order[size_t(position - 1)]] = g;
     }
-    for (const PageSortKey& key : sorted)
-        result.order.push_back(size_t(key.page - 1));
-    result.groups = GroupByFormat(sorted);
-    for (size_t g = 0; g < result.groups.size(); ++g)
-        for (const int position : result.groups[g].pages)
-            result.groupOf[result.order[size_t(position - 1)]] = g;
-    return result;
+    pass.lastOfSource.assign(run_.Joined.size(), 0);
+    pass.lastOfGroup.assign(plan.groups.size(), 0);
+    for (size_t at = 0; at < plan.order.size(); ++at) {
+        pass.lastOfSource[sheets[plan.order[at]].joined] = at;
+        pass.lastOfGroup[plan.groupOf[plan.order[at]]] = at;
+    }
+    pass.formats.resize(plan.groups.size());
+    pass.pagesOf.assign(run_.Joined.size(), {});
+    pass.failed.assign(run_.Joined.size(), false);
+    pass.written.assign(sheets.size(), false);
 }
 
-std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
-    std::vector<SheetRow>& sheets = run_.Sheets;
-    const bool distribute = options_.MIDistrByFormat;
-    const auto [order, groupOf, groups] = OrderSheets();
-    // Where each source and each group has its last sheet in that order.
-    std::vector<size_t> lastOfSource(run_.Joined.size(), 0);
-    std::vector<size_t> lastOfGroup(groups.size(), 0);
-    for (size_t at = 0; at < order.size(); ++at) {
-        lastOfSource[sheets[order[at]].joined] = at;
-        if (distribute) lastOfGroup[groupOf[order[at]]] = at;
+void BatchCore::StreamJoined(size_t firstRow) {
+    JoinPass& pass = run_.Join;
+    for (size_t row = firstRow; row < run_.Sheets.size(); ++row) {
+        pass.sheets.order.push_back(row);
+        pass.sheets.groupOf.push_back(0);
     }
+    pass.lastOfSource.push_back(pass.sheets.order.size() - 1);
+    pass.pagesOf.emplace_back();
+    pass.failed.push_back(false);
+    pass.written.resize(run_.Sheets.size(), false);
+    WriteSheets(pass.sheets.order.size());
+}
 
-    JoinedFile merged;
-    merged.document = vqPDFDocument1.get();
-    std::vector<JoinedFile> formats(groups.size());
-    // The merged page of each page of each source, for its bookmark.
-    std::vector<std::vector<int32_t>> pagesOf(run_.Joined.size());
-    std::vector<bool> failed(run_.Joined.size(), false);
-    std::vector<bool> written(sheets.size(), false);
-    JoinedFile* writing = &merged;
+void BatchCore::WriteSheets(size_t end) {
+    JoinPass& pass = run_.Join;
+    if (pass.broken) return;
+    std::vector<SheetRow>& sheets = run_.Sheets;
+    const std::vector<size_t>& order = pass.sheets.order;
+    const std::vector<size_t>& groupOf = pass.sheets.groupOf;
+    const bool distribute = options_.MIDistrByFormat;
+    JoinedFile& merged = pass.merged;
     try {
-        if (options_.MIMergePDF) StartJoined(merged, mergedName, writing);
-        for (size_t at = 0; at < order.size();) {
+        if (!merged.document) {
+            merged.document = vqPDFDocument1.get();
+            if (options_.MIMergePDF) StartJoined(merged, pass.mergedName);
+        }
+        for (size_t& at = pass.next; at < end;) {
             // A run of sheets of one source and one format, copied and
             // written together.
             const size_t source = sheets[order[at]].joined;
             const size_t group = groupOf[order[at]];
-            size_t end = at + 1;
-            while (end < order.size() && end - at < kSheetsPerWrite &&
-                   sheets[order[end]].joined == source && groupOf[order[end]] == group)
-                ++end;
-            JoinedFile* format = distribute ? &formats[group] : nullptr;
+            size_t last = at + 1;
+            while (last < end && last - at < kSheetsPerWrite &&
+                   sheets[order[last]].joined == source && groupOf[order[last]] == group)
+                ++last;
+            JoinedFile* format = distribute ? &pass.formats[group] : nullptr;
             if (format && !format->document) {
                 format->owned = std::make_unique<TvqPDFDocument>();
                 format->document = format->owned.get();
-                StartJoined(*format, FormatFileName(mergedName, groups[group].name), writing);
+                StartJoined(*format,
+                            FormatFileName(pass.mergedName, pass.sheets.groups[group].name));
             }
-            if (!failed[source] && !CopySheets(at, end, order, {&merged, format}))
-                failed[source] = true;
-            else if (!failed[source]) {
-                for (size_t i = at; i < end; ++i) {
+            if (!pass.failed[source] && !CopySheets(at, last, order, {&merged, format}))
+                pass.failed[source] = true;
+            else if (!pass.failed[source]) {
+                for (size_t i = at; i < last; ++i) {
                     const SheetRow& row = sheets[order[i]];
-                    written[order[i]] = true;
+                    pass.written[order[i]] = true;
                     if (format) format->rows.push_back(order[i]);
                     if (merged.file) {
                         merged.rows.push_back(order[i]);
-                        std::vector<int32_t>& pages = pagesOf[source];
+                        std::vector<int32_t>& pages = pass.pagesOf[source];
                         if (pages.size() < size_t(row.sourcePage))
                             pages.resize(size_t(row.sourcePage), 0);
                         pages[size_t(row.sourcePage - 1)] = int32_t(merged.rows.size());
@@ -580,17 +612,17 @@ std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
                 }
                 for (JoinedFile* file : {&merged, format})
                     if (file && file->file) {
-                        writing = file;
+                        pass.writing = file;
                         file->file->WriteWith(
                             [&](const std::string&) { file->document->WritePages(); });
                     }
             }
-            at = end;
-            if (format && lastOfGroup[group] == at - 1) FinishFormat(*format, writing);
-            if (lastOfSource[source] == at - 1) {
+            at = last;
+            if (format && pass.lastOfGroup[group] == at - 1) FinishFormat(*format);
+            if (pass.lastOfSource[source] == at - 1) {
                 // Sorted, the bookmarks follow the order of the list, after
                 // the last page.
-                if (!distribute) BookmarkSource(source, merged, pagesOf[source]);
+                if (!distribute) BookmarkSource(source, merged, pass.pagesOf[source]);
                 // What its pages needed is written: the source goes.
                 for (JoinedFile* file : {&merged, format})
                     if (file && file->document && run_.Sources[source])
@@ -598,37 +630,60 @@ std::optional<int> BatchCore::WriteJoined(const std::string& mergedName) {
                 run_.Sources[source].reset();
             }
         }
-        if (distribute)
+    } catch (const EFailure& error) {
+        Broken(error);
+    }
+}
+
+std::optional<int> BatchCore::FinishJoined() {
+    JoinPass& pass = run_.Join;
+    if (!pass.broken) WriteSheets(pass.sheets.order.size());
+    JoinedFile& merged = pass.merged;
+    try {
+        if (options_.MIDistrByFormat && !pass.broken)
             for (size_t source = 0; source < run_.Joined.size(); ++source) {
-                BookmarkSource(source, merged, pagesOf[source]);
+                BookmarkSource(source, merged, pass.pagesOf[source]);
                 run_.Sources[source].reset();
             }
-        if (merged.file && !merged.rows.empty()) {
-            writing = &merged;
+        if (!pass.broken && merged.file && !merged.rows.empty()) {
+            pass.writing = &merged;
             merged.file->WriteWith([&](const std::string&) { merged.document->FinishWriting(); });
             // The report takes the merged file's name: a name is free only
             // when both are.
             run_.MergedFile = PlaceOutput(*merged.file, merged.requested, ".csv");
-            if (!distribute) PlaceRows(merged, run_.MergedFile);
+            if (!options_.MIDistrByFormat) PlaceRows(merged, run_.MergedFile);
         }
     } catch (const EFailure& error) {
-        const std::string result = InSaveFolder(writing->requested);
-        lastRun_.problems.push_back(result + ": " + Why(error));
-        window_.SetStatusText("Не удалось записать " + result + ": " + Why(error));
+        Broken(error);
+    }
+    if (pass.broken) {
+        // Later files may have shown other texts since.
+        window_.SetStatusText(*pass.broken);
         return std::nullopt;
     }
 
     // The sheets as written, in the merged file's order.
     std::vector<SheetRow> rows;
-    for (const size_t i : order)
-        if (written[i]) rows.push_back(std::move(sheets[i]));
-    sheets = std::move(rows);
-    return int(std::count(failed.begin(), failed.end(), false));
+    for (const size_t i : pass.sheets.order)
+        if (pass.written[i]) rows.push_back(std::move(run_.Sheets[i]));
+    run_.Sheets = std::move(rows);
+    return int(std::count(pass.failed.begin(), pass.failed.end(), false));
 }
 
-void BatchCore::StartJoined(JoinedFile& joined, const std::string& requested,
-                            JoinedFile*& writing) {
-    writing = &joined;
+void BatchCore::Broken(const EFailure& error) {
+    JoinPass& pass = run_.Join;
+    const std::string result =
+        InSaveFolder(pass.writing ? pass.writing->requested : pass.mergedName);
+    lastRun_.problems.push_back(result + ": " + Why(error));
+    pass.broken = "Не удалось записать " + result + ": " + Why(error);
+    window_.SetStatusText(*pass.broken);
+    // The files begun are abandoned at once, not only when the run ends.
+    pass.merged.file.reset();
+    pass.formats.clear();
+}
+
+void BatchCore::StartJoined(JoinedFile& joined, const std::string& requested) {
+    run_.Join.writing = &joined;
     joined.requested = requested;
     joined.file = std::make_unique<OutputFile>(InSaveFolder(requested));
     joined.file->WriteWith([&](const std::string& path) { joined.document->StartWriting(path); });
@@ -676,7 +731,7 @@ void BatchCore::PlaceRows(const JoinedFile& joined, const std::string& name) {
     }
 }
 
-void BatchCore::FinishFormat(JoinedFile& format, JoinedFile*& writing) {
+void BatchCore::FinishFormat(JoinedFile& format) {
     // A format none of whose sheets could be copied gets no file.
     if (!format.rows.empty()) {
         if (options_.MIBookmarks) {
@@ -690,7 +745,7 @@ void BatchCore::FinishFormat(JoinedFile& format, JoinedFile*& writing) {
             }
             format.document->InsertBookmarks(bookmarks);
         }
-        writing = &format;
+        run_.Join.writing = &format;
         format.file->WriteWith([&](const std::string&) { format.document->FinishWriting(); });
         PlaceRows(format, PlaceOutput(*format.file, format.requested));
     }

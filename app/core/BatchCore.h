@@ -22,6 +22,7 @@
 #include "SheetReport.h"
 
 class Automation;
+class EFailure;
 class KompasLink;
 class OutputFile;
 class TvqPDFDocument;
@@ -90,6 +91,10 @@ public:
     // "Перезаписывать файлы" off, the first of name, name_1, name_2, ... (name
     // without its extension, then ".pdf") that does not exist yet.
     std::string GetSaveFileName(const std::string& requested) const;
+    // The PDF a KOMPAS document is converted to, before a free name is found:
+    // beside it, or in the program's folder with "Сохранять в папку
+    // программы" on.
+    std::string ConvertedPdfName(const std::string& entry) const;
 
     // The sheet files pdf of pageCount pages is split into, sheet 1 first;
     // none for fewer than two pages. With "Сохранять в папку программы" on they
@@ -109,6 +114,49 @@ private:
         int pages = 0;
         std::uintmax_t size = 0;
         std::filesystem::file_time_type modified;
+    };
+
+    // One file the join writes page by page: the merged file or the file of
+    // one format, its document, the name asked for, the hidden file it is
+    // written to until complete, and the sheets written to it.
+    struct JoinedFile {
+        TvqPDFDocument* document = nullptr;
+        std::unique_ptr<TvqPDFDocument> owned; // a format's document
+        std::string requested;
+        std::unique_ptr<OutputFile> file;
+        // The sheet rows written to it, in its page order.
+        std::vector<size_t> rows;
+    };
+    // The order sheets are written in, by their index in the sheet rows: the
+    // list's, or sorted by format with distribution on; with distribution,
+    // the format groups and the group of each sheet.
+    struct SheetOrder {
+        std::vector<size_t> order;
+        std::vector<size_t> groupOf;
+        std::vector<FormatGroup> groups;
+    };
+    // The pass that writes the joined files: the merged file and, with
+    // distribution on, one file per format. Sorted, it is planned once every
+    // file is processed; in list order (streaming), each file's sheets are
+    // written as soon as the file is processed.
+    struct JoinPass {
+        bool streaming = false;
+        std::string mergedName;
+        SheetOrder sheets;
+        // Where each source and each group has its last sheet in that order.
+        std::vector<size_t> lastOfSource;
+        std::vector<size_t> lastOfGroup;
+        size_t next = 0; // the first position in that order not yet written
+        JoinedFile merged;
+        std::vector<JoinedFile> formats;
+        // The merged page of each page of each source, for its bookmark.
+        std::vector<std::vector<int32_t>> pagesOf;
+        std::vector<bool> failed;  // by source: its pages could not be copied
+        std::vector<bool> written; // by sheet row
+        JoinedFile* writing = nullptr;
+        // The status that tells why an output could not be written; nothing
+        // more is written then.
+        std::optional<std::string> broken;
     };
 
     struct RunData {
@@ -138,6 +186,7 @@ private:
         std::vector<SheetRow> Sheets;
         // The merged file written.
         std::string MergedFile;
+        JoinPass Join;
     };
 
     std::vector<std::string> ListLines() const;
@@ -164,17 +213,6 @@ private:
     void MarkEntry(size_t k);
     // Marks the line of accepted entry k and reports that file was left out, and why.
     void SkipEntry(size_t k, const std::string& file, const std::string& why);
-    // One file the join writes page by page: the merged file or the file of
-    // one format, its document, the name asked for, the hidden file it is
-    // written to until complete, and the sheets written to it.
-    struct JoinedFile {
-        TvqPDFDocument* document = nullptr;
-        std::unique_ptr<TvqPDFDocument> owned; // a format's document
-        std::string requested;
-        std::unique_ptr<OutputFile> file;
-        // The sheet rows written to it, in its page order.
-        std::vector<size_t> rows;
-    };
     // At most this many sheets are copied before they are written, so that
     // memory stays flat however many pages one file has.
     static constexpr size_t kSheetsPerWrite = 64;
@@ -194,33 +232,35 @@ private:
                    size_t k);
     // The document of joined PDF source, opened again when it is not open.
     TvqPDFDocument& JoinedDocument(size_t source);
-    // The order sheets are written in, by their index in the sheet rows: the
-    // list's, or sorted by format with distribution on; with distribution,
-    // the format groups and the group of each sheet. Sets each row's format.
-    struct SheetOrder {
-        std::vector<size_t> order;
-        std::vector<size_t> groupOf;
-        std::vector<FormatGroup> groups;
-    };
-    SheetOrder OrderSheets();
-    // Writes the merged file and, with distribution on, one file per format,
-    // all in one pass over the sheets in their written order (sorted by
-    // format with distribution on): each run of sheets of one source is
-    // copied to every file that takes it and written at once, and a source
-    // is let go once its pages are written. A file whose pages cannot be
-    // copied is left out from there on, marked, and kept on disk when the
-    // run converted it. Leaves the rows of the sheets written, in the merged
-    // file's order; returns the number of files joined, or nothing, with the
-    // file and the cause shown, when an output could not be written.
-    std::optional<int> WriteJoined(const std::string& mergedName);
-    void StartJoined(JoinedFile& joined, const std::string& requested, JoinedFile*& writing);
+    // The joined files are written in one pass over the sheets in their
+    // written order (sorted by format with distribution on): each run of
+    // sheets of one source is copied to every file that takes it and
+    // written at once, and a source is let go once its pages are written. A
+    // file whose pages cannot be copied is left out from there on, marked,
+    // and kept on disk when the run converted it. An output that cannot be
+    // written ends the pass, with the file and the cause shown.
+    //
+    // Plans the pass over every processed file's sheets.
+    void PlanJoined();
+    // Adds to a streaming pass the sheets of the file just processed (the
+    // rows from firstRow on) and writes them.
+    void StreamJoined(size_t firstRow);
+    // Writes the pass's sheets up to position end of its order.
+    void WriteSheets(size_t end);
+    // Writes what is left and finishes the files. Leaves the rows of the
+    // sheets written, in the merged file's order; returns the number of files
+    // joined, or nothing when an output could not be written.
+    std::optional<int> FinishJoined();
+    // Ends the pass on error, abandoning the files begun.
+    void Broken(const EFailure& error);
+    void StartJoined(JoinedFile& joined, const std::string& requested);
     // Copies the sheets order[at] to order[end - 1], all of one source, to
     // the files; false, with the file reported and those copies gone again,
     // when they cannot be copied.
     bool CopySheets(size_t at, size_t end, const std::vector<size_t>& order,
                     std::initializer_list<JoinedFile*> files);
     // Gives a format's file its bookmarks (one per sheet) and its name.
-    void FinishFormat(JoinedFile& format, JoinedFile*& writing);
+    void FinishFormat(JoinedFile& format);
     // Notes in the rows of a written file's sheets its name and their pages.
     void PlaceRows(const JoinedFile& joined, const std::string& name);
     // Gives the merged file the bookmark of a joined file: on its first sheet

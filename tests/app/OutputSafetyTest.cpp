@@ -52,27 +52,41 @@ TEST_F(CoreTest, ASourceWrittenDuringTheJoinFailsByNameAndNothingMixedIsWritten)
     const std::string bytes = big.Finish("/Root 1 0 R");
     fs::create_directories(dir.Path() / "job");
     const fs::path a = PathOfText(At("job/a.pdf"));
-    WriteFileBytes(a, bytes);
-    fs::last_write_time(a, fs::file_time_type::clock::now() - std::chrono::hours(1));
     Pdf("job/b.pdf", {{595, 842}});
-    window.list = At("job/a.pdf") + "\n" + At("job/b.pdf");
-    // Once a.pdf is held, another program writes into it: same size, other bytes.
+    // Once a.pdf is processed, another program writes into it: same size,
+    // other bytes.
     window.onPump = [&] {
         if (window.messagePumps != 1) return;
         std::fstream out(a, std::ios::in | std::ios::out | std::ios::binary);
         out.seekp(std::streamoff(bytes.size() / 2));
         out.write("y", 1);
     };
-    core.Options().MIMergePDF = true;
-    core.MIStartConvClick();
-    // The join finds the change as it copies a.pdf's pages, and goes on
-    // without them.
-    EXPECT_EQ(core.LastRun().problems,
-              Strings{At("job/a.pdf") + ": Cannot read " + At("job/a.pdf") +
-                      ": the file changed while it was open"});
-    EXPECT_EQ(core.LastRun().failedFiles, 1);
     const fs::path merged = PathOfText(At("job/job_merged.pdf"));
-    EXPECT_EQ(CheckWithQpdf(merged).exitCode, 0);
-    EXPECT_EQ(QpdfPageCount(merged), 1);
+    core.Options().MIMergePDF = true;
+    core.Options().MIOverwrite = true;
+    for (const bool sorted : {true, false}) {
+        SCOPED_TRACE(sorted ? "sorted" : "in list order");
+        WriteFileBytes(a, bytes);
+        fs::last_write_time(a, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        window.list = At("job/a.pdf") + "\n" + At("job/b.pdf");
+        window.messagePumps = 0;
+        core.Options().MIDistrByFormat = sorted;
+        core.MIStartConvClick();
+        if (sorted) {
+            // Sorted, the sheets are copied once every file is processed:
+            // the join finds the change as it copies a.pdf's pages, and goes
+            // on without them.
+            EXPECT_EQ(core.LastRun().problems,
+                      Strings{At("job/a.pdf") + ": Cannot read " + At("job/a.pdf") +
+                              ": the file changed while it was open"});
+            EXPECT_EQ(core.LastRun().failedFiles, 1);
+            EXPECT_EQ(QpdfPageCount(merged), 1);
+        } else {
+            // In list order, a.pdf's sheets were written before the change.
+            EXPECT_EQ(core.LastRun().problems, Strings{});
+            EXPECT_EQ(QpdfPageCount(merged), 2);
+        }
+        EXPECT_EQ(CheckWithQpdf(merged).exitCode, 0);
+    }
 }
 #endif
