@@ -555,6 +555,11 @@ void BatchCore::PlanJoined() {
 
 void BatchCore::StreamJoined(size_t firstRow) {
     JoinPass& pass = run_.Join;
+    // A pass that ended writes nothing more: the file goes at once.
+    if (pass.broken) {
+        run_.Sources.back().reset();
+        return;
+    }
     for (size_t row = firstRow; row < run_.Sheets.size(); ++row) {
         pass.sheets.order.push_back(row);
         pass.sheets.groupOf.push_back(0);

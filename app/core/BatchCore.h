@@ -105,8 +105,9 @@ public:
 private:
     // Working data of one batch run.
     // A PDF whose pages the join takes: read when its entry is processed,
-    // and read again when its pages are copied, with the password it opened
-    // with, provided the file is still the one read first.
+    // and, unless it stayed open, read again when its pages are copied, with
+    // the password it opened with, provided the file is still the one read
+    // first.
     struct JoinedPdf {
         std::string pdf;
         size_t entry = 0; // the accepted entry it came from
@@ -216,9 +217,9 @@ private:
     // At most this many sheets are copied before they are written, so that
     // memory stays flat however many pages one file has.
     static constexpr size_t kSheetsPerWrite = 64;
-    // The first this many joined PDFs stay open from processing to joining;
-    // the others are opened again, so that a run of thousands of files does
-    // not hold them all.
+    // Sorted, the first this many joined PDFs stay open from processing to
+    // joining; the others are opened again, so that a run of thousands of
+    // files does not hold them all.
     static constexpr size_t kKeptOpen = 16;
 
     // The output stage with joining or distribution on: joins the PDFs,
@@ -227,7 +228,8 @@ private:
     // summary shown).
     RunEnd MergePdfFiles();
     // Notes document, the loaded pdf of accepted entry k, for the join: a
-    // sheet row for each of its pages, with its size.
+    // sheet row for each of its pages, with its size and format. A
+    // streaming pass writes its sheets at once.
     void AddJoined(const std::shared_ptr<TvqPDFDocument>& document, const std::string& pdf,
                    size_t k);
     // The document of joined PDF source, opened again when it is not open.
