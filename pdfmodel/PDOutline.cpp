@@ -69,11 +69,16 @@ template <class Visit> void ForEachChild(TvqPDDictionary& node, Visit visit) {
         visit(*item);
 }
 
-// An item is open when its /Count is positive.
-bool IsOpen(TvqPDDictionary& item) {
+// An item's /Count; 0 when it has none that is an integer.
+int64_t CountOf(TvqPDDictionary& item) {
     const TvqPDBaseObject* count = item.Lookup("Count");
     const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
-    return integer && integer->Value() > 0;
+    return integer ? integer->Value() : 0;
+}
+
+// An item is open when its /Count is positive.
+bool IsOpen(TvqPDDictionary& item) {
+    return CountOf(item) > 0;
 }
 
 // The destinations a document names: the catalog's /Dests dictionary (keyed
@@ -371,9 +376,7 @@ std::string TvqPDOutline::DefectOf(TvqPDDocument& source, const TvqPDPageMap& pa
         nodes.pop_back();
         TvqPDDictionary* first = DictionaryOf(node->Lookup("First"));
         if (!first) {
-            const TvqPDBaseObject* count = node->Lookup("Count");
-            const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
-            if (node->Lookup("Last") || (integer && integer->Value() != 0))
+            if (node->Lookup("Last") || CountOf(*node) != 0)
                 return "an outline entry has children but no /First" + Where(*node);
             continue;
         }
@@ -390,11 +393,8 @@ std::string TvqPDOutline::DefectOf(TvqPDDocument& source, const TvqPDPageMap& pa
 
 void TvqPDOutline::Recount(bool open) {
     int64_t visible = 0;
-    ForEachChild(*dict_, [&](TvqPDDictionary& item) {
-        const TvqPDBaseObject* count = item.Lookup("Count");
-        const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
-        visible += 1 + (integer && integer->Value() > 0 ? integer->Value() : 0);
-    });
+    ForEachChild(
+        *dict_, [&](TvqPDDictionary& item) { visible += 1 + std::max<int64_t>(CountOf(item), 0); });
     if (visible == 0) {
         dict_->RemoveEntry("Count");
         return;
@@ -405,13 +405,8 @@ void TvqPDOutline::Recount(bool open) {
 }
 
 void TvqPDOutline::CountAddedChild(TvqPDOutline& child) {
-    auto countOf = [](TvqPDDictionary& item) -> int64_t {
-        const TvqPDBaseObject* count = item.Lookup("Count");
-        const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
-        return integer ? integer->Value() : 0;
-    };
-    const int64_t shown = 1 + std::max<int64_t>(countOf(*child.dict_), 0);
-    const int64_t before = countOf(*dict_);
+    const int64_t shown = 1 + std::max<int64_t>(CountOf(*child.dict_), 0);
+    const int64_t before = CountOf(*dict_);
     const int64_t after = std::clamp<int64_t>(before < 0 ? before - shown : before + shown,
                                               -std::numeric_limits<int32_t>::max(),
                                               std::numeric_limits<int32_t>::max());
