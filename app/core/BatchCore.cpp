@@ -259,14 +259,13 @@ void BatchCore::Run() {
 }
 
 void BatchCore::ProcessEntries() {
+    // The merged file goes into the folder the last file's PDF goes to.
     // Joined in list order, each file's sheets are written as soon as it is
-    // processed, into the folder the last file's PDF goes to.
-    if (options_.MIMergePDF && !options_.MIDistrByFormat) {
-        const std::string& last = run_.AcceptedFiles.back();
-        run_.Join.streaming = true;
-        run_.Join.mergedName =
-            MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last)));
-    }
+    // processed.
+    const std::string& last = run_.AcceptedFiles.back();
+    run_.Join.mergedName =
+        MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last)));
+    run_.Join.streaming = options_.MIMergePDF && !options_.MIDistrByFormat;
     window_.SetWaitCursor(true);
     const int total = int(run_.AcceptedFiles.size());
     window_.SetProgressMaximum(total);
@@ -321,7 +320,6 @@ bool BatchCore::ProcessEntry(size_t k) {
     std::string pdf = entry;
     if (!IsPdfFile(entry)) {
         pdf = GetSaveFileName(ConvertedPdfName(entry));
-        run_.CurrentPdf = pdf;
         // KOMPAS has a current folder of its own: a relative path would lead
         // it to other files.
         if (!kompas_->ConvertFile(AbsolutePath(entry), AbsolutePath(pdf))) {
@@ -333,7 +331,6 @@ bool BatchCore::ProcessEntry(size_t k) {
         }
         run_.Produced.insert(PathKey(pdf));
     }
-    run_.CurrentPdf = pdf;
     // Only splitting, joining and sorting read the PDF; a run that does none
     // of them leaves it unopened.
     const bool join = options_.MIMergePDF || options_.MIDistrByFormat;
@@ -432,10 +429,7 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
 }
 
 RunEnd BatchCore::MergePdfFiles() {
-    if (!run_.Join.streaming) {
-        run_.Join.mergedName = MergedFileName(run_.CurrentPdf);
-        PlanJoined();
-    }
+    if (!run_.Join.streaming) PlanJoined();
     const std::optional<int> joined = run_.Joined.empty() ? std::optional<int>(0) : FinishJoined();
     run_.Sources.clear();
     vqPDFDocument1->CloseDocument();

@@ -169,7 +169,6 @@ private:
         std::vector<JoinedPdf> Joined;
         std::vector<std::shared_ptr<TvqPDFDocument>> Sources;
         std::vector<std::string> SplitSources; // PDFs split into sheet files
-        std::string CurrentPdf;                // the PDF of the entry under way
         int ConvertedCount = 0;
         int SheetCount = 0;
         bool KompasNeeded = false;
