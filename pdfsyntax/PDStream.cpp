@@ -25,12 +25,13 @@ void RewindOrInvalid(TvqStream& stream) {
 }
 
 // Every byte the stream yields from where it stands, read in blocks that
-// grow with the data (most streams are small).
+// grow with the data (most streams are small), or, when the caller expects a
+// count, first in one block of that count and a byte more to see the end.
 // Stops after limit bytes; more to come then is for the caller to judge.
-std::string ReadToEnd(TvqStream& stream, int64_t limit = INT64_MAX) {
+std::string ReadToEnd(TvqStream& stream, int64_t limit = INT64_MAX, size_t expected = 0) {
     constexpr size_t kLargestBlock = 1 << 20;
     std::string bytes;
-    for (size_t block = 4096; static_cast<int64_t>(bytes.size()) <= limit;
+    for (size_t block = expected ? expected + 1 : 4096; static_cast<int64_t>(bytes.size()) <= limit;
          block = std::min(2 * block, kLargestBlock)) {
         const size_t used = bytes.size();
         bytes.resize(used + block);
@@ -108,11 +109,11 @@ TvqStream* TvqPDStream::StoredData() const {
     return data;
 }
 
-std::string TvqPDStream::StoredBytes() const {
+std::string TvqPDStream::StoredBytes(size_t expected) const {
     TvqStream* stored = StoredData();
     if (!stored) return {};
     RewindOrInvalid(*stored);
-    return ReadToEnd(*stored);
+    return ReadToEnd(*stored, INT64_MAX, expected);
 }
 
 std::optional<std::string> TvqPDStream::CarriedBytes(std::optional<int64_t> length) {
@@ -125,7 +126,9 @@ std::optional<std::string> TvqPDStream::CarriedBytes(std::optional<int64_t> leng
     auto* crypt =
         stored->StreamKind() == skCrypt ? dynamic_cast<TvqFilterStream*>(stored) : nullptr;
     TvqStream& window = crypt ? *crypt->Source() : *stored;
-    std::string bytes = StoredBytes();
+    // A /Length beyond the file's size is no count to read by.
+    const bool plausible = *length > 0 && *length < window.Size();
+    std::string bytes = StoredBytes(plausible ? static_cast<size_t>(*length) : 0);
     if (crypt) {
         RewindOrInvalid(window);
         if (static_cast<int64_t>(ReadToEnd(window).size()) != *length) return std::nullopt;

@@ -61,8 +61,9 @@ public:
     // filter of Data (a crypt stream, or the window over the file); Data
     // itself when there is no filter; nullptr without data.
     TvqStream* StoredData() const;
-    // Every byte StoredData yields from its start.
-    std::string StoredBytes() const;
+    // Every byte StoredData yields from its start; expected, when known, is
+    // how many there should be, and they are then read in one block.
+    std::string StoredBytes(size_t expected = 0) const;
     // The stored encoded bytes, decrypted, for a save that carries them over
     // unchanged under their own /Filter and /DecodeParms; /Length becomes
     // their count. Nothing when the stream has no /Filter, or when the stored

@@ -473,6 +473,7 @@ void BatchCore::AddJoined(const std::shared_ptr<TvqPDFDocument>& document, const
     joined.modified = fs::last_write_time(PathOfText(pdf), error);
     // The rows go in only when every page's size was read.
     std::vector<SheetRow> rows;
+    rows.reserve(size_t(joined.pages));
     for (int page = 1; page <= joined.pages; ++page) {
         SheetRow row;
         row.source = pdf;
@@ -663,6 +664,7 @@ std::optional<int> BatchCore::FinishJoined() {
 
     // The sheets as written, in the merged file's order.
     std::vector<SheetRow> rows;
+    rows.reserve(pass.sheets.order.size());
     for (const size_t i : pass.sheets.order)
         if (pass.written[i]) rows.push_back(std::move(run_.Sheets[i]));
     run_.Sheets = std::move(rows);
