@@ -623,11 +623,12 @@ void BatchCore::WriteSheets(size_t end) {
                 // Sorted, the bookmarks follow the order of the list, after
                 // the last page.
                 if (!distribute) BookmarkSource(source, merged, pass.pagesOf[source]);
-                // What its pages needed is written: the source goes.
+                // What its pages needed is written: the source goes (sorted,
+                // one of those kept open goes after its bookmark).
                 for (JoinedFile* file : {&merged, format})
                     if (file && file->document && run_.Sources[source])
                         file->document->ForgetCopiesOf(*run_.Sources[source]);
-                run_.Sources[source].reset();
+                if (!distribute || source >= kKeptOpen) run_.Sources[source].reset();
             }
         }
     } catch (const EFailure& error) {

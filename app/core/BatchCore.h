@@ -217,8 +217,8 @@ private:
     // memory stays flat however many pages one file has.
     static constexpr size_t kSheetsPerWrite = 64;
     // Sorted, the first this many joined PDFs stay open from processing to
-    // joining; the others are opened again, so that a run of thousands of
-    // files does not hold them all.
+    // their bookmarks in the merged file; the others are opened again, so
+    // that a run of thousands of files does not hold them all.
     static constexpr size_t kKeptOpen = 16;
 
     // The output stage with joining or distribution on: joins the PDFs,
