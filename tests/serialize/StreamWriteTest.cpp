@@ -95,6 +95,9 @@ TEST(StreamWrite, BytesChosenPerStream) {
          "<</Filter /Unheard /Length %L >>", kJpeg, false},
         {"a /Length too short for the data is encoded anew", "<< /Filter /FlateDecode /Length 5 >>",
          flate, false, "<</Filter /FlateDecode /Length %L >>", kText, true},
+        {"a /Length past the data, within the file, is encoded anew",
+         "<< /Filter /FlateDecode /Length " + std::to_string(flate.size() + 40) + " >>", flate,
+         false, "<</Filter /FlateDecode /Length %L >>", kText, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
