@@ -262,10 +262,12 @@ void BatchCore::ProcessEntries() {
     // The merged file goes into the folder the last file's PDF goes to.
     // Joined in list order, each file's sheets are written as soon as it is
     // processed.
-    const std::string& last = run_.AcceptedFiles.back();
-    run_.Join.mergedName =
-        MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last)));
-    run_.Join.streaming = options_.MIMergePDF && !options_.MIDistrByFormat;
+    if (options_.MIMergePDF || options_.MIDistrByFormat) {
+        const std::string& last = run_.AcceptedFiles.back();
+        run_.Join.mergedName =
+            MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last)));
+        run_.Join.streaming = options_.MIMergePDF && !options_.MIDistrByFormat;
+    }
     window_.SetWaitCursor(true);
     const int total = int(run_.AcceptedFiles.size());
     window_.SetProgressMaximum(total);
