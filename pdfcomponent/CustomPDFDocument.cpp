@@ -293,7 +293,7 @@ void TvqCustomPDFDocument::WritePages() {
 
 void TvqCustomPDFDocument::ForgetCopiesOf(TvqCustomPDFDocument& source) {
     if (model_ && source.model_ && source.model_->BaseDoc())
-        model_->Imports().Forget(*source.model_->BaseDoc());
+        model_->ForgetImportsOf(*source.model_->BaseDoc());
 }
 
 void TvqCustomPDFDocument::FinishWriting() {

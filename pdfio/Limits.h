@@ -51,6 +51,12 @@ inline constexpr int kMaxCopyDepth = 256;
 // objects fan out exponentially ends with an error.
 inline constexpr int64_t kMaxCopiedObjects = 2'000'000;
 
+// Optional-content groups of one source that copies carry into a document,
+// and the nesting of the list that orders them for a viewer: a layer panel
+// holds tens; more is read as none, deeper levels are left out.
+inline constexpr size_t kMaxLayers = 65536;
+inline constexpr int kMaxLayerOrderDepth = 64;
+
 // Page numbers one page-range text may name. A page is an indirect object, so a
 // longer list names pages no document has; the /Count of a damaged file cannot
 // make a range of it exhaust memory.

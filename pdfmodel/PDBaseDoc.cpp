@@ -340,11 +340,11 @@ bool TvqPDBaseDoc::IsWritten(int number) {
     return loaded ? loaded->Written() : table_ && table_->IsReleased(number);
 }
 
-void TvqPDBaseDoc::ReleaseWritten(int32_t from, const std::unordered_set<int32_t>& kept) {
+void TvqPDBaseDoc::ReleaseWritten(int32_t from, const std::function<bool(int32_t)>& kept) {
     if (!table_) return;
     for (int32_t number = std::max(from, 0); number < table_->Size(); ++number) {
         const TvqPDBaseObject* object = table_->Get(number);
-        if (object && object->Written() && kept.count(number) == 0) table_->Release(number);
+        if (object && object->Written() && !kept(number)) table_->Release(number);
     }
 }
 

@@ -69,9 +69,9 @@ public:
     std::string DecryptString(std::string_view bytes, int number, int generation) override;
 
     // Lets go of every object numbered from `from` on that was written,
-    // except the kept numbers: a file written page by page refers to them by
+    // except those kept says to keep: a file written page by page refers to them by
     // number from then on.
-    void ReleaseWritten(int32_t from, const std::unordered_set<int32_t>& kept);
+    void ReleaseWritten(int32_t from, const std::function<bool(int32_t)>& kept);
     // --- letting go of what was read, for documents pages are copied from ---
     // Notes the number of every object read from the file while it lives
     // (a log made inside another takes the reads from the outer one).

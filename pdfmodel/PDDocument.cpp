@@ -9,6 +9,8 @@ TvqPDDocument::~TvqPDDocument() = default;
 void TvqPDDocument::OpenFrom(PlatformStreamPtr stream, const std::string& password) {
     docInfo_.reset();
     catalog_.reset();
+    links_.Clear();
+    optionalContent_.Clear();
     baseDoc_ = std::make_unique<TvqPDBaseDoc>();
     try {
         baseDoc_->Open(stream, password);
@@ -31,6 +33,8 @@ void TvqPDDocument::OpenFrom(PlatformStreamPtr stream, const std::string& passwo
 void TvqPDDocument::OpenEmpty() {
     docInfo_.reset();
     catalog_.reset();
+    links_.Clear();
+    optionalContent_.Clear();
     baseDoc_ = std::make_unique<TvqPDBaseDoc>();
     baseDoc_->OpenEmpty();
     isEncrypted_ = false;
@@ -38,6 +42,12 @@ void TvqPDDocument::OpenEmpty() {
     DocInfo();
     headerMajorVersion_ = 1;
     headerVersion_ = 4;
+}
+
+void TvqPDDocument::ForgetImportsOf(const TvqPDBaseDoc& source) {
+    imports_.Forget(source);
+    optionalContent_.Forget(source.Serial());
+    if (baseDoc_) links_.Forget(source.Serial(), *baseDoc_);
 }
 
 TvqPDDocInfo* TvqPDDocument::DocInfo() {

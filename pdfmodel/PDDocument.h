@@ -16,6 +16,8 @@
 #include "PDCatalog.h"
 #include "PDDocInfo.h"
 #include "PDImportMap.h"
+#include "PDOptionalContent.h"
+#include "PDPageLinks.h"
 #include "PDPermissions.h"
 #include "PlatformStream.h"
 
@@ -81,9 +83,15 @@ public:
     // each of the other documents, reading the page once; each target takes
     // the form's appearance request as InsertPagesFrom does.
     void CopyPageToEach(int32_t n, const std::vector<TvqPDDocument*>& targets);
-    // What the imports made of the objects of the source they last took
-    // pages from.
+    // What the imports made of the objects of the sources they took pages
+    // from, the links of the copied pages and the layers they use.
     TvqPDImportMap& Imports() { return imports_; }
+    TvqPDPageLinks& Links() { return links_; }
+    TvqPDOptionalContent& OptionalContent() { return optionalContent_; }
+    // No more pages come from source: what the copies from it made is
+    // forgotten (later copies are made whole again), and its links that
+    // wait for pages not copied go without their destinations.
+    void ForgetImportsOf(const TvqPDBaseDoc& source);
 
     // --- saving (PDDocumentSave.cpp) ---
     // Takes the password and, when the request is enabled, new write
@@ -120,6 +128,9 @@ private:
     // Passes a source form's request for new appearances on to a document
     // without a form.
     void TakeAppearanceRequest(TvqPDDocument& source);
+    // Before the catalog is written: links still waiting for their pages go
+    // without them, and the copied layers are declared.
+    void SettleImports();
     // Declares in the catalog the extension level that AES-256 belongs to.
     void MarkAes256Extension();
     TvqPDPageTree* PageTree() const { return catalog_ ? catalog_->PageTree() : nullptr; }
@@ -136,6 +147,8 @@ private:
     // Made by an enabled security request; handed to the core by WriteTo.
     std::unique_ptr<TvqEncryptionSettings> writeSettings_;
     TvqPDImportMap imports_;
+    TvqPDPageLinks links_;
+    TvqPDOptionalContent optionalContent_;
     // A write page by page: the pages written so far, their dictionaries'
     // numbers, and the number from which written objects are let go.
     int32_t pagesWritten_ = 0;

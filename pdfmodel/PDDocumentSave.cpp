@@ -48,13 +48,22 @@ void TvqPDDocument::WriteTo(PlatformStreamPtr stream, const TvqPDSaveFlags& flag
         // touched. An update changes only what the model changed.
         if (flags[0] == 0)
             if (TvqPDPageTree* tree = catalog_->PageTree()) tree->ListedPageCount();
+        SettleImports();
         catalog_->Flush();
     }
     WriteOut([&] { baseDoc_->Write(std::move(stream)); });
 }
 
+void TvqPDDocument::SettleImports() {
+    links_.ForgetAll(*baseDoc_);
+    if (TvqPDDictionary* catalog = catalog_ ? catalog_->Dict() : nullptr)
+        optionalContent_.WriteInto(*catalog);
+}
+
 void TvqPDDocument::WriteOut(const std::function<void()>& write) {
     imports_.Clear();
+    links_.Clear();
+    optionalContent_.Clear();
     // The wrappers point at objects the write releases.
     struct Release {
         TvqPDDocument& document;
@@ -82,6 +91,10 @@ void TvqPDDocument::StartWriteThrough(PlatformStreamPtr stream) {
 }
 
 void TvqPDDocument::WritePagesThrough() {
+    // Links that waited for their pages and no longer do.
+    for (const int32_t number : links_.TakeSettled())
+        if (TvqPDBaseObject* holder = baseDoc_->ObjectByNumber(number))
+            baseDoc_->WriteThrough(*holder);
     for (const int32_t count = PageCount(); pagesWritten_ < count; ++pagesWritten_) {
         TvqPDPage* page = PageAt(pagesWritten_ + 1);
         if (!page || !page->Dict()) continue;
@@ -92,12 +105,17 @@ void TvqPDDocument::WritePagesThrough() {
     }
     // The page dictionaries stay, empty, as the pages' handles (outline
     // destinations name them); everything else written goes.
-    baseDoc_->ReleaseWritten(releaseFrom_, writtenPages_);
+    baseDoc_->ReleaseWritten(releaseFrom_, [&](int32_t number) {
+        return writtenPages_.count(number) != 0 || links_.IsHeld(number);
+    });
     releaseFrom_ = baseDoc_->LastObjectNumber() + 1;
 }
 
 void TvqPDDocument::FinishWriteThrough() {
+    links_.ForgetAll(*baseDoc_);
     WritePagesThrough();
+    if (TvqPDDictionary* catalog = catalog_ ? catalog_->Dict() : nullptr)
+        optionalContent_.WriteInto(*catalog);
     TvqPDPageTree* tree = PageTree();
     tree->Dict()->SetWritten(false);
     tree->FlushRoot();

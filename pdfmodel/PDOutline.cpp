@@ -14,15 +14,12 @@
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDName.h"
+#include "PDNamedDestinations.h"
 #include "PDNull.h"
 #include "PDReal.h"
 #include "PDString.h"
 
 namespace {
-
-// After its page a destination array holds the fit and at most four numbers
-// (FitR).
-constexpr int kMaxDestinationParameters = 5;
 
 TvqPDDictionary* DictionaryOf(TvqPDBaseObject* object) {
     return object ? object->As<TvqPDDictionary>() : nullptr;
@@ -81,66 +78,6 @@ bool IsOpen(TvqPDDictionary& item) {
     return CountOf(item) > 0;
 }
 
-// The destinations a document names: the catalog's /Dests dictionary (keyed
-// by names) and the /Dests tree of /Names (keyed by strings). The tree is
-// read once, on the first lookup that needs it, so copying many items costs
-// one walk of it.
-class NamedDestinations {
-public:
-    explicit NamedDestinations(TvqPDDictionary* catalog) : catalog_(catalog) {}
-
-    // The destination array a destination value stands for: an array itself,
-    // a name or string looked up, and for a dictionary its /D.
-    TvqPDArray* Explicit(TvqPDBaseObject* value) {
-        if (value && (value->IsName() || value->IsString())) value = Lookup(*value);
-        if (TvqPDDictionary* dict = DictionaryOf(value)) value = dict->Lookup("D");
-        return ArrayOf(value);
-    }
-
-private:
-    TvqPDBaseObject* Lookup(TvqPDBaseObject& key) {
-        const auto* name = key.As<TvqPDName>();
-        const std::string text = name ? name->Text() : key.As<TvqPDString>()->Bytes();
-        if (TvqPDDictionary* dests = catalog_ ? DictionaryOf(catalog_->Lookup("Dests")) : nullptr)
-            if (TvqPDBaseObject* value = dests->Lookup(text)) return value;
-        if (!tree_) ReadTree();
-        const auto found = tree_->find(text);
-        return found == tree_->end() ? nullptr : found->second;
-    }
-
-    // Every key of the tree with its value (the first one of a key counts);
-    // each node is read once, so loops through /Kids end.
-    void ReadTree() {
-        tree_.emplace();
-        TvqPDDictionary* names = catalog_ ? DictionaryOf(catalog_->Lookup("Names")) : nullptr;
-        TvqPDDictionary* root = names ? DictionaryOf(names->Lookup("Dests")) : nullptr;
-        if (!root) return;
-        std::unordered_set<const TvqPDDictionary*> seen{root};
-        std::vector<TvqPDDictionary*> pending{root};
-        while (!pending.empty()) {
-            TvqPDDictionary* node = pending.back();
-            pending.pop_back();
-            if (TvqPDArray* pairs = ArrayOf(node->Lookup("Names"))) {
-                for (int i = 0; i + 1 < pairs->Count(); i += 2) {
-                    const TvqPDBaseObject* key = pairs->Item(i);
-                    const auto* string = key ? key->As<TvqPDString>() : nullptr;
-                    TvqPDBaseObject* value = pairs->Item(i + 1);
-                    if (string && value) tree_->emplace(string->Bytes(), value);
-                }
-            }
-            if (TvqPDArray* kids = ArrayOf(node->Lookup("Kids"))) {
-                for (int i = kids->Count() - 1; i >= 0; --i) {
-                    TvqPDDictionary* kid = DictionaryOf(kids->Item(i));
-                    if (kid && seen.insert(kid).second) pending.push_back(kid);
-                }
-            }
-        }
-    }
-
-    TvqPDDictionary* catalog_;
-    std::optional<std::unordered_map<std::string, TvqPDBaseObject*>> tree_;
-};
-
 // The destination an outline item names: its /Dest, or /D of its GoTo
 // action; nullptr when it names none.
 TvqPDBaseObject* DestinationValue(TvqPDDictionary& item) {
@@ -153,7 +90,7 @@ TvqPDBaseObject* DestinationValue(TvqPDDictionary& item) {
 // The target page a destination value leads to, with the destination array
 // itself; none when it leads to no page that pages maps.
 std::pair<TvqPDArray*, TvqPDDictionary*>
-MappedPage(TvqPDBaseObject* value, const TvqPDPageMap& pages, NamedDestinations& names) {
+MappedPage(TvqPDBaseObject* value, const TvqPDPageMap& pages, TvqPDNamedDestinations& names) {
     TvqPDArray* source = names.Explicit(value);
     const TvqPDBaseObject* page = source ? source->RawItem(0) : nullptr;
     if (!page || !page->IsReference()) return {nullptr, nullptr};
@@ -170,25 +107,21 @@ std::string Where(const TvqPDDictionary& dict) {
 // The target page and the rest of the destination of a source outline item,
 // or nullptr when the item has none that leads to a copied page.
 TvqPDObjectPtr CopyDestination(TvqPDDictionary& item, TvqPDBaseDoc& core, const TvqPDPageMap& pages,
-                               NamedDestinations& names) {
+                               TvqPDNamedDestinations& names) {
     const auto [source, page] = MappedPage(DestinationValue(item), pages, names);
     if (!page) return nullptr;
 
     auto copy = std::make_unique<TvqPDArray>(&core);
     copy->Add(RefTo(*page));
-    const int last = std::min(source->Count() - 1, kMaxDestinationParameters);
-    for (int i = 1; i <= last; ++i) {
-        const TvqPDBaseObject* parameter = source->Item(i);
-        const bool scalar = parameter && (parameter->IsName() || parameter->IsNumber());
-        copy->Add(scalar ? DirectCopy(*parameter) : std::make_unique<TvqPDNull>());
-    }
+    for (TvqPDObjectPtr& parameter : DestinationView(*source))
+        copy->Add(std::move(parameter));
     return copy;
 }
 
 // A new item of the target under parent with what the source item shows:
 // title, colour, flags and destination.
 TvqPDDictionary* CopyItem(TvqPDDictionary& item, TvqPDDictionary& parent, TvqPDBaseDoc& core,
-                          const TvqPDPageMap& pages, NamedDestinations& names) {
+                          const TvqPDPageMap& pages, TvqPDNamedDestinations& names) {
     TvqPDDictionary* copy = NewIndirectDictionary(core);
     copy->AddEntry("Parent", RefTo(parent));
     const TvqPDBaseObject* title = item.Lookup("Title");
@@ -317,7 +250,7 @@ void TvqPDOutline::Prepend(TvqPDDictionary& first, TvqPDDictionary& last) {
 void TvqPDOutline::InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pages) {
     TvqPDDictionary* sourceRoot = FindRoot(source);
     if (!sourceRoot) return;
-    NamedDestinations names(source.Catalog()->Dict());
+    TvqPDNamedDestinations names(source.Catalog()->Dict());
 
     // One level of the walk: the source items still to copy there and the
     // copies made so far, linked as they are made.
@@ -367,7 +300,7 @@ void TvqPDOutline::InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pag
 std::string TvqPDOutline::DefectOf(TvqPDDocument& source, const TvqPDPageMap& pages) {
     TvqPDDictionary* root = FindRoot(source);
     if (!root) return {};
-    NamedDestinations names(source.Catalog()->Dict());
+    TvqPDNamedDestinations names(source.Catalog()->Dict());
     // Each item is visited once: the walk ends however the file links them.
     std::unordered_set<const TvqPDDictionary*> seen{root};
     std::vector<TvqPDDictionary*> nodes{root};

@@ -7,12 +7,15 @@
 // that many pages use is copied once and shared by their copies, as it was in
 // the source, and a reference to it is answered without reading it again.
 // Within one document nothing but the page dictionary is copied: the copy
-// refers to the objects the page already uses. Back-pointers that would lead
-// the copy round in circles are left out of the copy (/Parent, /P, a page's /B
-// beads, /Dest, /DPart, page-tree nodes); objects a page moved within its
-// document keeps are stripped of them in place. A copy from another document
-// leaves the source as it was, so that the source may let go of what the copy
-// read.
+// refers to the objects the page already uses. The page's own back-pointers
+// (/Parent, /P, its /B beads, /DPart) and page-tree nodes are left out of the
+// copy; a key /P elsewhere is an ordinary value (an image, a glyph, an
+// annotation's page, whose copy this is). Links to other pages of the source
+// lead to their copies (TvqPDPageLinks); the groups of optional content the
+// page uses are declared by the document written (TvqPDOptionalContent).
+// Objects a page moved within its document keeps are stripped of links to
+// other pages in place. A copy from another document leaves the source as it
+// was, so that the source may let go of what the copy read.
 //
 // What hostile or unusual files could still make endless: page dictionaries
 // other than the one being imported are never copied (an action's /D or an
@@ -31,8 +34,10 @@
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDName.h"
+#include "PDNamedDestinations.h"
 #include "PDNull.h"
 #include "PDPage.h"
+#include "PDPageLinks.h"
 #include "PDReal.h"
 #include "PDStream.h"
 #include "PDString.h"
@@ -52,15 +57,31 @@ TvqPDObjectPtr StandIn(const TvqPDBaseObject& object) {
     return result;
 }
 
+// Where the links of a page copy go: the target's links, the source's
+// serial and the destinations the source names.
+struct TvqCopiedLinks {
+    TvqPDPageLinks& links;
+    uint64_t source;
+    TvqPDNamedDestinations names;
+};
+
+// Whether a value is a GoTo action, whose /D names a page of the same file.
+bool IsGoTo(TvqPDBaseObject* value) {
+    auto* action = value ? value->As<TvqPDDictionary>() : nullptr;
+    const TvqPDBaseObject* type = action ? action->Lookup("S") : nullptr;
+    return type && type->IsNameEqual("GoTo");
+}
+
 class TvqPageCopier {
 public:
     // page: the source page dictionary being imported (nil when one object is
     // copied on its own). copies: what earlier imports from the same source
     // made (nil: nothing is remembered). reuse: source and target are one
     // document, whose indirect objects the copy refers to instead of copying.
+    // links: where links to other pages go (nil: links are left out).
     TvqPageCopier(TvqPDBaseDoc& target, const TvqPDBaseObject* page, TvqPDImportMap::Copies* copies,
-                  bool reuse)
-        : target_(target), page_(page), copies_(copies), reuse_(reuse && copies) {}
+                  bool reuse, TvqCopiedLinks* links = nullptr)
+        : target_(target), page_(page), copies_(copies), reuse_(reuse && copies), links_(links) {}
 
     TvqPDObjectPtr Copy(TvqPDBaseObject* object) {
         if (!object) return nullptr;
@@ -210,12 +231,14 @@ private:
         auto owned = std::make_unique<TvqPDDictionary>(&target_);
         TvqPDDictionary* dictionary = owned.get();
         if (source.IsIndirect()) Register(std::move(owned), source);
-        const bool page = source.IsDictionaryOfType("Page");
+        const bool page = &source == page_;
         for (int i = 0; i < source.Count(); ++i) {
             const std::string& key = source.KeyAt(i);
-            if (key == "P" || key == "Parent" || key == "Dest" || key == "DPart" ||
-                (page && key == "B"))
+            if (key == "DPart" || (page && (key == "P" || key == "Parent" || key == "B"))) continue;
+            if (key == "Dest" || (key == "A" && IsGoTo(source.ValueAt(i)))) {
+                CopyLink(*dictionary, key, source.ValueAt(i));
                 continue;
+            }
             if (auto copy = CopyStored(source.RawValueAt(i), [&] { return source.ValueAt(i); }))
                 dictionary->AddEntry(key, std::move(copy));
         }
@@ -223,6 +246,23 @@ private:
             if (auto copy = Copy(parentResources))
                 dictionary->AddEntry("Resources", std::move(copy));
         return Handle(std::move(owned), dictionary);
+    }
+
+    // A link to a page of the source leads to that page's copy: at once when
+    // it is this page or one copied before, else when the page comes. A
+    // destination that names no page of the source is left out.
+    void CopyLink(TvqPDDictionary& holder, const std::string& key, TvqPDBaseObject* value) {
+        if (!links_) return;
+        if (key == "A") value = value->As<TvqPDDictionary>()->Lookup("D");
+        TvqPDArray* destination = links_->names.Explicit(value);
+        const TvqPDBaseObject* page = destination ? destination->RawItem(0) : nullptr;
+        if (!page || !page->IsReference()) return;
+        TvqPDPageLinks::Destination leads{page->ObjectNumber(), DestinationView(*destination)};
+        int32_t copy = links_->links.CopyOf(links_->source, leads.page);
+        if (page_ && page_->IsIndirect() && leads.page == page_->ObjectNumber())
+            if (const auto own = inProgress_.find(page_); own != inProgress_.end())
+                copy = own->second;
+        links_->links.Add(links_->source, holder, key, std::move(leads), copy);
     }
 
     // The /Resources of the dictionary's parent, when the dictionary has
@@ -287,8 +327,16 @@ private:
         if (auto* stream = object.As<TvqPDStream>()) {
             if (stream->Dictionary()) Strip(*stream->Dictionary());
         } else if (auto* dictionary = object.As<TvqPDDictionary>()) {
-            for (const char* key : {"P", "Parent", "Dest", "DPart"})
+            for (const char* key : {"Dest", "DPart"})
                 dictionary->RemoveEntry(key);
+            // A /P or /Parent that leads to a page or a page-tree node goes;
+            // under another value /P is an ordinary key.
+            for (const char* key : {"P", "Parent"}) {
+                auto* value = dictionary->Lookup(key);
+                auto* led = value ? value->As<TvqPDDictionary>() : nullptr;
+                if (led && (led->IsDictionaryOfType("Page") || led->IsDictionaryOfType("Pages")))
+                    dictionary->RemoveEntry(key);
+            }
             for (int i = 0; i < dictionary->Count();)
                 if (Keeps(dictionary->RawValueAt(i), [&] { return dictionary->ValueAt(i); }))
                     ++i;
@@ -319,6 +367,7 @@ private:
     const TvqPDBaseObject* page_;
     TvqPDImportMap::Copies* copies_;
     bool reuse_;
+    TvqCopiedLinks* links_;
     // Indirect source containers whose copies are being made, with the copy's
     // number (0 while a stream's number is not taken yet).
     std::unordered_map<const TvqPDBaseObject*, int32_t> inProgress_;
@@ -336,10 +385,15 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
     source.MediaBox();
 
     TvqPDBaseDoc& sourceCore = *source.Document()->BaseDoc();
-    TvqPDImportMap& imports = Document()->Imports();
+    TvqPDDocument& document = *Document();
+    TvqPDDictionary* sourceCatalog =
+        source.Document()->Catalog() ? source.Document()->Catalog()->Dict() : nullptr;
+    const bool within = &sourceCore == &target;
     try {
-        TvqPageCopier copier(target, sourceDict, &imports.For(sourceCore, target),
-                             &sourceCore == &target);
+        TvqPDImportMap::Copies& copies = document.Imports().For(sourceCore, target);
+        TvqCopiedLinks links{document.Links(), sourceCore.Serial(),
+                             TvqPDNamedDestinations(sourceCatalog)};
+        TvqPageCopier copier(target, sourceDict, &copies, within, within ? nullptr : &links);
         TvqPDObjectPtr copy = copier.Copy(sourceDict);
         if (copy && copy->IsDictionary()) {
             // A page stored directly in /Kids: its copy becomes an object of its own.
@@ -357,9 +411,14 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
         // inherited crop box it would show more than the page did.
         source.GiveInherited(*Dict(),
                              [&](TvqPDDictionary& resources) { return copier.Copy(&resources); });
+        if (within) return;
+        if (sourceDict->IsIndirect())
+            document.Links().PageCopied(sourceCore.Serial(), sourceDict->ObjectNumber(),
+                                        Dict()->ObjectNumber(), target);
+        document.OptionalContent().Note(sourceCore.Serial(), sourceCatalog, copies);
     } catch (...) {
         // Copies left half made must not serve later pages.
-        imports.Forget(sourceCore);
+        document.ForgetImportsOf(sourceCore);
         throw;
     }
 }

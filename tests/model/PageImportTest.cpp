@@ -49,6 +49,17 @@ std::string Written(TvqPDDocument& document) {
     return stream->Bytes();
 }
 
+// The two pages draw the same pixels, and the first draws something (a
+// blank copy of a blank page proves nothing).
+void ExpectSameDrawing(const std::filesystem::path& source, int sourcePage,
+                       const std::filesystem::path& copy, int copyPage) {
+    const std::string drawn = RenderPage(source, sourcePage);
+    ASSERT_FALSE(drawn.empty()) << source;
+    const size_t data = drawn.find("255\n") + 4;
+    EXPECT_NE(drawn.find_first_not_of('\xff', data), std::string::npos) << "blank: " << source;
+    EXPECT_EQ(PixelDifference(drawn, RenderPage(copy, copyPage)), 0.0) << copy;
+}
+
 void ExpectQpdfClean(const std::string& bytes) {
     TempDir dir;
     WriteFileBytes(dir / "out.pdf", bytes);
@@ -227,30 +238,44 @@ TEST(PageImport, InheritedAttributesBecomeThePagesOwn) {
     }
 }
 
-TEST(PageImport, BackPointersAndDestinationsAreLeftOut) {
-    // The link names page 4, which is not copied along; its /P and /Dest go.
+TEST(PageImport, OnlyThePagesOwnBackPointersGo) {
+    // A form XObject and a bead both named by a key /P: only the page's own
+    // /P-like keys (/Parent, /B) go; the annotation's /P names the copy.
     auto source = OpenPages(
-        {"/Annots [5 0 R 6 0 R] /B [7 0 R]", "/Foo 1"},
-        {"<< /Type /Annot /Subtype /Link /P 3 0 R /Dest [4 0 R /Fit] /Rect [0 0 1 1] >>",
-         "<< /Type /Annot /Subtype /Link /A << /S /GoTo /D [4 0 R /Fit] >> /Rect [0 0 1 1] >>",
-         "<< /T 3 0 R /P 3 0 R >>"});
+        {"/Annots [5 0 R] /B [6 0 R] /P 3 0 R /Resources << /XObject << /P 7 0 R >> >>", "/Foo 1"},
+        {"<< /Type /Annot /Subtype /Text /P 3 0 R /Rect [0 0 1 1] >>", "<< /T 3 0 R /P 3 0 R >>",
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 0 >> stream\n\nendstream"});
     auto target = EmptyDocument();
     target->AppendPageFrom(*source, 1, 1, 2);
     TvqPDDictionary& page = PageDict(*target, 1);
     EXPECT_EQ(page.LookupRaw("B"), nullptr);
-    auto* annots = page.Lookup("Annots")->As<TvqPDArray>();
-    ASSERT_EQ(annots->Count(), 2);
-    auto* link = annots->Item(0)->As<TvqPDDictionary>();
-    EXPECT_EQ(link->LookupRaw("Dest"), nullptr);
-    EXPECT_EQ(link->LookupRaw("P"), nullptr);
-    EXPECT_EQ(EntryText(*link, "Subtype"), "/Link");
-    // The source is left as it was: its annotation keeps /P.
-    EXPECT_NE(source->BaseDoc()->ObjectByNumber(5)->As<TvqPDDictionary>()->LookupRaw("P"), nullptr);
-    // The go-to action keeps its fit, without the foreign page.
-    auto* action = Resolved(*annots->Item(1)->As<TvqPDDictionary>(), "A");
-    EXPECT_EQ(EntryText(*action, "D"), "/Fit");
+    EXPECT_EQ(page.LookupRaw("P"), nullptr);
+    EXPECT_EQ(page.LookupRaw("Parent"), nullptr);
+    auto* note = page.Lookup("Annots")->As<TvqPDArray>()->Item(0)->As<TvqPDDictionary>();
+    ASSERT_NE(note->LookupRaw("P"), nullptr);
+    EXPECT_EQ(note->LookupRaw("P")->ObjectNumber(), page.ObjectNumber());
+    TvqPDDictionary* xobjects = Resolved(*Resolved(page, "Resources"), "XObject");
+    ASSERT_NE(xobjects->Lookup("P"), nullptr);
+    EXPECT_TRUE(xobjects->Lookup("P")->IsStream());
     EXPECT_EQ(target->PageCount(), 1);
     ExpectQpdfClean(Written(*target));
+}
+
+TEST(PageImport, AFormNamedPIsDrawnByTheCopy) {
+    const std::string bytes =
+        BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /XObject << /P 5 0 R >> >> >>",
+                  "<< /Length 26 >> stream\nq 1 0 0 1 50 50 cm /P Do Q\nendstream",
+                  "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 16 >> stream\n"
+                  "0 0 100 100 re f\nendstream"});
+    TempDir dir;
+    WriteFileBytes(dir / "source.pdf", bytes);
+    auto source = OpenBytes(bytes);
+    auto target = EmptyDocument();
+    target->AppendPageFrom(*source, 1, 1, 2);
+    WriteFileBytes(dir / "copy.pdf", Written(*target));
+    ExpectSameDrawing(dir / "source.pdf", 1, dir / "copy.pdf", 1);
 }
 
 TEST(PageImport, CyclesThroughTheCopiedPageOrOtherObjectsEnd) {
@@ -271,6 +296,135 @@ TEST(PageImport, CyclesThroughTheCopiedPageOrOtherObjectsEnd) {
     EXPECT_EQ(next->LookupRaw("Prev")->ObjectNumber(), link->ObjectNumber());
     EXPECT_EQ(next->LookupRaw("Next")->ObjectNumber(), next->ObjectNumber());
     ExpectQpdfClean(Written(*target));
+}
+
+namespace {
+
+// Where each link of each page of a written file leads: per page, its links'
+// target pages ("-" for a link without a destination), as "1:2,3 2:1".
+std::string LinksOf(const std::string& bytes) {
+    auto document = OpenBytes(bytes);
+    std::string text;
+    for (int n = 1; n <= document->PageCount(); ++n) {
+        text += (n > 1 ? " " : "") + std::to_string(n) + ":";
+        TvqPDBaseObject* annots = PageDict(*document, n).Lookup("Annots");
+        auto* list = annots ? annots->As<TvqPDArray>() : nullptr;
+        for (int i = 0; list && i < list->Count(); ++i) {
+            auto* link = list->Item(i)->As<TvqPDDictionary>();
+            TvqPDBaseObject* destination = link->Lookup("Dest");
+            if (TvqPDDictionary* action = Resolved(*link, "A")) destination = action->Lookup("D");
+            auto* array = destination ? destination->As<TvqPDArray>() : nullptr;
+            std::string leads = "-";
+            for (int m = 1; array && m <= document->PageCount(); ++m)
+                if (array->RawItem(0)->ObjectNumber() == document->PageObjectNumber(m))
+                    leads = std::to_string(m);
+            text += (i > 0 ? "," : "") + leads;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(PageImport, LinksLeadToTheCopiesOfTheirPages) {
+    // Page 1 links to page 2 (an explicit destination) and to page 3 (a GoTo
+    // action naming a destination of the /Names tree); page 2 links to page
+    // 1 through a destination of the catalog's /Dests.
+    auto source = OpenPages(
+        {"/Annots [6 0 R 7 0 R]", "/Annots [8 0 R]", "/Foo 3"},
+        {"<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /Dest [4 0 R /XYZ 0 792 0] >>",
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /GoTo /D (three) >> >>",
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /Dest /one >>"},
+        "/MediaBox [0 0 612 792]",
+        "/Dests << /one [3 0 R /Fit] >> /Names << /Dests << /Names [(three) [5 0 R /Fit]] >> >>");
+    struct Case {
+        std::vector<int32_t> pages;
+        const char* expected;
+    } cases[] = {
+        {{1, 2, 3}, "1:2,3 2:1 3:"},
+        {{2, 1}, "1:2 2:1,-"}, // page 2 leads forward to page 1's copy
+        {{1}, "1:-,-"},
+        {{3, 2, 1}, "1: 2:3 3:2,1"},
+        {{1, 1, 2}, "1:3,- 2:3,- 3:1"}, // links lead to a page's first copy
+    };
+    for (const Case& c : cases) {
+        for (const bool pageByPage : {false, true}) {
+            SCOPED_TRACE(std::string(c.expected) + (pageByPage ? ", page by page" : ""));
+            auto target = std::make_unique<TvqPDDocument>();
+            target->OpenEmpty();
+            std::string bytes;
+            if (pageByPage) {
+                auto stream = std::make_shared<PlatformMemoryStream>();
+                target->StartWriteThrough(stream);
+                for (const int32_t n : c.pages) {
+                    target->AppendPageFrom(*source, n, 1, 2);
+                    target->WritePagesThrough();
+                }
+                target->FinishWriteThrough();
+                bytes = stream->Bytes();
+            } else {
+                for (const int32_t n : c.pages)
+                    target->AppendPageFrom(*source, n, 1, 2);
+                bytes = Written(*target);
+            }
+            EXPECT_EQ(LinksOf(bytes), c.expected);
+            ExpectQpdfClean(bytes);
+        }
+    }
+}
+
+TEST(PageImport, LayersKeepTheirDefaultStates) {
+    // Two layers, the second off; page 1 draws in the first, page 2 in the
+    // second (a black square that a viewer must not show).
+    const std::string bytes = BuildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [7 0 R 8 0 R]"
+         " /D << /Order [[(Drawing) 7 0 R 8 0 R]] /OFF [8 0 R] >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+         "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /Properties << /L 7 0 R >> >> "
+         ">>",
+         "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources << /Properties << /L 8 0 R >> >> "
+         ">>",
+         "<< /Length 33 >> stream\n/OC /L BDC 50 50 100 100 re f EMC\nendstream",
+         "<< /Length 48 >> stream\n0 0 20 20 re f /OC /L BDC 50 50 100 100 re f EMC\nendstream",
+         "<< /Type /OCG /Name (Frame) >>", "<< /Type /OCG /Name (Hidden) >>"});
+    TempDir dir;
+    WriteFileBytes(dir / "source.pdf", bytes);
+    auto source = OpenBytes(bytes);
+    auto other = OpenBytes(bytes);
+
+    // A join of page 2 of two sources: each source's group is a group of
+    // its own, and both stay off.
+    auto target = EmptyDocument();
+    target->AppendPageFrom(*source, 2, 1, 2);
+    target->AppendPageFrom(*other, 2, 1, 2);
+    target->AppendPageFrom(*source, 1, 1, 2);
+    WriteFileBytes(dir / "join.pdf", Written(*target));
+    ExpectQpdfClean(ReadFileBytes(dir / "join.pdf"));
+    ExpectSameDrawing(dir / "source.pdf", 2, dir / "join.pdf", 1);
+    ExpectSameDrawing(dir / "source.pdf", 2, dir / "join.pdf", 2);
+    ExpectSameDrawing(dir / "source.pdf", 1, dir / "join.pdf", 3);
+
+    auto join = OpenBytes(ReadFileBytes(dir / "join.pdf"));
+    auto* properties = Resolved(*join->BaseDoc()->RootDictionary(), "OCProperties");
+    ASSERT_NE(properties, nullptr);
+    auto* groups = properties->Lookup("OCGs")->As<TvqPDArray>();
+    auto* shown = Resolved(*properties, "D");
+    auto* off = shown->Lookup("OFF")->As<TvqPDArray>();
+    auto* order = shown->Lookup("Order")->As<TvqPDArray>();
+    ASSERT_EQ(groups->Count(), 3); // the first's two, the other's hidden one
+    ASSERT_EQ(off->Count(), 2);
+    // The first source's list holds both its groups, the other's only its
+    // hidden one, each under its label.
+    ASSERT_EQ(order->Count(), 2);
+    EXPECT_EQ(order->Item(0)->As<TvqPDArray>()->Count(), 3);
+    EXPECT_EQ(order->Item(1)->As<TvqPDArray>()->Count(), 2);
+    auto groupOf = [&](int page) {
+        auto* resources = Resolved(PageDict(*join, page), "Resources");
+        return Resolved(*resources, "Properties")->LookupRaw("L")->ObjectNumber();
+    };
+    EXPECT_NE(groupOf(1), groupOf(2));
+    EXPECT_EQ(off->RawItem(0)->ObjectNumber(), groupOf(1));
+    EXPECT_EQ(off->RawItem(1)->ObjectNumber(), groupOf(2));
 }
 
 TEST(PageImport, HostileObjectGraphsAreCutOrEndWithAnError) {
