@@ -1,7 +1,6 @@
 #include "BatchCore.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "AutomationError.h"
@@ -240,7 +239,7 @@ void BatchCore::Run() {
     if (run_.KompasNeeded && !options_.MISaveConvParams) kompas_->RestoreParameters();
 
     RunEnd end = RunEnd::reSummary;
-    if (options_.MIMergePDF || options_.MIDistrByFormat) {
+    if (options_.Joins()) {
         end = MergePdfFiles();
         // With splitting on, converted PDFs stay as results unless they were
         // split; the split ones go with the split sources below. Nor do they
@@ -262,11 +261,13 @@ void BatchCore::ProcessEntries() {
     // The merged file goes into the folder the last file's PDF goes to.
     // Joined in list order, each file's sheets are written as soon as it is
     // processed.
-    if (options_.MIMergePDF || options_.MIDistrByFormat) {
+    if (options_.Joins()) {
         const std::string& last = run_.AcceptedFiles.back();
-        run_.Join.mergedName =
-            MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last)));
-        run_.Join.streaming = options_.MIMergePDF && !options_.MIDistrByFormat;
+        JoinHost& host = *this;
+        run_.Join = std::make_unique<JoinPass>(
+            host, options_.Order(), options_.MIMergePDF, options_.MIBookmarks,
+            MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last))),
+            *vqPDFDocument1);
     }
     window_.SetWaitCursor(true);
     const int total = int(run_.AcceptedFiles.size());
@@ -335,8 +336,7 @@ bool BatchCore::ProcessEntry(size_t k) {
     }
     // Only splitting, joining and sorting read the PDF; a run that does none
     // of them leaves it unopened.
-    const bool join = options_.MIMergePDF || options_.MIDistrByFormat;
-    if (options_.MISplitPDF || join) {
+    if (options_.MISplitPDF || options_.Joins()) {
         try {
             const std::shared_ptr<TvqPDFDocument> document = OpenPdf(pdf);
             if (document->PageCount() == 0) {
@@ -344,7 +344,8 @@ bool BatchCore::ProcessEntry(size_t k) {
                 return false;
             }
             if (options_.MISplitPDF) SplitSheets(*document, pdf);
-            if (join) AddJoined(document, pdf, k);
+            if (run_.Join)
+                run_.Join->Add(document, pdf, k, FileNamePart(ReplaceExtension(entry, "")));
         } catch (const EFailure& error) {
             SkipEntry(k, pdf, WhyEntry(error));
             return false;
@@ -408,6 +409,22 @@ void BatchCore::NextPassword(const std::string& file, std::string& password, boo
     }
 }
 
+void BatchCore::LeaveOut(const JoinSource& source, const std::string& why) {
+    SkipEntry(source.entry, source.pdf, why);
+    // A conversion output whose pages did not all reach the outputs is the
+    // only whole copy of that drawing's PDF: the clean-up keeps it.
+    if (run_.Produced.erase(PathKey(source.pdf)) > 0)
+        window_.SetStatusText("Файл " + source.pdf + " сохранён: его листы не объединены");
+}
+
+void BatchCore::WriteFailed(const std::string& output, const std::string& why) {
+    lastRun_.problems.push_back(output + ": " + why);
+}
+
+void BatchCore::SetStatusText(const std::string& text) {
+    window_.SetStatusText(text);
+}
+
 void BatchCore::Warn(const std::string& file, const std::string& warning) {
     lastRun_.warnings.push_back(file + ": " + warning);
     window_.SetStatusText("Предупреждение: " + file + ": " + warning);
@@ -431,22 +448,20 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
 }
 
 RunEnd BatchCore::MergePdfFiles() {
-    if (!run_.Join.streaming) PlanJoined();
-    const std::optional<int> joined = run_.Joined.empty() ? std::optional<int>(0) : FinishJoined();
-    run_.Sources.clear();
-    vqPDFDocument1->CloseDocument();
+    const std::optional<int> joined = run_.Join->Finish();
     if (!joined) return RunEnd::reWriteFailed;
     if (*joined == 0) {
         window_.SetStatusText("Нечего объединять: ни один файл не обработан");
         return RunEnd::reNothingJoined;
     }
 
-    lastRun_.formats = FormatTotals(run_.Sheets);
-    if (!run_.MergedFile.empty()) {
-        const std::string report = ReplaceExtension(run_.MergedFile, ".csv");
+    const std::vector<SheetRow>& sheets = run_.Join->Sheets();
+    lastRun_.formats = FormatTotals(sheets);
+    if (!run_.Join->MergedFile().empty()) {
+        const std::string report = ReplaceExtension(run_.Join->MergedFile(), ".csv");
         try {
             OutputFile file(report);
-            file.Write(SheetReportText(run_.Sheets));
+            file.Write(SheetReportText(sheets));
             if (options_.MIOverwrite)
                 file.Replace(report);
             else if (!file.PlaceNew(report))
@@ -459,320 +474,8 @@ RunEnd BatchCore::MergePdfFiles() {
         }
     }
     window_.SetStatusText("Объединено файлов: " + std::to_string(*joined) +
-                          "; Листов: " + std::to_string(run_.Sheets.size()));
+                          "; Листов: " + std::to_string(sheets.size()));
     return RunEnd::reSummary;
-}
-
-void BatchCore::AddJoined(const std::shared_ptr<TvqPDFDocument>& document, const std::string& pdf,
-                          size_t k) {
-    JoinedPdf joined;
-    joined.pdf = pdf;
-    joined.entry = k;
-    joined.password = document->Password();
-    joined.pages = document->PageCount();
-    std::error_code error;
-    joined.size = fs::file_size(PathOfText(pdf), error);
-    joined.modified = fs::last_write_time(PathOfText(pdf), error);
-    // The rows go in only when every page's size was read.
-    std::vector<SheetRow> rows;
-    rows.reserve(size_t(joined.pages));
-    for (int page = 1; page <= joined.pages; ++page) {
-        SheetRow row;
-        row.source = pdf;
-        row.sourcePage = page;
-        row.joined = run_.Joined.size();
-        std::tie(row.widthMm, row.heightMm) = document->PageSizeIn(page, muMM);
-        row.format =
-            FormatName(MakeFormat(std::nearbyint(row.widthMm), std::nearbyint(row.heightMm)));
-        rows.push_back(std::move(row));
-    }
-    const size_t firstRow = run_.Sheets.size();
-    run_.Sheets.insert(run_.Sheets.end(), std::make_move_iterator(rows.begin()),
-                       std::make_move_iterator(rows.end()));
-    const bool keep = run_.Join.streaming || run_.Joined.size() < kKeptOpen;
-    run_.Sources.push_back(keep ? document : nullptr);
-    run_.Joined.push_back(std::move(joined));
-    if (run_.Join.streaming) StreamJoined(firstRow);
-}
-
-TvqPDFDocument& BatchCore::JoinedDocument(size_t source) {
-    std::shared_ptr<TvqPDFDocument>& open = run_.Sources[source];
-    if (open) return *open;
-    const JoinedPdf& joined = run_.Joined[source];
-    const EPlatformStream changed("Cannot read " + joined.pdf +
-                                  ": the file changed while it was open");
-    std::error_code error;
-    if (fs::file_size(PathOfText(joined.pdf), error) != joined.size ||
-        fs::last_write_time(PathOfText(joined.pdf), error) != joined.modified || error)
-        throw changed;
-    auto document = std::make_shared<TvqPDFDocument>();
-    if (!LoadPdf(*document, joined.pdf, joined.password)) throw ExPasswordRequired();
-    if (document->PageCount() != joined.pages) throw changed;
-    // What was found when it was first read was told then; what its pages
-    // show when they are written is told now.
-    document->OnWarning = [this, pdf = joined.pdf](TvqCustomPDFDocument&,
-                                                   const std::string& warning) {
-        Warn(pdf, warning);
-    };
-    open = std::move(document);
-    return *open;
-}
-
-void BatchCore::PlanJoined() {
-    std::vector<SheetRow>& sheets = run_.Sheets;
-    JoinPass& pass = run_.Join;
-    SheetOrder& plan = pass.sheets;
-    plan.groupOf.assign(sheets.size(), 0);
-    if (!options_.MIDistrByFormat) {
-        for (size_t i = 0; i < sheets.size(); ++i)
-            plan.order.push_back(i);
-    } else {
-        std::vector<PageSize> sizes;
-        for (const SheetRow& row : sheets)
-            sizes.push_back({row.widthMm, row.heightMm});
-        const std::vector<PageSortKey> sorted = SortByFormat(sizes);
-        for (const PageSortKey& key : sorted)
-            plan.order.push_back(size_t(key.page - 1));
-        plan.groups = GroupByFormat(sorted);
-        for (size_t g = 0; g < plan.groups.size(); ++g)
-            for (const int position : plan.groups[g].pages)
-                plan.groupOf[plan.order[size_t(position - 1)]] = g;
-    }
-    pass.lastOfSource.assign(run_.Joined.size(), 0);
-    pass.lastOfGroup.assign(plan.groups.size(), 0);
-    for (size_t at = 0; at < plan.order.size(); ++at) {
-        pass.lastOfSource[sheets[plan.order[at]].joined] = at;
-        pass.lastOfGroup[plan.groupOf[plan.order[at]]] = at;
-    }
-    pass.formats.resize(plan.groups.size());
-    pass.pagesOf.assign(run_.Joined.size(), {});
-    pass.failed.assign(run_.Joined.size(), false);
-    pass.written.assign(sheets.size(), false);
-}
-
-void BatchCore::StreamJoined(size_t firstRow) {
-    JoinPass& pass = run_.Join;
-    // A pass that ended writes nothing more: the file goes at once.
-    if (pass.broken) {
-        run_.Sources.back().reset();
-        return;
-    }
-    for (size_t row = firstRow; row < run_.Sheets.size(); ++row) {
-        pass.sheets.order.push_back(row);
-        pass.sheets.groupOf.push_back(0);
-    }
-    pass.lastOfSource.push_back(pass.sheets.order.size() - 1);
-    pass.pagesOf.emplace_back();
-    pass.failed.push_back(false);
-    pass.written.resize(run_.Sheets.size(), false);
-    WriteSheets(pass.sheets.order.size());
-}
-
-void BatchCore::WriteSheets(size_t end) {
-    JoinPass& pass = run_.Join;
-    if (pass.broken) return;
-    std::vector<SheetRow>& sheets = run_.Sheets;
-    const std::vector<size_t>& order = pass.sheets.order;
-    const std::vector<size_t>& groupOf = pass.sheets.groupOf;
-    const bool distribute = options_.MIDistrByFormat;
-    JoinedFile& merged = pass.merged;
-    try {
-        if (!merged.document) {
-            merged.document = vqPDFDocument1.get();
-            if (options_.MIMergePDF) StartJoined(merged, pass.mergedName);
-        }
-        for (size_t& at = pass.next; at < end;) {
-            // A run of sheets of one source and one format, copied and
-            // written together.
-            const size_t source = sheets[order[at]].joined;
-            const size_t group = groupOf[order[at]];
-            size_t last = at + 1;
-            while (last < end && last - at < kSheetsPerWrite &&
-                   sheets[order[last]].joined == source && groupOf[order[last]] == group)
-                ++last;
-            JoinedFile* format = distribute ? &pass.formats[group] : nullptr;
-            if (format && !format->document) {
-                format->owned = std::make_unique<TvqPDFDocument>();
-                format->document = format->owned.get();
-                StartJoined(*format,
-                            FormatFileName(pass.mergedName, pass.sheets.groups[group].name));
-            }
-            if (!pass.failed[source] && !CopySheets(at, last, order, {&merged, format}))
-                pass.failed[source] = true;
-            else if (!pass.failed[source]) {
-                for (size_t i = at; i < last; ++i) {
-                    const SheetRow& row = sheets[order[i]];
-                    pass.written[order[i]] = true;
-                    if (format) format->rows.push_back(order[i]);
-                    if (merged.file) {
-                        merged.rows.push_back(order[i]);
-                        std::vector<int32_t>& pages = pass.pagesOf[source];
-                        if (pages.size() < size_t(row.sourcePage))
-                            pages.resize(size_t(row.sourcePage), 0);
-                        pages[size_t(row.sourcePage - 1)] = int32_t(merged.rows.size());
-                    }
-                }
-                for (JoinedFile* file : {&merged, format})
-                    if (file && file->file) {
-                        pass.writing = file;
-                        file->file->WriteWith(
-                            [&](const std::string&) { file->document->WritePages(); });
-                    }
-            }
-            at = last;
-            if (format && pass.lastOfGroup[group] == at - 1) FinishFormat(*format);
-            if (pass.lastOfSource[source] == at - 1) {
-                // Sorted, the bookmarks follow the order of the list, after
-                // the last page.
-                if (!distribute) BookmarkSource(source, merged, pass.pagesOf[source]);
-                // What its pages needed is written: the source goes (sorted,
-                // one of those kept open goes after its bookmark).
-                for (JoinedFile* file : {&merged, format})
-                    if (file && file->document && run_.Sources[source])
-                        file->document->ForgetCopiesOf(*run_.Sources[source]);
-                if (!distribute || source >= kKeptOpen) run_.Sources[source].reset();
-            }
-        }
-    } catch (const EFailure& error) {
-        Broken(error);
-    }
-}
-
-std::optional<int> BatchCore::FinishJoined() {
-    JoinPass& pass = run_.Join;
-    if (!pass.broken) WriteSheets(pass.sheets.order.size());
-    JoinedFile& merged = pass.merged;
-    try {
-        if (options_.MIDistrByFormat && !pass.broken)
-            for (size_t source = 0; source < run_.Joined.size(); ++source) {
-                BookmarkSource(source, merged, pass.pagesOf[source]);
-                run_.Sources[source].reset();
-            }
-        if (!pass.broken && merged.file && !merged.rows.empty()) {
-            pass.writing = &merged;
-            merged.file->WriteWith([&](const std::string&) { merged.document->FinishWriting(); });
-            // The report takes the merged file's name: a name is free only
-            // when both are.
-            run_.MergedFile = PlaceOutput(*merged.file, merged.requested, ".csv");
-            if (!options_.MIDistrByFormat) PlaceRows(merged, run_.MergedFile);
-        }
-    } catch (const EFailure& error) {
-        Broken(error);
-    }
-    if (pass.broken) {
-        // Later files may have shown other texts since.
-        window_.SetStatusText(*pass.broken);
-        return std::nullopt;
-    }
-
-    // The sheets as written, in the merged file's order.
-    std::vector<SheetRow> rows;
-    rows.reserve(pass.sheets.order.size());
-    for (const size_t i : pass.sheets.order)
-        if (pass.written[i]) rows.push_back(std::move(run_.Sheets[i]));
-    run_.Sheets = std::move(rows);
-    return int(std::count(pass.failed.begin(), pass.failed.end(), false));
-}
-
-void BatchCore::Broken(const EFailure& error) {
-    JoinPass& pass = run_.Join;
-    const std::string result =
-        InSaveFolder(pass.writing ? pass.writing->requested : pass.mergedName);
-    lastRun_.problems.push_back(result + ": " + Why(error));
-    pass.broken = "Не удалось записать " + result + ": " + Why(error);
-    window_.SetStatusText(*pass.broken);
-    // The files begun are abandoned at once, not only when the run ends.
-    pass.merged.file.reset();
-    pass.formats.clear();
-}
-
-void BatchCore::StartJoined(JoinedFile& joined, const std::string& requested) {
-    run_.Join.writing = &joined;
-    joined.requested = requested;
-    joined.file = std::make_unique<OutputFile>(InSaveFolder(requested));
-    joined.file->WriteWith([&](const std::string& path) { joined.document->StartWriting(path); });
-}
-
-bool BatchCore::CopySheets(size_t at, size_t end, const std::vector<size_t>& order,
-                           std::initializer_list<JoinedFile*> files) {
-    const size_t source = run_.Sheets[order[at]].joined;
-    TvqPageNumbers pages;
-    for (size_t i = at; i < end; ++i)
-        pages.push_back(run_.Sheets[order[i]].sourcePage);
-    std::vector<JoinedFile*> touched;
-    std::vector<TvqCustomPDFDocument*> targets;
-    for (JoinedFile* file : files)
-        if (file && file->file) {
-            touched.push_back(file);
-            targets.push_back(file->document);
-        }
-    try {
-        // Each sheet is read once for all the files that take it.
-        JoinedDocument(source).CopyPagesToEach(pages, targets);
-    } catch (const EFailure& error) {
-        // The pages this run copied go again; those written before stay.
-        for (JoinedFile* file : touched) {
-            const int copied = file->document->PageCount();
-            const int kept = int(file->rows.size());
-            if (copied > kept) file->document->RemovePages(PageRun(kept + 1, copied));
-        }
-        const std::string& pdf = run_.Joined[source].pdf;
-        SkipEntry(run_.Joined[source].entry, pdf, Why(error));
-        // A conversion output whose pages did not all reach the outputs is
-        // the only whole copy of that drawing's PDF: the clean-up keeps it.
-        if (run_.Produced.erase(PathKey(pdf)) > 0)
-            window_.SetStatusText("Файл " + pdf + " сохранён: его листы не объединены");
-        return false;
-    }
-    return true;
-}
-
-void BatchCore::PlaceRows(const JoinedFile& joined, const std::string& name) {
-    for (size_t page = 0; page < joined.rows.size(); ++page) {
-        SheetRow& row = run_.Sheets[joined.rows[page]];
-        row.output = name;
-        row.outputPage = int(page + 1);
-    }
-}
-
-void BatchCore::FinishFormat(JoinedFile& format) {
-    // A format none of whose sheets could be copied gets no file.
-    if (!format.rows.empty()) {
-        if (options_.MIBookmarks) {
-            // One bookmark per sheet.
-            std::vector<std::pair<std::string, int32_t>> bookmarks;
-            for (size_t page = 0; page < format.rows.size(); ++page) {
-                const SheetRow& row = run_.Sheets[format.rows[page]];
-                bookmarks.emplace_back(SourceTitle(row.joined) + ", лист " +
-                                           std::to_string(row.sourcePage),
-                                       int32_t(page + 1));
-            }
-            format.document->InsertBookmarks(bookmarks);
-        }
-        run_.Join.writing = &format;
-        format.file->WriteWith([&](const std::string&) { format.document->FinishWriting(); });
-        PlaceRows(format, PlaceOutput(*format.file, format.requested));
-    }
-    format.file.reset();
-    format.document = nullptr;
-    format.owned.reset();
-}
-
-void BatchCore::BookmarkSource(size_t source, JoinedFile& merged,
-                               const std::vector<int32_t>& pages) {
-    const auto shown =
-        std::find_if(pages.begin(), pages.end(), [](int32_t page) { return page > 0; });
-    if (!merged.file || !options_.MIBookmarks || shown == pages.end()) return;
-    const std::string& pdf = run_.Joined[source].pdf;
-    TvqPDFDocument* document = nullptr;
-    try {
-        document = &JoinedDocument(source);
-    } catch (const EFailure& error) {
-        Warn(pdf, "outline left out: " + Why(error));
-    }
-    const std::string defect =
-        merged.document->AddBookmark(SourceTitle(source), *shown, document, pages);
-    if (!defect.empty()) Warn(pdf, "outline left out: " + defect);
 }
 
 std::string BatchCore::PlaceOutput(OutputFile& file, const std::string& requested,
@@ -790,10 +493,6 @@ std::string BatchCore::PlaceOutput(OutputFile& file, const std::string& requeste
         if (file.PlaceNew(name)) return name;
     }
 }
-std::string BatchCore::SourceTitle(size_t joined) const {
-    return FileNamePart(ReplaceExtension(run_.AcceptedFiles[run_.Joined[joined].entry], ""));
-}
-
 void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
     const std::vector<std::string> sheets = SheetFileNames(pdf, document.PageCount());
     size_t written = 0;

@@ -18,6 +18,12 @@ enum class GreyScaleItem { MIGreyScale0, MIGreyScale1, MIGreyScale2 };
 enum class ThinLinesItem { MIThinLines0, MIThinLines1, MIThinLines2 };
 enum class ResItem { MIRes0, MIRes1, MIRes2, MIRes3, MIRes4 };
 
+// The order a run that joins writes its sheets in.
+enum class JoinOrder {
+    joListed,   // the list's, each file's sheets in their own order
+    joByFormat, // sorted by format, one file per format beside the merged one
+};
+
 struct BatchOptions {
     bool MIAutoExit = false;      // "Автозакрытие программы", F2, "-e"
     bool MITopmost = true;        // "Поверх всех окон", F3
@@ -41,6 +47,12 @@ struct BatchOptions {
 
     // The converter parameters the radio groups ask for.
     ConvParams ConversionParams() const;
+    // Whether a run joins its PDFs (into the merged file, the format files
+    // or both), and in which order.
+    bool Joins() const { return MIMergePDF || MIDistrByFormat; }
+    JoinOrder Order() const {
+        return MIDistrByFormat ? JoinOrder::joByFormat : JoinOrder::joListed;
+    }
 
     bool operator==(const BatchOptions&) const = default;
 };

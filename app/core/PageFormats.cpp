@@ -55,6 +55,10 @@ std::string MakeFormat(double width, double height) {
     return KeyOf(width, height, 0).SizeKey();
 }
 
+std::string FormatOf(double width, double height) {
+    return FormatName(MakeFormat(std::nearbyint(width), std::nearbyint(height)));
+}
+
 std::string FormatName(const std::string& sizeKey) {
     for (const Format& format : kFormats)
         if (sizeKey == format.sizeKey) return format.name;

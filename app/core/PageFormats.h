@@ -34,6 +34,11 @@ struct PageSortKey {
 // capped at 99999 mm, and a side that is no number counts as 0.
 std::string MakeFormat(double width, double height);
 
+// The format of a page of width and height in millimetres: each side rounded
+// to whole millimetres (halves to the even neighbour), snapped as MakeFormat
+// does, and named as FormatName does.
+std::string FormatOf(double width, double height);
+
 // The format a size key stands for ("A4", "A0x2", ...), or the size key
 // itself when it is no standard format.
 std::string FormatName(const std::string& sizeKey);

@@ -27,16 +27,9 @@ void ReadPdf(const std::string& pdf, const std::vector<std::string>& passwords,
         preflight.problems.push_back(pdf + ": no pages");
         return;
     }
-    for (int32_t page = 1; page <= count; ++page) {
-        const auto [width, height] = document.PageSizeIn(page, muMM);
-        SheetRow row;
-        row.source = pdf;
-        row.sourcePage = page;
-        row.widthMm = width;
-        row.heightMm = height;
-        row.format = FormatName(SortByFormat({{width, height}}).front().SizeKey());
-        preflight.sheets.push_back(row);
-    }
+    std::vector<SheetRow> rows = SheetRowsOf(document, pdf);
+    preflight.sheets.insert(preflight.sheets.end(), std::make_move_iterator(rows.begin()),
+                            std::make_move_iterator(rows.end()));
 }
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "PDFDocument.h"
+#include "PageFormats.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -56,4 +58,19 @@ std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows) {
 std::string FormatTotalLine(const FormatTotal& total) {
     return total.format + ": " + CountOf(total.sheets, "лист", "листа", "листов") + ", " +
            Fixed(total.a4Equivalents, 2) + " A4";
+}
+
+std::vector<SheetRow> SheetRowsOf(TvqPDFDocument& document, const std::string& pdf) {
+    const int32_t count = document.PageCount();
+    std::vector<SheetRow> rows;
+    rows.reserve(size_t(std::max(count, 0)));
+    for (int32_t page = 1; page <= count; ++page) {
+        SheetRow row;
+        row.source = pdf;
+        row.sourcePage = page;
+        std::tie(row.widthMm, row.heightMm) = document.PageSizeIn(page, muMM);
+        row.format = FormatOf(row.widthMm, row.heightMm);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }

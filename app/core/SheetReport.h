@@ -8,6 +8,8 @@
 
 #include "RunReport.h"
 
+class TvqPDFDocument;
+
 struct SheetRow {
     std::string source; // the listed file (or the conversion output) the sheet came from
     int sourcePage = 0;
@@ -21,6 +23,10 @@ struct SheetRow {
     // The sheet's area in A4 sheets.
     double A4Equivalents() const;
 };
+
+// The sheet rows of the loaded document of pdf, page 1 first: its source,
+// page, size as seen and format.
+std::vector<SheetRow> SheetRowsOf(TvqPDFDocument& document, const std::string& pdf);
 
 // The report as CSV text: a header row, then one row per sheet; fields are
 // comma-separated and quoted when they hold a comma, a quote or a line break;
