@@ -369,13 +369,10 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
     // The file opens with the first given password; then come the others,
     // the empty one, the passwords typed for earlier files of this run, and
     // finally the user.
-    const std::string first =
-        options_.passwords.empty() ? std::string() : options_.passwords.front();
-    run_.PasswordsToTry = LaterPasswords(options_.passwords);
-    run_.PasswordsToTry.insert(run_.PasswordsToTry.end(), run_.TypedPasswords.begin(),
-                               run_.TypedPasswords.end());
+    run_.Offer = TvqPasswordOffer(options_.passwords);
+    run_.Offer.Add(run_.TypedPasswords);
     run_.LastTyped.reset();
-    const bool loaded = LoadPdf(*document, pdf, first);
+    const bool loaded = LoadPdf(*document, pdf, run_.Offer.First());
     if (loaded && run_.LastTyped &&
         std::find(run_.TypedPasswords.begin(), run_.TypedPasswords.end(), *run_.LastTyped) ==
             run_.TypedPasswords.end())
@@ -387,15 +384,11 @@ std::shared_ptr<TvqPDFDocument> BatchCore::OpenPdf(const std::string& pdf) {
 }
 
 void BatchCore::NextPassword(const std::string& file, std::string& password, bool& go, int tries) {
-    go = true;
-    if (size_t(tries) < run_.PasswordsToTry.size()) {
-        password = run_.PasswordsToTry[size_t(tries)];
-        return;
-    }
-    go = false;
+    go = run_.Offer.Answer(tries, password);
+    if (go) return;
     if (run_.SkipAllPasswords) return;
     std::string typed;
-    switch (window_.AskPassword(file, tries - int(run_.PasswordsToTry.size()), typed)) {
+    switch (window_.AskPassword(file, tries - int(run_.Offer.Later()), typed)) {
     case PasswordAnswer::paPassword:
         run_.LastTyped = typed;
         password = typed;

@@ -16,6 +16,7 @@
 #include "BatchOptions.h"
 #include "BatchWindow.h"
 #include "JoinPass.h"
+#include "PasswordOffer.h"
 #include "Preflight.h"
 #include "RunReport.h"
 
@@ -114,9 +115,9 @@ private:
         // Passwords the user typed in this run that opened a file, tried
         // on later files too.
         std::vector<std::string> TypedPasswords;
-        // For the file being opened: the passwords to try after the first
-        // one, and the last one the user typed.
-        std::vector<std::string> PasswordsToTry;
+        // For the file being opened: the passwords offered to it, and the
+        // last one the user typed.
+        TvqPasswordOffer Offer;
         std::optional<std::string> LastTyped;
         bool SkipAllPasswords = false;
         // The join of a run that joins.

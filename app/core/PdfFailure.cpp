@@ -49,13 +49,6 @@ std::string Why(const EFailure& error) {
     return error.what();
 }
 
-std::vector<std::string> LaterPasswords(const std::vector<std::string>& given) {
-    if (given.empty()) return {};
-    std::vector<std::string> later(given.begin() + 1, given.end());
-    later.push_back("");
-    return later;
-}
-
 bool LoadPdf(TvqPDFDocument& document, const std::string& file, const std::string& password) {
     try {
         return document.OpenFile(file, password);

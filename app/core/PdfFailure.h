@@ -13,10 +13,6 @@ class TvqPDFDocument;
 // (startxref not found, at byte 1234)", "no space left on device", ...
 std::string Why(const EFailure& error);
 
-// The passwords a file is tried with after the first given one (which is
-// the empty one when none is given): the other given ones, then the empty one.
-std::vector<std::string> LaterPasswords(const std::vector<std::string>& given);
-
 // Loads file into document with the password (the document's OnPassword
 // asks for others); a file that does not open and has no PDF header raises
 // ExInvalidPDFFile, since it is some other file under a PDF name. False when

@@ -4,6 +4,7 @@
 #include "Leafwright.h"
 #include "PDFDocument.h"
 #include "PageFormats.h"
+#include "PasswordOffer.h"
 #include "PdfFailure.h"
 
 namespace {
@@ -11,17 +12,13 @@ namespace {
 void ReadPdf(const std::string& pdf, const std::vector<std::string>& passwords,
              Preflight& preflight) {
     TvqPDFDocument document;
-    const std::vector<std::string> later = LaterPasswords(passwords);
-    document.OnPassword = [&later](TvqCustomPDFDocument&, std::string& password, bool& go,
-                                   int32_t tries) {
-        go = size_t(tries) < later.size();
-        if (go) password = later[size_t(tries)];
-    };
+    const TvqPasswordOffer offer(passwords);
+    document.OnPassword = [&offer](TvqCustomPDFDocument&, std::string& password, bool& go,
+                                   int32_t tries) { go = offer.Answer(tries, password); };
     document.OnWarning = [&](TvqCustomPDFDocument&, const std::string& warning) {
         preflight.warnings.push_back(pdf + ": " + warning);
     };
-    if (!LoadPdf(document, pdf, passwords.empty() ? std::string() : passwords.front()))
-        throw ExPasswordRequired();
+    if (!LoadPdf(document, pdf, offer.First())) throw ExPasswordRequired();
     const int32_t count = document.PageCount();
     if (count == 0) {
         preflight.problems.push_back(pdf + ": no pages");

@@ -8,6 +8,7 @@
 
 #include "Leafwright.h"
 #include "PDFDocument.h"
+#include "PasswordOffer.h"
 #include "VellumoVersion.h"
 
 const char* const kVqpdfUsage =
@@ -54,13 +55,11 @@ void KeepOwnProtection(TvqCustomPDFDocument& document) {
 }
 
 // Answers the component's requests for a password of a protected file with
-// the candidates in turn; when they are used up, the file cannot be opened.
-void OfferPasswords(TvqCustomPDFDocument& document, std::vector<std::string> candidates) {
-    document.OnPassword = [candidates = std::move(candidates)](TvqCustomPDFDocument&,
-                                                               std::string& password, bool& go,
-                                                               int32_t tries) {
-        if (size_t(tries) >= candidates.size()) throw ExPasswordRequired();
-        password = candidates[size_t(tries)];
+// the offer in turn; when it is used up, the file cannot be opened.
+void OfferPasswords(TvqCustomPDFDocument& document, TvqPasswordOffer offer) {
+    document.OnPassword = [offer = std::move(offer)](TvqCustomPDFDocument&, std::string& password,
+                                                     bool& go, int32_t tries) {
+        if (!offer.Answer(tries, password)) throw ExPasswordRequired();
         go = true;
     };
 }
@@ -69,16 +68,9 @@ void OfferPasswords(TvqCustomPDFDocument& document, std::vector<std::string> can
 // password in turn, then with the empty one, as the batch does.
 void Open(TvqCustomPDFDocument& document, const Arguments& arguments, VqpdfReport& report) {
     report.file = arguments.operands[0];
-    std::vector<std::string> passwords = arguments.Values("--password");
-    std::string first;
-    if (!passwords.empty()) {
-        first = passwords.front();
-        passwords.erase(passwords.begin());
-        passwords.push_back("");
-        OfferPasswords(document, passwords);
-    }
-    // Without a password handler a refused password leaves nothing loaded.
-    if (!document.OpenFile(report.file, first)) throw ExPasswordRequired();
+    const TvqPasswordOffer offer(arguments.Values("--password"));
+    OfferPasswords(document, offer);
+    if (!document.OpenFile(report.file, offer.First())) throw ExPasswordRequired();
     // Written copies take the source's own protection, not a request of ours.
     document.OnPassword = nullptr;
     KeepOwnProtection(document);
@@ -185,7 +177,11 @@ std::string Join(const Arguments& arguments, VqpdfReport& report) {
         announced = true;
     };
     // Each input is tried with the empty password, then with each given one.
-    if (arguments.Has("--password")) OfferPasswords(document, arguments.Values("--password"));
+    if (arguments.Has("--password")) {
+        TvqPasswordOffer offer;
+        offer.Add(arguments.Values("--password"));
+        OfferPasswords(document, offer);
+    }
     document.JoinFiles(inputs);
     document.OnStatusMessage = nullptr;
     document.OnPassword = nullptr;
