@@ -35,22 +35,21 @@ std::vector<std::string> Utf8(const QStringList& texts) {
     return result;
 }
 
-// The style's picture for a tool button's icon name.
-QStyle::StandardPixmap StandardIcon(const char* icon) {
-    static const std::pair<const char*, QStyle::StandardPixmap> kIcons[] = {
-        {"autoexit", QStyle::SP_DialogCloseButton},
-        {"topmost", QStyle::SP_TitleBarShadeButton},
-        {"invisible", QStyle::SP_ComputerIcon},
-        {"clear", QStyle::SP_DialogResetButton},
-        {"overwrite", QStyle::SP_DialogSaveButton},
-        {"exesave", QStyle::SP_DirHomeIcon},
-        {"split", QStyle::SP_FileDialogListView},
-        {"merge", QStyle::SP_FileDialogDetailedView},
-        {"formats", QStyle::SP_FileDialogContentsView},
-        {"start", QStyle::SP_MediaPlay},
-    };
-    for (const auto& [name, pixmap] : kIcons)
-        if (std::strcmp(name, icon) == 0) return pixmap;
+// The style's picture for a tool button's icon.
+QStyle::StandardPixmap StandardIcon(ToolIcon icon) {
+    switch (icon) {
+    case ToolIcon::tiAutoExit: return QStyle::SP_DialogCloseButton;
+    case ToolIcon::tiTopmost: return QStyle::SP_TitleBarShadeButton;
+    case ToolIcon::tiInvisible: return QStyle::SP_ComputerIcon;
+    case ToolIcon::tiClear: return QStyle::SP_DialogResetButton;
+    case ToolIcon::tiOverwrite: return QStyle::SP_DialogSaveButton;
+    case ToolIcon::tiExeSave: return QStyle::SP_DirHomeIcon;
+    case ToolIcon::tiSplit: return QStyle::SP_FileDialogListView;
+    case ToolIcon::tiMerge: return QStyle::SP_FileDialogDetailedView;
+    case ToolIcon::tiFormats: return QStyle::SP_FileDialogContentsView;
+    case ToolIcon::tiStart: return QStyle::SP_MediaPlay;
+    case ToolIcon::tiNone: break;
+    }
     return QStyle::SP_FileIcon;
 }
 

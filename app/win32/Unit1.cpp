@@ -18,13 +18,10 @@ constexpr int kFirstCommand = 1000;
 constexpr int kPictureSize = 16;
 
 // The pictures of toolbar.bmp, left to right, by the icon names of the table.
-constexpr const char* kPictures[] = {"autoexit", "topmost", "invisible", "clear",   "overwrite",
-                                     "exesave",  "split",   "merge",     "formats", "start"};
-
-int PictureOf(const char* icon) {
-    for (int i = 0; i < int(std::size(kPictures)); ++i)
-        if (icon && std::strcmp(kPictures[i], icon) == 0) return i;
-    return I_IMAGENONE;
+// A tool button's picture in the strip, whose pictures are in the order of
+// the icons.
+int PictureOf(ToolIcon icon) {
+    return icon == ToolIcon::tiNone ? I_IMAGENONE : int(icon) - 1;
 }
 
 HINSTANCE Instance() {
@@ -183,10 +180,10 @@ void TForm1::LoadPictures() {
     // The strip is drawn at 16 pixels a picture and stretched to the DPI.
     const int size = Scaled(kPictureSize);
     auto* strip = static_cast<HBITMAP>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDB_TOOLBAR),
-                                                  IMAGE_BITMAP, size * int(std::size(kPictures)),
+                                                  IMAGE_BITMAP, size * kToolIconCount,
                                                   size, LR_CREATEDIBSECTION));
     HIMAGELIST images =
-        ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, int(std::size(kPictures)), 0);
+        ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kToolIconCount, 0);
     if (strip) {
         ImageList_AddMasked(images, strip, RGB(255, 0, 255));
         DeleteObject(strip);

@@ -2,6 +2,8 @@
 """Draws the window's pictures: toolbar.bmp (one 16x16 picture per tool
 button, magenta where the bar shows through) and vellumo.ico (a drawing
 sheet). Run by hand after changing a picture; the results are committed."""
+import os
+import re
 import struct
 
 MAGENTA = (255, 0, 255)
@@ -101,7 +103,12 @@ def start():  # a green triangle
     return p
 
 
-PICTURES = [autoexit, topmost, invisible, clear, overwrite, exesave, split, merge, formats, start]
+# The pictures in the order of the window description's icon list, each
+# drawn by the function of its name ("tiExeSave" by exesave).
+OPTION_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window", "OptionTable.h")
+ICONS = re.search(r"enum class ToolIcon \{(.*?)\}", open(OPTION_TABLE, encoding="utf-8").read(), re.S)
+PICTURES = [globals()[name[2:].lower()] for name in re.findall(r"ti\w+", ICONS.group(1))
+            if name != "tiNone"]
 
 
 def bmp(pixels):

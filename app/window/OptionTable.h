@@ -20,6 +20,25 @@ enum class RowKind {
     rkRadio      // a radio group of the submenu, followed by a separator
 };
 
+// The tool buttons' pictures. This list is the only one: the Win32 window's
+// picture strip (app/win32/toolbar.bmp) holds them in this order, as
+// app/win32/make_icons.py, which reads this list, draws them, and the Qt
+// window names a picture of its style for each (a switch the compiler checks).
+enum class ToolIcon {
+    tiNone,
+    tiAutoExit,
+    tiTopmost,
+    tiInvisible,
+    tiClear,
+    tiOverwrite,
+    tiExeSave,
+    tiSplit,
+    tiMerge,
+    tiFormats,
+    tiStart,
+};
+inline constexpr int kToolIconCount = int(ToolIcon::tiStart);
+
 // The actions of command rows.
 enum class WindowCommand { wcNone, wcHelp, wcStart, wcClear, wcFormats };
 
@@ -41,7 +60,7 @@ struct OptionRow {
     int key = 0;                   // function key number (1 for F1), 0 none
     const char* button = nullptr;  // the tool button ("ToolButton1"), none: no button
     const char* hint = nullptr;    // what the button does; its hint adds the key
-    const char* icon = nullptr;    // the button's picture, by name
+    ToolIcon icon = ToolIcon::tiNone; // the button's picture
     bool BatchOptions::*option = nullptr;          // rkCheck
     WindowCommand command = WindowCommand::wcNone; // rkCommand
     const char* switchText = nullptr;              // the command-line switch ("-e")
