@@ -153,7 +153,6 @@ public:
     // stream), then releases every loaded object: serialisation renumbered
     // them, so a document is written once and afterwards only destroyed.
     void Write(PlatformStreamPtr stream);
-    bool WrittenOut() const { return writtenOut_; }
     // Writing in steps, objects under their own numbers (TvqPDWriter's Start,
     // WriteObject and Finish); after the finish the document is written out
     // as after Write.

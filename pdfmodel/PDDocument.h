@@ -51,7 +51,6 @@ public:
     // The password ApplySecuritySettings was given.
     const std::string& Password() const { return password_; }
     TvqPDPermissions Permissions() const { return permissions_; }
-    void SetPermissions(const TvqPDPermissions& permissions) { permissions_ = permissions; }
     bool IsEncrypted() const { return isEncrypted_; }
     // The file was damaged and was read, in part, from a scan of its objects.
     bool Repaired() const { return baseDoc_ && baseDoc_->Repaired(); }

@@ -23,7 +23,6 @@ public:
     bool IsString() const override { return true; }
 
     const std::string& RawText() const { return rawText_; }
-    void SetRawText(std::string rawText) { rawText_ = std::move(rawText); }
     bool IsHex() const { return isHex_; }
     // The decoded value: RawText for a literal string, or for a hex string
     // holding anything other than hexadecimal digits; for a hex string starting

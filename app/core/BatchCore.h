@@ -85,7 +85,7 @@ public:
     // FormCloseQuery does.
     void FormClose();
 
-    // The path a PDF output requested as requested is written to: moved into
+    // Where a PDF output asked for under the name requested is written: in
     // the program's folder with "Сохранять в папку программы" on; with
     // "Перезаписывать файлы" off, the first of name, name_1, name_2, ... (name
     // without its extension, then ".pdf") that does not exist yet.
@@ -162,8 +162,8 @@ private:
     // Splits the loaded pdf into one file per sheet. When one cannot be
     // written, the sheets written before are removed and the error raised.
     void SplitSheets(TvqPDFDocument& document, const std::string& pdf);
-    // The output requested as requested, moved into the program's folder
-    // with "Сохранять в папку программы" on.
+    // Where an output asked for under the name requested goes: into the
+    // program's folder with "Сохранять в папку программы" on.
     std::string InSaveFolder(const std::string& requested) const override;
     // Gives a written output its name, GetSaveFileName's for requested,
     // claimed only where nothing has it (nor the name with its extension

@@ -51,7 +51,7 @@ public:
     // is the pass's).
     virtual void WriteFailed(const std::string& output, const std::string& why) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
-    // The path an output requested as requested is written to.
+    // Where an output asked for under the name requested goes.
     virtual std::string InSaveFolder(const std::string& requested) const = 0;
     // Gives a written output its name (see BatchCore::PlaceOutput).
     virtual std::string PlaceOutput(OutputFile& file, const std::string& requested,

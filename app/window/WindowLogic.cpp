@@ -173,8 +173,8 @@ void WindowLogic::SetProgressPosition(int position) {
 }
 
 void WindowLogic::ShowProgress() {
-    progressText_ = PercentText(progressPosition_, progressMaximum_);
-    view_.ShowProgress(progressPosition_, progressMaximum_, progressText_);
+    view_.ShowProgress(progressPosition_, progressMaximum_,
+                       PercentText(progressPosition_, progressMaximum_));
 }
 
 void WindowLogic::SetTaskbarMaximum(int maximum) {

@@ -82,7 +82,6 @@ public:
 
     // What the window shows now.
     bool WaitCursorShown() const { return waitCursor_; }
-    const std::string& ProgressText() const { return progressText_; }
     // The text of the help box: one line per switch, each ended by a
     // carriage return.
     static std::string HelpText();
@@ -118,6 +117,5 @@ private:
     int progressPosition_ = 0;
     int taskbarMaximum_ = 100;
     int taskbarPosition_ = 0;
-    std::string progressText_;
     std::string status_;
 };

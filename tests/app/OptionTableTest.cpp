@@ -1,6 +1,8 @@
 // The option table as the fronts show it: the menu and the tool bar in
 // their order, every caption, hint and key, the radio groups and their
-// items, and which switch turns on which option.
+// items, the switch help, and which switch turns on which option. These are
+// the texts byte for byte; the fronts' tests compare what they show with the
+// table.
 #include <gtest/gtest.h>
 
 #include "OptionTable.h"
@@ -65,6 +67,17 @@ TEST(OptionTableTest, MenuAndToolBarInOrderWithTheirTexts) {
                               "Разбить PDF на листы (F7)", "Объединять файлы PDF в один (F8)",
                               "Распределять листы по форматам в разных файлах (F9)",
                               "Запустить обработку (F10)"}));
+}
+
+TEST(OptionTableTest, SwitchHelpInItsOrder) {
+    EXPECT_EQ(
+        SwitchHelpLines(),
+        (Strings{"Ключи запуска через командную строку:",
+                 "-e - Автозакрытие программы после конвертации",
+                 "-i - Использовать Kompas Invisible", "-n - Сохранение PDF в папку c программой",
+                 "-s - Разбить PDF на листы", "-m - Объединять файлы PDF в один",
+                 "-f - Распределять листы по форматам в разных файлах",
+                 "-o - Перезаписывать существующие файлы PDF"}));
 }
 
 TEST(OptionTableTest, EachSwitchTurnsOnItsOwnOptionOnly) {

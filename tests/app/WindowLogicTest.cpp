@@ -132,17 +132,11 @@ TEST_F(WindowLogicTest, FormatsItemShowsTheListsSheetsAndChangesNothing) {
 TEST_F(WindowLogicTest, CommandKeysCtrlAAndOtherKeys) {
     EXPECT_TRUE(logic.KeyDown(kKeyF1, true));
     ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].caption, "Помощь по ключам запуска");
-    EXPECT_EQ(view.boxes[0].text,
-              std::string("Ключи запуска через командную строку:\r"
-                          "-e - Автозакрытие программы после конвертации\r"
-                          "-i - Использовать Kompas Invisible\r"
-                          "-n - Сохранение PDF в папку c программой\r"
-                          "-s - Разбить PDF на листы\r"
-                          "-m - Объединять файлы PDF в один\r"
-                          "-f - Распределять листы по форматам в разных файлах\r"
-                          "-o - Перезаписывать существующие файлы PDF\r") +
-                  "\rVellumo " + kVellumoVersion + "\r");
+    EXPECT_EQ(view.boxes[0].caption, kHelpCaption);
+    std::string help;
+    for (const std::string& line : SwitchHelpLines())
+        help += line + "\r";
+    EXPECT_EQ(view.boxes[0].text, help + "\rVellumo " + kVellumoVersion + "\r");
     EXPECT_FALSE(view.boxes[0].error);
 
     view.list = "a.pdf\nb.pdf";

@@ -10,6 +10,7 @@
 #include "CliRun.h"
 #include "CorpusFilters.h"
 #include "FixturePdf.h"
+#include "OptionTable.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
 #include "VellumoVersion.h"
@@ -460,15 +461,9 @@ TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
     const CliResult result = Run({"--help"});
     EXPECT_EQ(result.code, 0);
     const Strings lines = Lines(result.out);
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(
-        Strings(lines.begin(), lines.begin() + 8),
-        (Strings{"Ключи запуска через командную строку:",
-                 "-e - Автозакрытие программы после конвертации",
-                 "-i - Использовать Kompas Invisible", "-n - Сохранение PDF в папку c программой",
-                 "-s - Разбить PDF на листы", "-m - Объединять файлы PDF в один",
-                 "-f - Распределять листы по форматам в разных файлах",
-                 "-o - Перезаписывать существующие файлы PDF"}));
+    const Strings switches = SwitchHelpLines();
+    ASSERT_GE(lines.size(), switches.size());
+    EXPECT_EQ(Strings(lines.begin(), lines.begin() + std::ptrdiff_t(switches.size())), switches);
     for (const char* option : {"--subfolders", "--color=", "--clip=", "--grey=", "--thin=",
                                "--resolution=", "--save-params"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;

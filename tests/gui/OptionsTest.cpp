@@ -13,38 +13,44 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "OptionTable.h"
 #include "VellumoVersion.h"
 
 namespace {
 struct CheckOption {
     QAction* TForm1::*item;
-    QString caption; // as the menu shows it, key included
     bool BatchOptions::*option;
     bool byDefault;
     int key;
     QToolButton* TForm1::*button;
-    QString hint;
 };
+
+// What the option table says the window shows for its row of that name:
+// the menu item's text, key included, and the tool button's hint.
+QString CaptionOf(const char* name) {
+    return QString::fromStdString(ItemText(*RowNamed(name)));
+}
+QString HintOf(const QToolButton* button) {
+    for (const OptionRow& row : OptionRows())
+        if (row.button && button->objectName() == row.button)
+            return QString::fromStdString(HintText(row));
+    return {};
+}
+QString CaptionOf(const QAction* item) {
+    return CaptionOf(item->objectName().toStdString().c_str());
+}
 
 const std::vector<CheckOption>& CheckOptions() {
     static const std::vector<CheckOption> options = {
-        {&TForm1::MIAutoExit, "Автозакрытие программы\tF2", &BatchOptions::MIAutoExit, false,
-         Qt::Key_F2, &TForm1::ToolButton1, "Автозакрытие программы после конвертации (F2)"},
-        {&TForm1::MITopmost, "Поверх всех окон\tF3", &BatchOptions::MITopmost, true, Qt::Key_F3,
-         &TForm1::ToolButton5, "Поверх всех окон (F3)"},
-        {&TForm1::MIInvisible, "Компас Invisible\tF4", &BatchOptions::MIInvisible, false,
-         Qt::Key_F4, &TForm1::ToolButton7, "Использовать Kompas Invisible (F4)"},
-        {&TForm1::MIOverwrite, "Перезаписывать файлы\tF5", &BatchOptions::MIOverwrite, false,
-         Qt::Key_F5, &TForm1::ToolButton6, "Перезаписывать существующие файлы PDF (F5)"},
-        {&TForm1::MIExeSave, "Сохранять в папку программы\tF6", &BatchOptions::MIExeSave, false,
-         Qt::Key_F6, &TForm1::ToolButton2, "Сохранение PDF в папку c программой (F6)"},
-        {&TForm1::MISplitPDF, "Разбить PDF на листы\tF7", &BatchOptions::MISplitPDF, false,
-         Qt::Key_F7, &TForm1::ToolButton4, "Разбить PDF на листы (F7)"},
-        {&TForm1::MIMergePDF, "Объединять файлы PDF\tF8", &BatchOptions::MIMergePDF, false,
-         Qt::Key_F8, &TForm1::ToolButton3, "Объединять файлы PDF в один (F8)"},
-        {&TForm1::MIDistrByFormat, "Распределять по форматам\tF9", &BatchOptions::MIDistrByFormat,
-         false, Qt::Key_F9, &TForm1::ToolButton8,
-         "Распределять листы по форматам в разных файлах (F9)"},
+        {&TForm1::MIAutoExit, &BatchOptions::MIAutoExit, false, Qt::Key_F2, &TForm1::ToolButton1},
+        {&TForm1::MITopmost, &BatchOptions::MITopmost, true, Qt::Key_F3, &TForm1::ToolButton5},
+        {&TForm1::MIInvisible, &BatchOptions::MIInvisible, false, Qt::Key_F4, &TForm1::ToolButton7},
+        {&TForm1::MIOverwrite, &BatchOptions::MIOverwrite, false, Qt::Key_F5, &TForm1::ToolButton6},
+        {&TForm1::MIExeSave, &BatchOptions::MIExeSave, false, Qt::Key_F6, &TForm1::ToolButton2},
+        {&TForm1::MISplitPDF, &BatchOptions::MISplitPDF, false, Qt::Key_F7, &TForm1::ToolButton4},
+        {&TForm1::MIMergePDF, &BatchOptions::MIMergePDF, false, Qt::Key_F8, &TForm1::ToolButton3},
+        {&TForm1::MIDistrByFormat, &BatchOptions::MIDistrByFormat, false, Qt::Key_F9,
+         &TForm1::ToolButton8},
     };
     return options;
 }
@@ -62,8 +68,9 @@ protected:
     void ExpectInStep() {
         for (const CheckOption& o : CheckOptions()) {
             const bool on = (form.*o.item)->isChecked();
-            EXPECT_EQ((form.*o.button)->isChecked(), on) << o.hint.toStdString();
-            EXPECT_EQ(form.Core().Options().*o.option, on) << o.hint.toStdString();
+            const std::string name = (form.*o.item)->objectName().toStdString();
+            EXPECT_EQ((form.*o.button)->isChecked(), on) << name;
+            EXPECT_EQ(form.Core().Options().*o.option, on) << name;
         }
     }
 };
@@ -83,19 +90,22 @@ TEST_F(WindowOptionsTest, WindowAndDefaults) {
     EXPECT_TRUE(form.ToolBar1->font().bold());
 
     for (const CheckOption& o : CheckOptions()) {
-        EXPECT_EQ((form.*o.item)->text(), o.caption);
-        EXPECT_EQ((form.*o.item)->isChecked(), o.byDefault) << o.caption.toStdString();
+        const std::string name = (form.*o.item)->objectName().toStdString();
+        EXPECT_EQ((form.*o.item)->text(), CaptionOf(name.c_str()));
+        EXPECT_EQ((form.*o.item)->isChecked(), o.byDefault) << name;
         EXPECT_TRUE((form.*o.button)->isCheckable());
-        EXPECT_EQ((form.*o.button)->toolTip(), o.hint);
+        EXPECT_EQ((form.*o.button)->toolTip(), HintOf(form.*o.button));
     }
     ExpectInStep();
-    EXPECT_EQ(form.MIHelp->text(), "Помощь по ключам запуска\tF1");
+    EXPECT_EQ(form.MIHelp->text(), CaptionOf(form.MIHelp));
     EXPECT_EQ(form.MISubFolders->text(), "Учитывать вложенные папки");
     EXPECT_FALSE(form.MISubFolders->isChecked());
-    EXPECT_EQ(form.MIStartConv->text(), "Запуск обработки\tF10");
+    EXPECT_EQ(form.MIStartConv->text(), CaptionOf(form.MIStartConv));
     EXPECT_EQ(form.MIConvParams->title(), "Параметры конвертации");
-    EXPECT_EQ(form.ToolButton9->toolTip(), "Очистить список (F11)");
-    EXPECT_EQ(form.StartConv->toolTip(), "Запустить обработку (F10)");
+    for (const QToolButton* button : {form.ToolButton9, form.StartConv}) {
+        ASSERT_FALSE(HintOf(button).isEmpty());
+        EXPECT_EQ(button->toolTip(), HintOf(button));
+    }
 
     const auto self = [](QAction* a) -> QObject* {
         return a->menu() ? static_cast<QObject*>(a->menu()) : a;
@@ -131,7 +141,7 @@ TEST_F(WindowOptionsTest, EachKeyTogglesOnlyItsOptionWhateverModifiersAreHeld) {
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
           Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
         for (const CheckOption& o : CheckOptions()) {
-            SCOPED_TRACE(o.caption.toStdString());
+            SCOPED_TRACE((form.*o.item)->objectName().toStdString());
             const BatchOptions before = form.Core().Options();
             BatchOptions expected = before;
             expected.*o.option = !(before.*o.option);
@@ -147,7 +157,7 @@ TEST_F(WindowOptionsTest, EachKeyTogglesOnlyItsOptionWhateverModifiersAreHeld) {
 
 TEST_F(WindowOptionsTest, EachButtonAndItemTogglesOnlyItsOwnOption) {
     for (const CheckOption& o : CheckOptions()) {
-        SCOPED_TRACE(o.caption.toStdString());
+        SCOPED_TRACE((form.*o.item)->objectName().toStdString());
         const BatchOptions before = form.Core().Options();
         BatchOptions expected = before;
         expected.*o.option = !(before.*o.option);
@@ -313,18 +323,11 @@ TEST_F(WindowOptionsTest, F11AndTheClearButtonEmptyTheList) {
 TEST_F(WindowOptionsTest, HelpBoxListsTheSwitches) {
     const BoxSeen seen = AnswerMessageBox([this] { PressKey(form.Memo1, Qt::Key_F1); });
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.caption, "Помощь по ключам запуска");
-    EXPECT_EQ(seen.text, "Ключи запуска через командную строку:\n"
-                         "-e - Автозакрытие программы после конвертации\n"
-                         "-i - Использовать Kompas Invisible\n"
-                         "-n - Сохранение PDF в папку c программой\n"
-                         "-s - Разбить PDF на листы\n"
-                         "-m - Объединять файлы PDF в один\n"
-                         "-f - Распределять листы по форматам в разных файлах\n"
-                         "-o - Перезаписывать существующие файлы PDF\n"
-                         "\n"
-                         "Vellumo " +
-                             QString(kVellumoVersion));
+    EXPECT_EQ(seen.caption, kHelpCaption);
+    QString help;
+    for (const std::string& line : SwitchHelpLines())
+        help += QString::fromStdString(line) + "\n";
+    EXPECT_EQ(seen.text, help + "\nVellumo " + QString(kVellumoVersion));
 }
 
 TEST_F(WindowOptionsTest, FormatsItemShowsTheListsSheetsAndBookmarksItemToggles) {

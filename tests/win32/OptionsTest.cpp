@@ -4,6 +4,7 @@
 // and the pop-up menu on the tool bar and the progress bar.
 #include <set>
 
+#include "OptionTable.h"
 #include "VellumoVersion.h"
 #include "Win32TestSupport.h"
 
@@ -26,6 +27,31 @@ const CheckOption kChecks[] = {
     {"MIMergePDF", "ToolButton3", &BatchOptions::MIMergePDF, VK_F8},
     {"MIDistrByFormat", "ToolButton8", &BatchOptions::MIDistrByFormat, VK_F9},
 };
+
+// What the option table says the window shows: the pop-up menu's items, the
+// submenu's, and the tool bar's buttons ("[x] " before a check button's
+// hint), separators as "-".
+struct TableTexts {
+    Strings menu, submenu, bar;
+};
+TableTexts TextsOfTheTable() {
+    TableTexts texts;
+    for (const OptionRow& row : OptionRows()) {
+        Strings& menu = row.level == 0 ? texts.menu : texts.submenu;
+        if (row.kind == RowKind::rkSeparator) {
+            menu.push_back("-");
+            texts.bar.push_back("-");
+        } else if (row.kind == RowKind::rkRadio) {
+            menu.insert(menu.end(), row.radio.captions.begin(), row.radio.captions.end());
+            menu.push_back("-");
+        } else if (row.caption) {
+            menu.push_back(ItemText(row));
+        }
+        if (row.button)
+            texts.bar.push_back((row.kind == RowKind::rkCheck ? "[x] " : "") + HintText(row));
+    }
+    return texts;
+}
 
 class Win32OptionsTest : public FormTest {
 protected:
@@ -61,28 +87,10 @@ TEST_F(Win32OptionsTest, WindowMenuAndToolBarAsDescribed) {
     EXPECT_EQ(WindowTextOf(form.AdvSmoothProgressBar1), "0%");
     EXPECT_EQ(form.Core().Options(), BatchOptions());
 
-    EXPECT_EQ(MenuTexts(form.PopupMenu1),
-              (Strings{"Помощь по ключам запуска\tF1", "Автозакрытие программы\tF2",
-                       "Поверх всех окон\tF3", "Компас Invisible\tF4", "Учитывать вложенные папки",
-                       "-", "Параметры конвертации", "Перезаписывать файлы\tF5",
-                       "Сохранять в папку программы\tF6", "Разбить PDF на листы\tF7",
-                       "Объединять файлы PDF\tF8", "Распределять по форматам\tF9",
-                       "Закладки в общих файлах", "-", "Запуск обработки\tF10", "Форматы листов"}));
+    const TableTexts table = TextsOfTheTable();
+    EXPECT_EQ(MenuTexts(form.PopupMenu1), table.menu);
     EXPECT_EQ(GetSubMenu(form.PopupMenu1, 6), form.MIConvParams);
-    EXPECT_EQ(MenuTexts(form.MIConvParams),
-              (Strings{"Настройки Компаса",      "Черный",
-                       "Установл. для вида",     "Установл. для слоя",
-                       "Установл. для объекта",  "-",
-                       "Настройки Компаса",      "Обрезать по формату",
-                       "Не обрезать по формату", "-",
-                       "Настройки Компаса",      "Оттенки серого",
-                       "Нет оттенков серого",    "-",
-                       "Настройки Компаса",      "Все линии тонкие",
-                       "Норм. толщина линий",    "-",
-                       "Настройки Компаса",      "Разрешение 96",
-                       "Разрешение 150",         "Разрешение 300",
-                       "Разрешение 600",         "-",
-                       "Сохранить настройки"}));
+    EXPECT_EQ(MenuTexts(form.MIConvParams), table.submenu);
     EXPECT_TRUE(MenuChecked(form.PopupMenu1, IdOf("MITopmost")));
 
     // The tool bar, left to right: hints, check buttons, separators.
@@ -98,14 +106,7 @@ TEST_F(Win32OptionsTest, WindowMenuAndToolBarAsDescribed) {
         bar.push_back(((button.fsStyle & BTNS_CHECK) ? "[x] " : "") +
                       HintOf(form, button.idCommand));
     }
-    EXPECT_EQ(bar, (Strings{"[x] Автозакрытие программы после конвертации (F2)",
-                            "[x] Поверх всех окон (F3)", "[x] Использовать Kompas Invisible (F4)",
-                            "Очистить список (F11)", "-",
-                            "[x] Перезаписывать существующие файлы PDF (F5)",
-                            "[x] Сохранение PDF в папку c программой (F6)",
-                            "[x] Разбить PDF на листы (F7)", "[x] Объединять файлы PDF в один (F8)",
-                            "[x] Распределять листы по форматам в разных файлах (F9)", "-",
-                            "Запустить обработку (F10)"}));
+    EXPECT_EQ(bar, table.bar);
     ExpectInStep();
 }
 
@@ -235,18 +236,13 @@ TEST_F(Win32OptionsTest, F11AndTheClearButtonEmptyTheList) {
 TEST_F(Win32OptionsTest, HelpBoxListsTheSwitches) {
     const Seen seen = AnswerModal(L"#32770", [this] { PressKey(form, form.Memo1, VK_F1); });
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.caption, "Помощь по ключам запуска");
+    EXPECT_EQ(seen.caption, kHelpCaption);
     std::string text = seen.text;
     std::erase(text, '\n');
-    EXPECT_EQ(text, std::string("Ключи запуска через командную строку:\r"
-                                "-e - Автозакрытие программы после конвертации\r"
-                                "-i - Использовать Kompas Invisible\r"
-                                "-n - Сохранение PDF в папку c программой\r"
-                                "-s - Разбить PDF на листы\r"
-                                "-m - Объединять файлы PDF в один\r"
-                                "-f - Распределять листы по форматам в разных файлах\r"
-                                "-o - Перезаписывать существующие файлы PDF\r") +
-                        "\rVellumo " + kVellumoVersion + "\r");
+    std::string help;
+    for (const std::string& line : SwitchHelpLines())
+        help += line + "\r";
+    EXPECT_EQ(text, help + "\rVellumo " + kVellumoVersion + "\r");
 }
 
 TEST_F(Win32OptionsTest, FormatsItemShowsTheListsSheetsInABox) {
