@@ -287,7 +287,7 @@ void TvqCustomPDFDocument::StartWriting(const std::string& name) {
 }
 
 void TvqCustomPDFDocument::WritePages() {
-    if (!writing_) throw ExInvalidObject("No file is being written");
+    if (!writing_) throw ExMisuse("No file is being written");
     writing_->Run([&] { model_->WritePagesThrough(); });
 }
 
@@ -297,7 +297,7 @@ void TvqCustomPDFDocument::ForgetCopiesOf(TvqCustomPDFDocument& source) {
 }
 
 void TvqCustomPDFDocument::FinishWriting() {
-    if (!writing_) throw ExInvalidObject("No file is being written");
+    if (!writing_) throw ExMisuse("No file is being written");
     writing_->Run([&] { model_->FinishWriteThrough(); });
     isLoaded_ = false;
     heldSources_.clear();

@@ -41,5 +41,8 @@ VQ_EXCEPTION(ExNotSupported, fkFault, "Operation not supported by this stream");
 VQ_EXCEPTION(ExInvalidKeyLen, fkDamaged, "RC4: Invalid key length");
 VQ_EXCEPTION(ExCopyTooLarge, fkLimit, "Page too complex to copy");
 VQ_EXCEPTION(ExStreamTooLarge, fkLimit, "Decoded stream too large");
+// The library used against its rules (a document written twice, a write
+// step out of turn): a fault of the program, never of the file.
+VQ_EXCEPTION(ExMisuse, fkFault, "The library was used out of turn");
 
 #undef VQ_EXCEPTION

@@ -364,7 +364,7 @@ std::string TvqPDBaseDoc::DecryptString(std::string_view bytes, int number, int 
 }
 
 void TvqPDBaseDoc::AddObject(TvqPDObjectPtr object) {
-    if (!object) throw ExInvalidObject();
+    if (!object) throw ExMisuse("A null object was given");
     Table().Put(std::move(object));
 }
 

@@ -106,7 +106,7 @@ public:
     bool IsLoaded(int32_t number) const { return Loaded(number) != nullptr; }
 
     // Registers a new indirect object under its ObjectNumber; nil raises
-    // ExInvalidObject.
+    // ExMisuse.
     void AddObject(TvqPDObjectPtr object);
     // The next free object number, which becomes the last one in use.
     int32_t NewObjectNumber();

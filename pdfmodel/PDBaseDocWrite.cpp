@@ -96,18 +96,18 @@ void TvqPDBaseDoc::StartWriteThrough(PlatformStreamPtr stream) {
 }
 
 void TvqPDBaseDoc::StartWriteThrough(PlatformStreamPtr stream, bool keepNumbers) {
-    if (writtenOut_ || writer_) throw ExInvalidObject("The document was already written");
+    if (writtenOut_ || writer_) throw ExMisuse("The document was already written");
     writer_ = std::make_unique<TvqPDWriter>(*this);
     writer_->Start(std::move(stream), keepNumbers);
 }
 
 void TvqPDBaseDoc::WriteThrough(TvqPDBaseObject& object) {
-    if (!writer_) throw ExInvalidObject("The document is not being written");
+    if (!writer_) throw ExMisuse("The document is not being written");
     writer_->WriteObject(object);
 }
 
 void TvqPDBaseDoc::FinishWriteThrough() {
-    if (!writer_) throw ExInvalidObject("The document is not being written");
+    if (!writer_) throw ExMisuse("The document is not being written");
     writer_->Finish();
     writer_.reset();
     // Every object the save wrote goes; the slots named some of them.

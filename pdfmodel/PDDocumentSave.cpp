@@ -77,7 +77,7 @@ void TvqPDDocument::WriteOut(const std::function<void()>& write) {
 
 void TvqPDDocument::StartWriteThrough(PlatformStreamPtr stream) {
     TvqPDPageTree* tree = PageTree();
-    if (!tree) throw ExInvalidObject("The document has no pages to write");
+    if (!tree) throw ExMisuse("The document has no pages to write");
     PrepareSave(TvqPDSaveFlags{0, 1});
     tree->ListedPageCount();
     // The pages name the root as /Parent: it is written last, with every

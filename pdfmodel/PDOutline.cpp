@@ -153,7 +153,7 @@ TvqPDObjectPtr TitleString(std::string_view title) {
 TvqPDOutline TvqPDOutline::RootOf(TvqPDDocument& document) {
     TvqPDCatalog* catalog = document.Catalog();
     if (!catalog || !catalog->Dict() || !document.BaseDoc())
-        throw ExInvalidObject("The document is not open");
+        throw ExMisuse("The document is not open");
     TvqPDBaseDoc* core = document.BaseDoc();
     TvqPDDictionary* found = FindRoot(document);
     if (found && found->IsIndirect()) return {found, core};

@@ -6,18 +6,18 @@
 #include "PDNull.h"
 
 void TvqArray::Add(TvqPDObjectPtr object) {
-    if (!object) throw ExInvalidObject();
+    if (!object) throw ExMisuse("A null object was given");
     items_.push_back(std::move(object));
 }
 
 void TvqArray::Insert(TvqPDObjectPtr object, int index) {
-    if (!object) throw ExInvalidObject();
+    if (!object) throw ExMisuse("A null object was given");
     index = std::clamp(index, 0, Count());
     items_.insert(items_.begin() + index, std::move(object));
 }
 
 void TvqArray::Replace(int index, TvqPDObjectPtr object) {
-    if (!object) throw ExInvalidObject();
+    if (!object) throw ExMisuse("A null object was given");
     if (index >= 0 && index < Count()) items_[static_cast<size_t>(index)] = std::move(object);
 }
 
@@ -29,7 +29,7 @@ TvqPDArray::TvqPDArray(TvqPDObjectResolver* document, int32_t number, int32_t ge
 
 TvqPDArray::TvqPDArray(std::shared_ptr<TvqArray> storage, int32_t number, int32_t generation)
     : TvqPDBaseObject(number, generation), storage_(std::move(storage)) {
-    if (!storage_) throw ExInvalidObject();
+    if (!storage_) throw ExMisuse("A null object was given");
 }
 
 TvqPDBaseObject* TvqPDArray::Item(int index) const {

@@ -55,7 +55,7 @@ public:
     TvqPDBaseObject* RawItem(int index) const { return storage_->At(index); }
     // A clone of Item(index), or a new null when there is none.
     TvqPDObjectPtr ItemCopy(int index) const;
-    // Appends the object (nullptr raises ExInvalidObject) and sets Modified.
+    // Appends the object (nullptr raises ExMisuse) and sets Modified.
     void Add(TvqPDObjectPtr object);
     // Inserts the object before index (clamped to 0..Count); sets Modified.
     void Insert(TvqPDObjectPtr object, int index);

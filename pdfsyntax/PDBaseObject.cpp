@@ -44,8 +44,8 @@ int64_t TvqPDBaseObject::Serialize(TvqStream& stream, bool incremental, TvqPDOut
     return TvqPDSerializer(stream, incremental, xref).Write(*this);
 }
 
-void TvqPDBaseObject::ThrowInvalidObject() {
-    throw ExInvalidObject();
+void TvqPDBaseObject::ThrowOtherKind() {
+    throw ExMisuse("An object of another kind was given");
 }
 
 TvqPDBaseObject* TvqPDBaseObject::Resolved(TvqPDBaseObject* stored, TvqPDObjectResolver* document) {

@@ -71,7 +71,7 @@ public:
     virtual std::unique_ptr<TvqPDBaseObject> Clone() const = 0;
     // Takes over the content of another object of the same kind; the base
     // takes its number and generation. A source of another kind raises
-    // ExInvalidObject.
+    // ExMisuse.
     virtual void CopyFrom(const TvqPDBaseObject& source);
 
     TvqPDObjectKind Kind() const;
@@ -114,13 +114,13 @@ protected:
     TvqPDBaseObject(int32_t number = -1, int32_t generation = -1)
         : objectNumber_(number), generation_(generation) {}
 
-    // The source as a T, or ExInvalidObject when it is another kind.
+    // The source as a T; ExMisuse when it is another kind.
     template <class T> static const T& SameKind(const TvqPDBaseObject& source) {
         const T* typed = source.As<T>();
-        if (!typed) ThrowInvalidObject();
+        if (!typed) ThrowOtherKind();
         return *typed;
     }
-    [[noreturn]] static void ThrowInvalidObject();
+    [[noreturn]] static void ThrowOtherKind();
     // What a container hands out for a stored value: the stored value, or for
     // a reference the document's object of that number (generation ignored);
     // without a document the reference itself.

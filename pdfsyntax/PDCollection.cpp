@@ -5,7 +5,7 @@
 #include "Leafwright.h"
 
 TvqPDObjectPtr TvqPDCollection::Put(TvqPDObjectPtr object) {
-    if (!object) throw ExInvalidObject();
+    if (!object) throw ExMisuse("A null object was given");
     int32_t number = object->ObjectNumber();
     if (number < 0 || number > vqLimits::kMaxObjectNumber) throw ExInvalidObject();
     if (number >= Size()) objects_.resize(static_cast<size_t>(number) + 1);

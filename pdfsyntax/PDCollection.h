@@ -16,8 +16,8 @@ public:
     TvqPDObjectResolver* Document() const { return document_; }
     // Stores the object under its ObjectNumber, growing the table until the
     // number fits, and hands back the object that was stored there before (the
-    // caller decides whether it lives on). nullptr, or a number outside
-    // 0..vqLimits::kMaxObjectNumber, raises ExInvalidObject.
+    // caller decides whether it lives on). nullptr raises ExMisuse, a number
+    // outside 0..vqLimits::kMaxObjectNumber ExInvalidObject.
     TvqPDObjectPtr Put(TvqPDObjectPtr object);
     // The object stored under the number, or nullptr.
     TvqPDBaseObject* Get(int32_t number) const {

@@ -15,7 +15,7 @@ bool KeyLess(const TvqDict::Entry& a, const TvqDict::Entry& b) {
 } // namespace
 
 void TvqDict::Add(std::string key, TvqPDObjectPtr value) {
-    if (!value) throw ExInvalidObject();
+    if (!value) throw ExMisuse("A null object was given");
     bool staysSorted =
         sortedCount_ == entries_.size() && (entries_.empty() || entries_.back().key <= key);
     entries_.push_back({std::move(key), std::move(value)});
@@ -59,7 +59,7 @@ TvqPDDictionary::TvqPDDictionary(TvqPDObjectResolver* document, int32_t number, 
 TvqPDDictionary::TvqPDDictionary(std::shared_ptr<TvqDict> storage, int32_t number,
                                  int32_t generation)
     : TvqPDBaseObject(number, generation), storage_(std::move(storage)) {
-    if (!storage_) throw ExInvalidObject();
+    if (!storage_) throw ExMisuse("A null object was given");
     SetModified(true);
 }
 

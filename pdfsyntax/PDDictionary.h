@@ -85,7 +85,7 @@ public:
     // A clone of Lookup(key), or a new null when there is none.
     TvqPDObjectPtr LookupCopy(std::string_view key);
 
-    // Appends the entry (nullptr raises ExInvalidObject); sets Modified.
+    // Appends the entry (nullptr raises ExMisuse); sets Modified.
     void AddEntry(std::string key, TvqPDObjectPtr value);
     // AddEntry under the name's text when name is a name (the value is freed
     // otherwise); sets Modified in any case.

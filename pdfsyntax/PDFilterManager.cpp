@@ -53,7 +53,7 @@ struct PredictorParameters {
 std::unique_ptr<TvqPDStream>
 TvqPDFilterManager::BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionary,
                                       TvqStreamRef raw) {
-    if (!dictionary) throw ExInvalidObject();
+    if (!dictionary) throw ExMisuse("A null object was given");
     if (!raw) throw ExInvalidStream();
     TvqPDBaseObject* const filter = ValueOf(*dictionary, "Filter", "F");
     TvqPDBaseObject* parameters = ValueOf(*dictionary, "DecodeParms", "DP");

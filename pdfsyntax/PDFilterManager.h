@@ -25,7 +25,7 @@ public:
     // empty dictionary counts as no parameters for every filter; with a filter
     // array, parameters that are not an array are ignored. A filter array
     // element that is not a name ends the chain with an EOF stream. Raises
-    // ExInvalidObject without a dictionary and ExInvalidStream without raw.
+    // ExMisuse without a dictionary and ExInvalidStream without raw.
     static std::unique_ptr<TvqPDStream>
     BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionary, TvqStreamRef raw);
 

@@ -186,8 +186,7 @@ TEST(FilterManager, LongFilterArraysAreCut) {
 }
 
 TEST(FilterManager, MissingDictionaryOrData) {
-    EXPECT_THROW(TvqPDFilterManager::BuildStreamObject(nullptr, BoundedSource("x")),
-                 ExInvalidObject);
+    EXPECT_THROW(TvqPDFilterManager::BuildStreamObject(nullptr, BoundedSource("x")), ExMisuse);
     EXPECT_THROW(TvqPDFilterManager::BuildStreamObject(Dict(), nullptr), ExInvalidStream);
 }
 

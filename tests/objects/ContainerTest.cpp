@@ -84,8 +84,14 @@ TEST(Array, AddAndInsertTakeOwnershipAndMarkModified) {
     for (int i = 0; i < array.Count(); ++i)
         values.push_back(IntAt(array.RawItem(i)));
     EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_THROW(array.Add(nullptr), ExInvalidObject);
-    EXPECT_THROW(array.Insert(nullptr, 0), ExInvalidObject);
+    // A null object is the program's fault, never a file's damage.
+    try {
+        array.Add(nullptr);
+        FAIL() << "no exception";
+    } catch (const ExMisuse& error) {
+        EXPECT_EQ(error.Kind(), FailureKind::fkFault);
+    }
+    EXPECT_THROW(array.Insert(nullptr, 0), ExMisuse);
 }
 
 TEST(Array, CloneSharesElementsCopyFromDoesNot) {
@@ -175,7 +181,7 @@ TEST(Dictionary, ModifiedFlagFollowsChanges) {
     EXPECT_TRUE(dictionary.Modified());
     dictionary.AddNameEntry(TvqPDName("Key#20X"), Int(2));
     EXPECT_EQ(dictionary.KeyAt(0), "Key X");
-    EXPECT_THROW(dictionary.AddEntry("B", nullptr), ExInvalidObject);
+    EXPECT_THROW(dictionary.AddEntry("B", nullptr), ExMisuse);
 }
 
 TEST(Dictionary, LookupResolvesLookupRawDoesNot) {

@@ -109,7 +109,7 @@ TEST(ObjectKind, CopyFromTakesValueAndNumbers) {
     name.CopyFrom(TvqPDName("A#2523"));
     EXPECT_EQ(name.Text(), "A%23");
 
-    EXPECT_THROW(integer.CopyFrom(TvqPDReal(1.0)), ExInvalidObject);
+    EXPECT_THROW(integer.CopyFrom(TvqPDReal(1.0)), ExMisuse);
 }
 
 TEST(NameCoding, DecodeName) {

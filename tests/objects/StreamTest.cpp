@@ -121,8 +121,8 @@ TEST(Collection, PutAndGet) {
     try {
         collection.Put(nullptr);
         FAIL() << "no exception";
-    } catch (const ExInvalidObject& error) {
-        EXPECT_STREQ(error.what(), "Invalid Object");
+    } catch (const ExMisuse& error) {
+        EXPECT_EQ(error.Kind(), FailureKind::fkFault);
     }
     EXPECT_THROW(collection.Put(std::make_unique<TvqPDNull>()), ExInvalidObject) << "direct";
     EXPECT_THROW(collection.Put(std::make_unique<TvqPDNull>(vqLimits::kMaxObjectNumber + 1, 0)),
