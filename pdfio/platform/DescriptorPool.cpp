@@ -1,5 +1,7 @@
 #include "DescriptorPool.h"
 
+#include "PathText.h"
+
 #include <algorithm>
 #include <cstring>
 

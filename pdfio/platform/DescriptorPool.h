@@ -22,8 +22,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "FileIdentity.h"
 #include "OsFile.h"
-#include "PlatformStream.h"
 
 // The refusal to read a file that is no longer the one opened.
 EPlatformStream ChangedWhileOpen(const std::filesystem::path& path);

@@ -13,22 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Failure.h"
+#include "FileIdentity.h"
 #include "PathText.h"
 
 enum class SeekOrigin { soBeginning, soCurrent, soEnd };
-
-// Raised when the operating system refuses to open or create a file; Error
-// is the system's error number (errno's terms on every system), 0 when the
-// refusal is ours.
-class EPlatformStream : public EFailure {
-public:
-    explicit EPlatformStream(const std::string& message, int error = 0)
-        : EFailure(FailureKind::fkIO, message, {},
-                   error != 0 ? std::error_code(error, std::generic_category())
-                              : std::error_code()) {}
-    int Error() const { return Cause().value(); }
-};
 
 class PlatformStream {
 public:
@@ -52,17 +40,6 @@ public:
 };
 
 using PlatformStreamPtr = std::shared_ptr<PlatformStream>;
-
-// What tells a file from every other, and one version of it from the next:
-// device and file number (volume and file ID on Windows), time of the last
-// write and size.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t file = 0;
-    int64_t modified = 0;
-    int64_t size = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // A growable buffer in memory.
 class PlatformMemoryStream final : public PlatformStream {
