@@ -147,7 +147,9 @@ bool TvqPDLexer::ReadWord() {
 TvqPDObjectPtr TvqPDLexer::ReadName() {
     buffer_.clear();
     if (!ReadWord()) return std::make_unique<TvqPDError>();
-    return std::make_unique<TvqPDName>(buffer_);
+    // A name is decoded here, once: the objects made from it later take its
+    // text as it is.
+    return std::make_unique<TvqPDName>(nameEscapes_ ? DecodeName(buffer_) : buffer_);
 }
 
 TvqPDObjectPtr TvqPDLexer::ReadKeyword(int first) {
