@@ -72,9 +72,8 @@ std::string ImagePage(const std::string& header, const std::string& resourceName
 
 const std::string kSquares = "0 0 0 rg 30 30 60 60 re f 110 110 60 40 re f";
 
-// The content encoded twice by Flate, the inner one with the PNG Up predictor
-// on rows of four bytes: without its parameters in their place the inner data
-// decodes to something else.
+// The content as rows of four bytes under the PNG Up predictor, Flate
+// encoded: without the predictor's parameters it decodes to something else.
 std::string PredictedContent() {
     std::string padded = kSquares;
     padded.resize((padded.size() + 3) / 4 * 4, ' ');
@@ -84,7 +83,17 @@ std::string PredictedContent() {
         for (size_t i = at; i < at + 4; ++i)
             rows += static_cast<char>(padded[i] - (at ? padded[i - 4] : 0));
     }
-    return ZlibCompress(ZlibCompress(rows));
+    return ZlibCompress(rows);
+}
+
+std::string HexOf(const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    return hex + ">";
 }
 
 using Renderer = std::string (*)(const std::filesystem::path&, int);
@@ -93,12 +102,21 @@ std::string Poppler(const std::filesystem::path& file, int page) {
     return RenderPage(file, page);
 }
 
+// How the peers are asked about a copy: the renderer that reads the source
+// as it is meant; warnings of qpdf's check that are about what the copy
+// carries as it stands (none when empty); whether qpdf reads the source at
+// all.
+struct Peers {
+    Renderer render = Poppler;
+    std::string carried;
+    bool qpdfReadsTheSource = true;
+};
+
 // Writes source and twin, extracts the source's page with the component,
-// and checks that qpdf finds the copy clean (but for warnings that contain
-// `carried`, about what the copy carries as it stands) and that it renders
-// like its source, which renders like the twin, which is not blank.
+// and checks that qpdf finds the copy clean and that it renders like its
+// source, which renders like the twin, which is not blank.
 void ExpectCopyDrawsTheSource(const std::string& source, const std::string& twin,
-                              Renderer render = Poppler, const std::string& carried = {}) {
+                              const Peers& peers = {}) {
     TempDir dir;
     const std::string sourcePath = WriteFixture(dir, "source.pdf", source);
     const std::string twinPath = WriteFixture(dir, "twin.pdf", twin);
@@ -108,7 +126,10 @@ void ExpectCopyDrawsTheSource(const std::string& source, const std::string& twin
     document.OpenFile(sourcePath, "");
     const std::string copyPath = (dir / "copy.pdf").string();
     document.WritePagesToFile(copyPath, "1");
-    if (carried.empty()) {
+    if (!peers.qpdfReadsTheSource) {
+        // What qpdf refuses in the source it refuses in a faithful copy.
+        EXPECT_EQ(CheckWithQpdf(copyPath).exitCode, CheckWithQpdf(sourcePath).exitCode);
+    } else if (peers.carried.empty()) {
         ExpectClean(copyPath);
     } else {
         const QpdfCheck check = CheckWithQpdf(copyPath);
@@ -116,11 +137,12 @@ void ExpectCopyDrawsTheSource(const std::string& source, const std::string& twin
         std::istringstream lines(check.output);
         for (std::string line; std::getline(lines, line);) {
             if (line.find("WARNING") != std::string::npos) {
-                EXPECT_NE(line.find(carried), std::string::npos) << line;
+                EXPECT_NE(line.find(peers.carried), std::string::npos) << line;
             }
         }
     }
 
+    const Renderer render = peers.render;
     const std::string rendered = render(sourcePath, 1);
     ASSERT_FALSE(rendered.empty());
     ASSERT_GT(PixelDifference(render(twinPath, 1), render(blankPath, 1)), 0.05);
@@ -142,14 +164,21 @@ TEST(CopiedPageDrawing, ImageNamedWithHashInAPdf10FileIsKept) {
     // broken escape and draws no image even in the source. The content,
     // carried as it stands, keeps qpdf's warning about its name.
     ExpectCopyDrawsTheSource(ImagePage("%PDF-1.0\n", "/Im#1", "/Im#1"),
-                             ImagePage("%PDF-1.4\n", "/Im1", "/Im1"), RenderPageWithMutool,
-                             "(content, offset");
+                             ImagePage("%PDF-1.4\n", "/Im1", "/Im1"),
+                             {RenderPageWithMutool, "(content, offset"});
 }
 
 TEST(CopiedPageDrawing, FilterParametersKeepTheirPlacesNextToAnEmptyOne) {
-    const std::string source = OnePage(
-        "%PDF-1.4\n", "<< >>",
-        "/Filter [/FlateDecode /FlateDecode] /DecodeParms [<< >> << /Predictor 12 /Columns 4 >>]",
-        PredictedContent(), {});
-    ExpectCopyDrawsTheSource(source, OnePage("%PDF-1.4\n", "<< >>", "", kSquares, {}));
+    const std::string twin = OnePage("%PDF-1.4\n", "<< >>", "", kSquares, {});
+    const std::string parameters = "/DecodeParms [<< >> << /Predictor 12 /Columns 4 >>]";
+    ExpectCopyDrawsTheSource(OnePage("%PDF-1.4\n", "<< >>",
+                                     "/Filter [/FlateDecode /FlateDecode] " + parameters,
+                                     ZlibCompress(PredictedContent()), {}),
+                             twin);
+    // qpdf takes no parameters for ASCIIHexDecode, not even empty ones, and
+    // so reads neither the source nor its copy.
+    ExpectCopyDrawsTheSource(OnePage("%PDF-1.4\n", "<< >>",
+                                     "/Filter [/ASCIIHexDecode /FlateDecode] " + parameters,
+                                     HexOf(PredictedContent()), {}),
+                             twin, {Poppler, "", false});
 }
