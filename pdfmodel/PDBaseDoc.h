@@ -67,9 +67,6 @@ public:
     bool IsEncrypted() override { return isEncrypted_; }
     TvqStreamRef DecryptStream(TvqStreamRef data, int number, int generation) override;
     std::string DecryptString(std::string_view bytes, int number, int generation) override;
-    bool NameEscapes() const override { return nameEscapes_; }
-    // Set before Open, from the file's header.
-    void SetNameEscapes(bool escapes) { nameEscapes_ = escapes; }
 
     // Lets go of every object numbered from `from` on that was written,
     // except those kept says to keep: a file written page by page refers to them by
@@ -187,7 +184,6 @@ private:
     TvqPDDictionary* encrypt_ = nullptr;
     TvqPDDictionary* info_ = nullptr;
     bool isEncrypted_ = false;
-    bool nameEscapes_ = true;
     // True during Open.
     bool opening_ = false;
     // Numbers being loaded (a load that needs itself finds nothing), and

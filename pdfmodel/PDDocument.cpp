@@ -12,8 +12,6 @@ void TvqPDDocument::OpenFrom(PlatformStreamPtr stream, const std::string& passwo
     links_.Clear();
     optionalContent_.Clear();
     baseDoc_ = std::make_unique<TvqPDBaseDoc>();
-    // The header is read first: how names are read depends on it.
-    baseDoc_->SetNameEscapes(!ReadHeaderVersion(stream));
     try {
         baseDoc_->Open(stream, password);
     } catch (const ExInvalidPassword&) {
@@ -29,6 +27,7 @@ void TvqPDDocument::OpenFrom(PlatformStreamPtr stream, const std::string& passwo
     }
     catalog_ = std::make_unique<TvqPDCatalog>(baseDoc_->RootDictionary(), this);
     DocInfo();
+    ReadHeaderVersion(stream);
 }
 
 void TvqPDDocument::OpenEmpty() {
@@ -56,15 +55,11 @@ TvqPDDocInfo* TvqPDDocument::DocInfo() {
     return docInfo_.get();
 }
 
-bool TvqPDDocument::ReadHeaderVersion(const PlatformStreamPtr& stream) {
-    headerMajorVersion_ = 1;
-    headerVersion_ = 0;
+void TvqPDDocument::ReadHeaderVersion(const PlatformStreamPtr& stream) {
     // The first word of the file, up to a blank or a delimiter.
     auto bytes = MakeStream<TvqFileStream>(stream, 0, 0, false);
     std::string word;
-    // The header is looked for in the first kilobyte only, so that a file
-    // without blanks is not read whole for it.
-    for (int b; word.size() < 1024 && (b = bytes->ReadByte()) >= 0;) {
+    for (int b; (b = bytes->ReadByte()) >= 0;) {
         if (b < 0x60 && std::string_view("\0\t\n\r ()/<>[]", 12).find(char(b)) != std::string::npos)
             break;
         word.push_back(char(b));
@@ -73,13 +68,12 @@ bool TvqPDDocument::ReadHeaderVersion(const PlatformStreamPtr& stream) {
     if (at == std::string::npos) {
         // PDF 2.0 keeps the minor version 0 of the model.
         if (word.find("%PDF-2.") != std::string::npos) headerMajorVersion_ = 2;
-        return false;
+        return;
     }
     // The byte right after "%PDF-1." in the file.
     bytes->Seek(static_cast<int64_t>(at) + 7, SeekOrigin::soBeginning);
     const int digit = bytes->ReadByte();
     if (digit >= '0' && digit <= '7') headerVersion_ = static_cast<uint8_t>(digit - '0');
-    return digit == '0' || digit == '1';
 }
 
 void TvqPDDocument::SetLastObjectNumber(int32_t number) {

@@ -119,9 +119,7 @@ public:
     void FinishWriteThrough();
 
 private:
-    // Sets the header's version; true when the header names PDF 1.0 or 1.1,
-    // whose names carry no escapes.
-    bool ReadHeaderVersion(const PlatformStreamPtr& stream);
+    void ReadHeaderVersion(const PlatformStreamPtr& stream);
     // Hands the write settings to the core and sets the header and flags.
     void PrepareSave(const TvqPDSaveFlags& flags);
     // Runs the core's write; the wrappers go with the objects it releases.

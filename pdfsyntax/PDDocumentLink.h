@@ -21,9 +21,6 @@ public:
     virtual TvqStreamRef DecryptStream(TvqStreamRef data, int number, int generation) = 0;
     // The decrypted bytes of a string of an object.
     virtual std::string DecryptString(std::string_view bytes, int number, int generation) = 0;
-    // Whether "#" in a name of the file begins an escape: it does from PDF
-    // 1.2 on; in a file that predates that, "#" is an ordinary character.
-    virtual bool NameEscapes() const { return true; }
     // Something found wrong with the file and let pass (a repaired stream
     // length, a misplaced startxref); the same text is told once.
     virtual void Warn(const std::string& /*text*/) {}

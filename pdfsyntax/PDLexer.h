@@ -22,11 +22,7 @@ public:
     // kept whole, up to vqLimits::kMaxWordLength bytes; a longer run is read
     // to its end and gives an error token.
 
-    // nameEscapes: whether "#" and two hexadecimal digits in a name stand
-    // for one byte, as they do from PDF 1.2 on; in older files "#" is an
-    // ordinary character of the name.
-    explicit TvqPDLexer(TvqStreamRef stream, bool nameEscapes = true)
-        : stream_(std::move(stream)), nameEscapes_(nameEscapes) {}
+    explicit TvqPDLexer(TvqStreamRef stream) : stream_(std::move(stream)) {}
 
     // The next token, owned by the caller; a TvqPDEOF at the end of input.
     TvqPDObjectPtr NextToken();
@@ -56,7 +52,6 @@ private:
     TvqPDObjectPtr ReadHexString();
 
     TvqStreamRef stream_;
-    bool nameEscapes_;
     // Bytes of the token being read, reused from token to token.
     std::string buffer_;
 };

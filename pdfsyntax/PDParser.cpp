@@ -36,8 +36,7 @@ bool IsValue(const TvqPDObjectPtr& object) {
 } // namespace
 
 TvqPDParser::TvqPDParser(TvqPDDocumentLink* document, bool allowStreams, TvqStreamRef stream)
-    : document_(document), lexer_(std::move(stream), !document || document->NameEscapes()),
-      allowStreams_(allowStreams) {
+    : document_(document), lexer_(std::move(stream)), allowStreams_(allowStreams) {
     lexer_.Stream()->Rewind();
     current_ = lexer_.NextToken();
     next_ = lexer_.NextToken();

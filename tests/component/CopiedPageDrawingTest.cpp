@@ -159,13 +159,20 @@ TEST(CopiedPageDrawing, Type3GlyphsWithEscapedNamesAreKept) {
                              Type3Page({"/g1", "/g2", "/g3", "/a"}));
 }
 
-TEST(CopiedPageDrawing, ImageNamedWithHashInAPdf10FileIsKept) {
-    // mutool reads such a name as the file means it; pdftoppm reads "#1" as a
-    // broken escape and draws no image even in the source. The content,
+TEST(CopiedPageDrawing, ImagesNamedWithHashInAPdf10FileAreKept) {
+    // "#1" is no escape: mutool reads the name as it stands, pdftoppm as a
+    // broken escape that draws no image even in the source. The content,
     // carried as it stands, keeps qpdf's warning about its name.
     ExpectCopyDrawsTheSource(ImagePage("%PDF-1.0\n", "/Im#1", "/Im#1"),
                              ImagePage("%PDF-1.4\n", "/Im1", "/Im1"),
-                             {RenderPageWithMutool, "(content, offset"});
+                             {RenderPageWithMutool, "(content, offset", true});
+    // "#41" both peers read as "A" in the source's resources and content
+    // alike; the copy carries the content as it stands, so its resource name
+    // must read as "A" too.
+    const std::string escaped = ImagePage("%PDF-1.0\n", "/Im#41", "/Im#41");
+    const std::string twin = ImagePage("%PDF-1.4\n", "/ImA", "/ImA");
+    ExpectCopyDrawsTheSource(escaped, twin);
+    ExpectCopyDrawsTheSource(escaped, twin, {RenderPageWithMutool, "", true});
 }
 
 TEST(CopiedPageDrawing, FilterParametersKeepTheirPlacesNextToAnEmptyOne) {

@@ -100,8 +100,8 @@ void PrintTo(const StreamKind& kind, std::ostream* out) {
 
 class LexerTest : public ::testing::TestWithParam<StreamKind> {
 protected:
-    std::string Lex(const std::string& input, bool nameEscapes = true) {
-        TvqPDLexer lexer(GetParam().make(input), nameEscapes);
+    std::string Lex(const std::string& input) {
+        TvqPDLexer lexer(GetParam().make(input));
         return Tokens(lexer);
     }
 };
@@ -202,10 +202,6 @@ TEST_P(LexerTest, WrittenNamesReadBackWhole) {
                                     " eof@" + std::to_string(written.size()))
             << Printable(text);
     }
-}
-
-TEST_P(LexerTest, NamesOfFilesBeforeEscapesTakeHashAsACharacter) {
-    EXPECT_EQ(Lex("/Im#41 /A#20B /#230C", false), "/Im#41@6 /A#20B@13 /#230C@20 eof@20");
 }
 
 TEST_P(LexerTest, LiteralStrings) {
