@@ -28,7 +28,9 @@ void TvqPDDocument::ApplySecuritySettings(const TvqPDPermissions& request, std::
 
 void TvqPDDocument::PrepareSave(const TvqPDSaveFlags& flags) {
     baseDoc_->SetWriteEncryption(std::move(writeSettings_));
-    uint8_t version = headerVersion_;
+    // Names are written with "#" escapes, which files before PDF 1.2 do not
+    // know: such a file's names would read differently under its own header.
+    uint8_t version = std::max<uint8_t>(headerVersion_, 2);
     if (const TvqEncryptionSettings* output = baseDoc_->WriteSettings();
         output && (baseDoc_->IsEncrypted() || output->Enabled) && output->Level == elAES_256Bit) {
         // AES-256 came with PDF 1.7 as an extension; readers look for both.

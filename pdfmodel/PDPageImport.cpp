@@ -218,16 +218,17 @@ private:
         auto owned = std::make_unique<TvqPDArray>(&target_);
         TvqPDArray* array = owned.get();
         if (source.IsIndirect()) Register(std::move(owned), source);
-        for (int i = 0; i < source.Count(); ++i)
-            if (auto copy = CopyStored(source.RawItem(i), [&] { return source.Item(i); }))
-                array->Add(std::move(copy));
+        // Elements keep their places: what the copy leaves out stands as a null.
+        for (int i = 0; i < source.Count(); ++i) {
+            auto copy = CopyStored(source.RawItem(i), [&] { return source.Item(i); });
+            array->Add(copy ? std::move(copy) : std::make_unique<TvqPDNull>());
+        }
         return Handle(std::move(owned), array);
     }
 
     TvqPDObjectPtr CopyDictionary(TvqPDDictionary& source) {
         if (IsOtherPage(source)) return nullptr;
         TvqPDDictionary* parentResources = ParentResources(source);
-        if (source.Count() == 0 && !parentResources) return nullptr;
         auto owned = std::make_unique<TvqPDDictionary>(&target_);
         TvqPDDictionary* dictionary = owned.get();
         if (source.IsIndirect()) Register(std::move(owned), source);

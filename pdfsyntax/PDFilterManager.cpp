@@ -48,6 +48,25 @@ struct PredictorParameters {
     }
 };
 
+// Whether the parameters of one filter ask for anything: an empty
+// dictionary, like a null, asks for none.
+bool AsksForParameters(const TvqPDBaseObject* parameters) {
+    if (!parameters || parameters->IsNull()) return false;
+    const auto* dictionary = parameters->As<TvqPDDictionary>();
+    return !dictionary || dictionary->Count() > 0;
+}
+
+// The same for a /DecodeParms value. The entries of an array belong each to
+// the filter at its place, so an empty one leaves the others their
+// parameters.
+bool HasParameters(TvqPDBaseObject* parameters) {
+    auto* list = parameters ? parameters->As<TvqPDArray>() : nullptr;
+    if (!list) return AsksForParameters(parameters);
+    for (int i = 0; i < list->Count() && i <= vqLimits::kMaxFilters; ++i)
+        if (AsksForParameters(list->Item(i))) return true;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<TvqPDStream>
@@ -58,12 +77,7 @@ TvqPDFilterManager::BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionar
     TvqPDBaseObject* const filter = ValueOf(*dictionary, "Filter", "F");
     TvqPDBaseObject* parameters = ValueOf(*dictionary, "DecodeParms", "DP");
     TvqPDArray* const parameterList = parameters ? parameters->As<TvqPDArray>() : nullptr;
-    if (parameterList) {
-        const TvqPDBaseObject* first = parameterList->Item(0);
-        const auto* firstDictionary = first ? first->As<TvqPDDictionary>() : nullptr;
-        if (parameterList->Count() == 0 || (firstDictionary && firstDictionary->Count() == 0))
-            parameters = nullptr;
-    }
+    if (!HasParameters(parameters)) parameters = nullptr;
 
     TvqStreamRef data;
     if (!filter) {

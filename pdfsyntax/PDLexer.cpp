@@ -147,7 +147,13 @@ bool TvqPDLexer::ReadWord() {
 TvqPDObjectPtr TvqPDLexer::ReadName() {
     buffer_.clear();
     if (!ReadWord()) return std::make_unique<TvqPDError>();
-    return std::make_unique<TvqPDName>(buffer_);
+    // A name is decoded here, once: the objects made from it later take its
+    // text as it is. Files from before name escapes are read by the same
+    // rule: their content streams are carried as they stand into copies
+    // that are read with escapes, so a resource name must decode as the
+    // content's "/Im#41 Do" will; a "#" without two hexadecimal digits after
+    // it stays a character either way.
+    return std::make_unique<TvqPDName>(DecodeName(buffer_));
 }
 
 TvqPDObjectPtr TvqPDLexer::ReadKeyword(int first) {

@@ -1,12 +1,20 @@
 #include "PDName.h"
 
-#include <algorithm>
-#include <charconv>
-
 namespace {
 
-// Whitespace, delimiters and "#" itself (the bell 0x07 too).
-constexpr std::string_view kEscaped("\x07\x09\x0A\x0C\x0D #%()/<>[]{}");
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Bytes a name cannot hold as they are: blanks, controls, bytes above the
+// printable range, delimiters, and "#", which begins an escape.
+bool NeedsEscape(unsigned char byte) {
+    if (byte <= 0x20 || byte >= 0x7F) return true;
+    return std::string_view("#%()/<>[]{}").find(static_cast<char>(byte)) != std::string_view::npos;
+}
 
 } // namespace
 
@@ -14,36 +22,25 @@ std::string DecodeName(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '#') {
+        const int high = text[i] == '#' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low < 0) {
             result += text[i];
             continue;
         }
-        if (i + 2 >= text.size()) {
-            // A "#" too close to the end to carry an escape is dropped.
-            result.append(text.substr(i + 1));
-            break;
-        }
-        unsigned value = 0;
-        const char* digits = text.data() + i + 1;
-        auto [end, error] = std::from_chars(digits, digits + 2, value, 16);
+        result += static_cast<char>(high * 16 + low);
         i += 2;
-        // Two bytes that are not a hex pair go together with their "#".
-        if (error != std::errc() || end != digits + 2) continue;
-        result += static_cast<char>(value);
     }
     return result;
 }
 
 std::string EncodeName(std::string_view text) {
-    bool blank = std::all_of(text.begin(), text.end(),
-                             [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
-    if (blank) return std::string(text);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string result;
     result.reserve(text.size());
     for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (kEscaped.find(c) != std::string_view::npos) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (NeedsEscape(byte)) {
             result += '#';
             result += kHex[byte >> 4];
             result += kHex[byte & 0x0F];
@@ -55,8 +52,7 @@ std::string EncodeName(std::string_view text) {
 }
 
 bool TvqPDName::IsNameEqual(std::string_view text) const {
-    if (text.find('#') == std::string_view::npos) return text_ == text;
-    return text_ == DecodeName(text);
+    return text_ == text;
 }
 
 void TvqPDName::AppendText(std::string& text) const {
@@ -65,8 +61,7 @@ void TvqPDName::AppendText(std::string& text) const {
 }
 
 TvqPDObjectPtr TvqPDName::Clone() const {
-    auto copy = std::make_unique<TvqPDName>("", ObjectNumber(), Generation());
-    copy->text_ = text_;
+    auto copy = std::make_unique<TvqPDName>(text_, ObjectNumber(), Generation());
     copy->SetModified(Modified());
     return copy;
 }

@@ -27,7 +27,7 @@ bool EndsContainers(const TvqPDBaseObject& token) {
     return token.IsEOF() || IsCommand(token, "endobj") || IsCommand(token, "obj");
 }
 
-// What an array or dictionary keeps: a stray keyword (a damaged byte, as in
+// What a dictionary keeps as a value: a stray keyword (a damaged byte, as in
 // "/Re{ources") stands for nothing.
 bool IsValue(const TvqPDObjectPtr& object) {
     return object && !object->IsCommand();
@@ -116,9 +116,14 @@ TvqPDObjectPtr TvqPDParser::ParseArray(std::string_view marker, int generation, 
                                        int depth) {
     Shift();
     auto array = std::make_unique<TvqPDArray>(document_);
-    while (!IsCommand(*current_, "]") && !EndsContainers(*current_))
-        if (auto item = ParseObject(marker, generation, number, depth + 1); IsValue(item))
-            array->Add(std::move(item));
+    while (!IsCommand(*current_, "]") && !EndsContainers(*current_)) {
+        // Elements are read by their place (a width per glyph, parameters
+        // per filter): what stands for no value, a damaged byte or a value
+        // nested too deep, keeps its place as a null.
+        auto item = ParseObject(marker, generation, number, depth + 1);
+        if (!IsValue(item) || item->IsError()) item = std::make_unique<TvqPDNull>();
+        array->Add(std::move(item));
+    }
     if (IsCommand(*current_, "]")) Shift();
     return array;
 }

@@ -101,10 +101,12 @@ std::vector<Case> Cases() {
         Dict("Filter", Array(Name("FlateDecode")), "DecodeParms", Png5()), rows, kRows);
     add("filter array with a parameter array",
         Dict("Filter", Array(Name("FlateDecode")), "DecodeParms", Array(Png5())), rows, kPredicted);
-    add("a leading empty dictionary cancels every filter's parameters",
+    // Each entry belongs to the filter at its place; an empty one is no
+    // parameters for its own filter only.
+    add("a leading empty dictionary leaves the next filter its parameters",
         Dict("Filter", Array(Name("FlateDecode"), Name("FlateDecode")), "DecodeParms",
              Array(Dict(), Png5())),
-        twice, kRows);
+        twice, kPredicted);
     add("a leading null does not",
         Dict("Filter", Array(Name("FlateDecode"), Name("FlateDecode")), "DecodeParms",
              Array(Null(), Png5())),
@@ -123,6 +125,7 @@ std::vector<Case> Cases() {
     add("empty parameter array without a filter", Dict("DecodeParms", Array()), kText, kText);
     add("empty dictionary first without a filter", Dict("DecodeParms", Array(Dict())), kText,
         kText);
+    add("an empty dictionary without a filter", Dict("DecodeParms", Dict()), kText, kText);
     add("parameters without a filter", Dict("DecodeParms", Png5()), kText, std::nullopt);
     add("a filter that is a number", Dict("Filter", Int(5)), kText, std::nullopt);
     return cases;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <vector>
 
 #include "Limits.h"
 #include "PDBoolean.h"
@@ -171,13 +172,36 @@ TEST_P(LexerTest, Names) {
         {"/Type/Page", "/Type@5 /Page@10 eof@10"},
         {"/ /A", "/@1 /A@4 eof@4"},
         {"/A#20B", "/A B@6 eof@6"},
-        {"/AB#", "/AB@4 eof@4"},
+        // Escapes are resolved once: "#23" gives a "#" that begins nothing.
+        {"/#230C", "/#0C@6 eof@6"},
+        {"/#0b#80#ff#FF", "/\\x0B\\x80\\xFF\\xFF@13 eof@13"},
+        // A "#" without two hexadecimal digits after it is a character.
+        {"/AB#", "/AB#@4 eof@4"},
+        {"/Im#1", "/Im#1@5 eof@5"},
+        {"/a#GGb", "/a#GGb@6 eof@6"},
         {"/a%b\n/c", "/a@2 /c@7 eof@7"},
         {"/a(b)", "/a@2 (b)@5 eof@5"},
         {"/\xC3\xA9", "/\\xC3\\xA9@3 eof@3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Lex(c.input), c.tokens) << c.input;
+}
+
+TEST_P(LexerTest, WrittenNamesReadBackWhole) {
+    // Every byte, each alone (a blank or control name too) and all in one
+    // name, reads back as the one name that was written.
+    std::string every;
+    for (int c = 0; c < 256; ++c)
+        every += static_cast<char>(c);
+    std::vector<std::string> texts = {every, "#0C", "Im#1", ""};
+    for (int c = 0; c < 256; ++c)
+        texts.emplace_back(1, static_cast<char>(c));
+    for (const std::string& text : texts) {
+        const std::string written = "/" + EncodeName(text);
+        EXPECT_EQ(Lex(written), "/" + Printable(text) + "@" + std::to_string(written.size()) +
+                                    " eof@" + std::to_string(written.size()))
+            << Printable(text);
+    }
 }
 
 TEST_P(LexerTest, LiteralStrings) {

@@ -30,6 +30,7 @@ std::string ValueText(const TvqPDBaseObject* value) {
             items += (i ? " " : "") + ValueText(array->RawItem(i));
         return items;
     }
+    if (value->IsNull()) return "null";
     return "other";
 }
 

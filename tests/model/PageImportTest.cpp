@@ -495,3 +495,32 @@ TEST(PageImport, InsertAtTheFrontAndCopyWithinOneDocument) {
     EXPECT_EQ(EntryText(PageDict(*reopened, 2), "Foo"), "7");
     EXPECT_EQ(bytes.find("/Foo 7"), bytes.rfind("/Foo 7"));
 }
+
+TEST(PageImport, CopiesKeepNamesEmptyDictionariesAndEveryArraySlot) {
+    // Names are copied as they were read (#230C is the text "#0C", not a form
+    // feed); an empty dictionary is a value, and an element that is not
+    // copied (a reference to nothing, a page-tree node) keeps its place.
+    auto source = OpenPages({"/N1 /#230C /N2 /#0B#80 /N3 /#0B /Empty << >> "
+                             "/Slots [1 << >> 99 0 R 2 0 R 3] /Parms [<< >> << /Predictor 12 >>]"});
+    auto target = EmptyDocument();
+    target->AppendPageFrom(*source, 1, 1, 2);
+    TvqPDDictionary& page = PageDict(*target, 1);
+    EXPECT_EQ(EntryText(page, "N1"), "/#0C");
+    EXPECT_EQ(EntryText(page, "N2"), "/\x0B\x80");
+    EXPECT_EQ(EntryText(page, "N3"), "/\x0B");
+    auto* empty = Resolved(page, "Empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Count(), 0);
+    EXPECT_EQ(EntryText(page, "Slots"), "1 other null null 3");
+    auto* slots = page.Lookup("Slots")->As<TvqPDArray>();
+    EXPECT_TRUE(slots->Item(1)->IsDictionary());
+    auto* parms = page.Lookup("Parms")->As<TvqPDArray>();
+    ASSERT_EQ(parms->Count(), 2);
+    EXPECT_EQ(EntryText(*parms->Item(1)->As<TvqPDDictionary>(), "Predictor"), "12");
+
+    const std::string written = Written(*target);
+    ExpectQpdfClean(written);
+    EXPECT_NE(written.find("/N1 /#230C "), std::string::npos);
+    EXPECT_NE(written.find("/N2 /#0B#80 "), std::string::npos);
+    EXPECT_NE(written.find("/N3 /#0B "), std::string::npos);
+}

@@ -179,7 +179,7 @@ TEST(Dictionary, ModifiedFlagFollowsChanges) {
     dictionary.AddNameEntry(TvqPDInteger(1), Int(1)); // not a name: the value is dropped
     EXPECT_EQ(dictionary.Count(), 0);
     EXPECT_TRUE(dictionary.Modified());
-    dictionary.AddNameEntry(TvqPDName("Key#20X"), Int(2));
+    dictionary.AddNameEntry(TvqPDName("Key X"), Int(2));
     EXPECT_EQ(dictionary.KeyAt(0), "Key X");
     EXPECT_THROW(dictionary.AddEntry("B", nullptr), ExMisuse);
 }

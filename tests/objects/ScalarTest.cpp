@@ -85,12 +85,17 @@ TEST(ObjectKind, CommandAndNameComparisons) {
     EXPECT_TRUE(command.IsCommandEqual("endobj"));
     EXPECT_FALSE(command.IsCommandEqual("EndObj"));
     EXPECT_FALSE(command.IsNameEqual("endobj"));
-    TvqPDName name("A#20B");
-    EXPECT_EQ(name.Text(), "A B");
+    TvqPDName name("A B");
     EXPECT_TRUE(name.IsNameEqual("A B"));
-    EXPECT_TRUE(name.IsNameEqual("A#20B")) << "the argument is decoded too";
     EXPECT_FALSE(name.IsNameEqual("a b"));
     EXPECT_FALSE(name.IsCommandEqual("A B"));
+    // A name's text is taken and compared as it is: a "#" in it is a
+    // character (a name of a file from before escapes, or one decoded from
+    // "#23"), never the start of an escape.
+    TvqPDName hash("Im#41");
+    EXPECT_EQ(hash.Text(), "Im#41");
+    EXPECT_TRUE(hash.IsNameEqual("Im#41"));
+    EXPECT_FALSE(hash.IsNameEqual("ImA"));
 }
 
 TEST(ObjectKind, CopyFromTakesValueAndNumbers) {
@@ -106,8 +111,9 @@ TEST(ObjectKind, CopyFromTakesValueAndNumbers) {
 
     // The stored text is already decoded and must not be decoded twice.
     TvqPDName name("");
-    name.CopyFrom(TvqPDName("A#2523"));
-    EXPECT_EQ(name.Text(), "A%23");
+    name.CopyFrom(TvqPDName("#0C"));
+    EXPECT_EQ(name.Text(), "#0C");
+    EXPECT_EQ(name.Clone()->As<TvqPDName>()->Text(), "#0C");
 
     EXPECT_THROW(integer.CopyFrom(TvqPDReal(1.0)), ExMisuse);
 }
@@ -118,9 +124,22 @@ TEST(NameCoding, DecodeName) {
         const char* decoded;
     };
     const Case cases[] = {
-        {"A#20B", "A B"}, {"AB#", "AB"},    {"AB#C", "ABC"},    {"#", ""},
-        {"#2F#5b", "/["}, {"#23#41", "#A"}, {"A#2523", "A%23"}, {"#GGx", "x"},
-        {"#G#41", "41"},  {"#4", "4"},      {"Plain", "Plain"},
+        // Each escape is resolved once, from left to right.
+        {"A#20B", "A B"},
+        {"#2F#5b", "/["},
+        {"#23#41", "#A"},
+        {"A#2523", "A%23"},
+        {"#230C", "#0C"},
+        // A "#" without two hexadecimal digits after it is a character.
+        {"AB#", "AB#"},
+        {"AB#C", "AB#C"},
+        {"#", "#"},
+        {"#GGx", "#GGx"},
+        {"#G#41", "#GA"},
+        {"#4", "#4"},
+        {"#4G", "#4G"},
+        {"#-1", "#-1"},
+        {"Plain", "Plain"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeName(c.text), c.decoded) << c.text;
@@ -130,10 +149,14 @@ TEST(NameCoding, DecodeName) {
 TEST(NameCoding, EncodeNameEscapesDelimitersAndReadsBack) {
     EXPECT_EQ(EncodeName("A B"), "A#20B");
     EXPECT_EQ(EncodeName("a#(b)/c%<>[]{}"), "a#23#28b#29#2Fc#25#3C#3E#5B#5D#7B#7D");
-    EXPECT_EQ(EncodeName("\x07\t\n\x0c\r"), "\x07\t\n\x0c\r") << "blank after trimming";
+    // Every byte outside the printable range is escaped, a blank name too:
+    // written raw, it would end the name or be no name at all.
+    EXPECT_EQ(EncodeName("\x0c"), "#0C");
+    EXPECT_EQ(EncodeName(" "), "#20");
+    EXPECT_EQ(EncodeName(std::string("\x00\x07\t\n\x0b\r\x1f", 7)), "#00#07#09#0A#0B#0D#1F");
     EXPECT_EQ(EncodeName(" x "), "#20x#20");
-    EXPECT_EQ(EncodeName("\x01\x80\xff"), "\x01\x80\xff");
-    EXPECT_EQ(EncodeName("\x07x"), "#07x");
+    EXPECT_EQ(EncodeName("\x7f\x80\xff"), "#7F#80#FF");
+    EXPECT_EQ(EncodeName("!~AZaz09.-_"), "!~AZaz09.-_");
 
     std::string every;
     for (int c = 0; c < 256; ++c)

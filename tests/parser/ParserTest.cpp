@@ -36,6 +36,7 @@ std::string Describe(TvqPDBaseObject* object) {
         return s + " >>";
     }
     if (object->IsStream()) return "stream";
+    if (object->IsNull()) return "null";
     if (object->IsError()) return "error";
     if (object->IsEOF()) return "eof";
     if (object->IsCommand()) return "cmd";
@@ -56,8 +57,12 @@ TEST(Parser, ObjectsFromTokens) {
         {"<< /A 1 /A 2 >>", "<< A=1 A=2 >>"},
         {"<< 1 /A 2 >>", "<< A=2 >>"},
         {"[1 [2 ] 3", "[1 [2] 3]"},
-        // A stray keyword inside a container stands for nothing.
-        {"<< /A [1 /B >> 2 >>", "<< A=[1 other 2] >>"},
+        // A stray token inside an array keeps its place as a null; the array
+        // runs on to the end of the input.
+        {"<< /A [1 /B >> 2 >>", "<< A=[1 other null 2 null] >>"},
+        {"[500 ~ 600 { 700 } 800 \xA7 900]", "[500 null 600 null 700 null 800 null 900]"},
+        // An empty dictionary is a value, in its place.
+        {"[<< >> << /Predictor 12 >>]", "[<< >> << Predictor=12 >>]"},
         {"<< /A >>", "<< >>"},
         {"<< /A", "<< >>"},
         // A damaged object's containers end where the object ends or the

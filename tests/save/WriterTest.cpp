@@ -129,8 +129,11 @@ TEST(Writer, HeaderCarriesTheSourceVersion) {
     } cases[] = {
         {"%PDF-1.6\n", "%PDF-1.6\r\n"},
         {"%PDF-1.7\n", "%PDF-1.7\r\n"},
-        {"%PDF-1.9\n", "%PDF-1.0\r\n"},
-        {"%PDF-2.0\n", "%PDF-1.0\r\n"},
+        // Names are written with escapes, which came with PDF 1.2.
+        {"%PDF-1.0\n", "%PDF-1.2\r\n"},
+        {"%PDF-1.1\n", "%PDF-1.2\r\n"},
+        {"%PDF-1.9\n", "%PDF-1.2\r\n"},
+        {"%PDF-2.0\n", "%PDF-1.2\r\n"},
     };
     for (const auto& c : cases) {
         auto document = OpenBytes(ThreeLevelTree(c.header));

@@ -79,15 +79,15 @@ TEST(ScalarText, EachKindWritesItsValue) {
         // References always carry generation 0.
         {std::make_unique<TvqPDIndirectRef>(12, 3), "12 0 R"},
         {std::make_unique<TvqPDName>("Type"), "/Type"},
-        {std::make_unique<TvqPDName>("A#20B"), "/A#20B"},
-        {std::make_unique<TvqPDName>("a#23b"), "/a#23b"},
-        {std::make_unique<TvqPDName>("x#07#09#0A#0C#0D"), "/x#07#09#0A#0C#0D"},
-        {std::make_unique<TvqPDName>("#28#29#7B#7D#5B#5D#3C#3E#2F#25"),
-         "/#28#29#7B#7D#5B#5D#3C#3E#2F#25"},
-        // Other control characters and high bytes stand as they are.
-        {std::make_unique<TvqPDName>("\x01x\xC3\xA9"), "/\x01x\xC3\xA9"},
-        // A name that is blank after trimming is not escaped.
-        {std::make_unique<TvqPDName>("#20"), "/ "},
+        {std::make_unique<TvqPDName>("A B"), "/A#20B"},
+        {std::make_unique<TvqPDName>("a#b"), "/a#23b"},
+        {std::make_unique<TvqPDName>("x\x07\t\n\f\r"), "/x#07#09#0A#0C#0D"},
+        {std::make_unique<TvqPDName>("(){}[]<>/%"), "/#28#29#7B#7D#5B#5D#3C#3E#2F#25"},
+        // Other control characters and high bytes are escaped as well.
+        {std::make_unique<TvqPDName>("\x01x\xC3\xA9"), "/#01x#C3#A9"},
+        // So is a blank name.
+        {std::make_unique<TvqPDName>(" "), "/#20"},
+        {std::make_unique<TvqPDName>("\x0b"), "/#0B"},
         {std::make_unique<TvqPDString>("a(b)c\\", false), "(a\\(b\\)c\\\\)"},
         {std::make_unique<TvqPDString>("\r\n", false), "(\\r\\n)"},
         {std::make_unique<TvqPDString>("\b\t\f", false), "(\\b\\t\\f)"},
