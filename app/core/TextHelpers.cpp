@@ -1,6 +1,15 @@
 #include "TextHelpers.h"
 
 #include <cctype>
+#include <charconv>
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shlwapi.h>
+#else
+#include <unicode/ucol.h>
+#endif
 
 namespace {
 // The small letter of a capital of Latin-1 or Cyrillic; any other code point
@@ -43,6 +52,13 @@ std::string ZeroPadded(long long value, int digits) {
     std::string text = std::to_string(value);
     if (text.size() < size_t(digits)) text.insert(0, size_t(digits) - text.size(), '0');
     return text;
+}
+
+std::string FixedDecimals(double value, int decimals) {
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, result.ptr);
 }
 
 std::string CountOf(long long count, const char* one, const char* few, const char* many) {
@@ -92,11 +108,65 @@ int NaturalCompare(const std::string& a, const std::string& b) {
     if (j < b.size()) return -1;
     return 0;
 }
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
+    return wide;
+}
+
+// The order Explorer shows names in: the shell's own comparison.
+int SystemCompare(const std::string& a, const std::string& b) {
+    const int c = StrCmpLogicalW(Wide(a).c_str(), Wide(b).c_str());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+#else
+// Unicode's collation of the root locale, as the desktop's file managers
+// order names: letters of every alphabet in their own order ("Ё" beside
+// "Е", not after "Я"), case ignored, accents counted, and runs of digits
+// compared as numbers. One collator a thread, made when first needed; none
+// when the collation data cannot be loaded.
+UCollator* Collator() {
+    struct Held {
+        UCollator* collator = nullptr;
+        bool tried = false;
+        ~Held() {
+            if (collator) ucol_close(collator);
+        }
+    };
+    thread_local Held held;
+    if (!held.tried) {
+        held.tried = true;
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* collator = ucol_open("", &status);
+        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        if (U_FAILURE(status)) {
+            if (collator) ucol_close(collator);
+        } else {
+            held.collator = collator;
+        }
+    }
+    return held.collator;
+}
+
+int SystemCompare(const std::string& a, const std::string& b) {
+    UCollator* collator = Collator();
+    if (!collator) return NaturalCompare(FoldCase(a), FoldCase(b));
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult c = ucol_strcollUTF8(collator, a.data(), int32_t(a.size()), b.data(),
+                                                int32_t(b.size()), &status);
+    if (U_FAILURE(status)) return NaturalCompare(FoldCase(a), FoldCase(b));
+    return c == UCOL_LESS ? -1 : (c == UCOL_GREATER ? 1 : 0);
+}
+#endif
 } // namespace
 
 bool NaturalLess(const std::string& a, const std::string& b) {
-    const int folded = NaturalCompare(FoldCase(a), FoldCase(b));
-    return folded != 0 ? folded < 0 : a < b;
+    const int order = SystemCompare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 std::string PlainCause(std::error_code cause) {
