@@ -393,11 +393,11 @@ TEST_F(CliTest, ExitCodesAndReports) {
          "warning: " + repaired + ": File repaired"},
         {"formats without files", {"--formats"}, 2, {}, "no files"},
         {"--csv without --formats", {"--csv", good.string()}, 2, {}, "--csv needs --formats"},
-        {"KOMPAS documents need KOMPAS",
-         {"-s", "-m", (work / "drawing.cdw").string(), good.string()},
-         1,
-         {"Загрузка Компаса...", "Ошибка загрузки Компаса"},
-         "Ошибка загрузки Компаса"},
+        {"KOMPAS documents are left out where KOMPAS cannot run",
+         {(work / "drawing.cdw").string(), good.string()},
+         3,
+         {"Конвертация...", "Сконвертировано файлов: 0"},
+         (work / "drawing.cdw").string() + ": KOMPAS documents are converted on Windows only"},
     };
     WriteFileBytes(work / "drawing.cdw", "drawing");
     for (const Case& c : cases) {
