@@ -7,6 +7,8 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shlwapi.h>
+
+#include "PathText.h"
 #else
 #include <unicode/ucol.h>
 #endif
@@ -73,11 +75,20 @@ std::string CountOf(long long count, const char* one, const char* few, const cha
 }
 
 namespace {
+#ifdef _WIN32
+// The order Explorer shows names in: the shell's own comparison.
+int SystemCompare(const std::string& a, const std::string& b) {
+    // Paths are the one way UTF-8 text becomes the system's wide text.
+    const int c = StrCmpLogicalW(PathOfText(a).c_str(), PathOfText(b).c_str());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+#else
 bool IsDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// -1, 0 or 1 as a orders before, with or after b in the natural order.
+// -1, 0 or 1 as a orders before, with or after b by letters and numbers
+// alone, where the collation data cannot be had.
 int NaturalCompare(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -109,20 +120,6 @@ int NaturalCompare(const std::string& a, const std::string& b) {
     return 0;
 }
 
-#ifdef _WIN32
-std::wstring Wide(const std::string& text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
-    return wide;
-}
-
-// The order Explorer shows names in: the shell's own comparison.
-int SystemCompare(const std::string& a, const std::string& b) {
-    const int c = StrCmpLogicalW(Wide(a).c_str(), Wide(b).c_str());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-#else
 // Unicode's collation of the root locale, as the desktop's file managers
 // order names: letters of every alphabet in their own order ("Ё" beside
 // "Е", not after "Я"), case ignored, accents counted, and runs of digits

@@ -470,7 +470,7 @@ TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
                  "-f - Распределять листы по форматам в разных файлах",
                  "-o - Перезаписывать существующие файлы PDF"}));
     for (const char* option : {"--subfolders", "--color=", "--clip=", "--grey=", "--thin=",
-                               "--resolution=", "--save-params"})
+                               "--resolution=", "--save-params", "--password-file", "--json"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(Run({"-h", "-s", "x.pdf"}).out, result.out);
 }
