@@ -8,7 +8,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev clang-format qpdf poppler-utils mupdf-tools
-          qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file)
+          qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file libicu-dev)
 
 # Only the Windows cross-build and its test run under Wine need these.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip

@@ -16,6 +16,9 @@ public:
     virtual AutoObjectRef FindRunning(const std::string& progId) = 0;
     // A new instance of progId, or nullptr when it cannot be started.
     virtual AutoObjectRef CreateInstance(const std::string& progId) = 0;
+    // Whether any server can be registered here at all: false on a system
+    // without an automation client, where KOMPAS never runs.
+    virtual bool HostsServers() const { return true; }
 };
 
 // The automation of this system: COM on Windows; elsewhere none, where nothing

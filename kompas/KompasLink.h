@@ -28,6 +28,10 @@ public:
     const AutoObjectRef& KompasApp() const { return kompasApp_; }
     bool KompasStartedByUs() const { return startedByUs_; }
 
+    // Whether KOMPAS can run on this system at all: not where the automation
+    // has no client (every system but Windows).
+    bool CanExist() const { return automation_.HostsServers(); }
+
     // Finds the running KOMPAS (the invisible one when invisible is set) or
     // starts it; reports which through the status. False when neither works.
     bool Connect(bool invisible);

@@ -8,4 +8,5 @@ class NoAutomation final : public Automation {
 public:
     AutoObjectRef FindRunning(const std::string&) override { return nullptr; }
     AutoObjectRef CreateInstance(const std::string&) override { return nullptr; }
+    bool HostsServers() const override { return false; }
 };

@@ -42,21 +42,27 @@ void Usage(std::ostream& out) {
     out << "usage: " << kProgram
         << " [-e] [-i] [-n] [-s] [-m] [-f] [-o] [options] files and folders\n"
            "       "
-        << kProgram << " --formats [--csv] files and folders\n"
+        << kProgram << " --formats [--csv|--json] files and folders\n"
         << "       " << kProgram << " --help\n";
 }
 
 // The sheets' formats of the listed files, read without writing anything:
-// the table on stdout, or with csv the sheet report's rows; 0 when every
-// file was read, 3 when one could not be or reading found it damaged.
-int ShowFormats(const BatchCore& core, bool csv) {
+// the table on stdout, with csv the sheet report's rows, with json the table
+// as JSON; 0 when every file was read, 3 when one could not be or reading
+// found it damaged.
+int ShowFormats(const BatchCore& core, bool csv, bool json) {
     const Preflight preflight = core.ReadFormats();
-    if (csv) {
+    if (json) {
+        // Scripts read the table from stdout; people still see what failed.
+        std::cout << preflight.JsonText();
+        for (const UnreadFile& problem : preflight.problems)
+            std::cerr << kProgram << ": " << problem.Text() << '\n';
+    } else if (csv) {
         std::cout << SheetReportText(preflight.sheets);
         for (const std::string& file : preflight.conversions)
             std::cerr << kProgram << ": " << file << ": needs conversion\n";
-        for (const std::string& problem : preflight.problems)
-            std::cerr << kProgram << ": " << problem << '\n';
+        for (const UnreadFile& problem : preflight.problems)
+            std::cerr << kProgram << ": " << problem.Text() << '\n';
     } else {
         for (const std::string& line : preflight.TableLines())
             std::cout << line << '\n';
@@ -86,9 +92,10 @@ int Run(const std::vector<std::string>& arguments) {
             std::cout << line << '\n';
         return 0;
     }
-    const std::string error = !parsed.error.empty() || parsed.formats || !parsed.csv
-                                  ? parsed.error
-                                  : "--csv needs --formats";
+    std::string error = parsed.error;
+    if (error.empty() && !parsed.formats && (parsed.csv || parsed.json))
+        error = parsed.csv ? "--csv needs --formats" : "--json needs --formats";
+    if (error.empty() && parsed.csv && parsed.json) error = "--csv and --json exclude each other";
     if (!error.empty()) {
         std::cerr << kProgram << ": " << error << '\n';
         Usage(std::cerr);
@@ -105,7 +112,7 @@ int Run(const std::vector<std::string>& arguments) {
         Usage(std::cerr);
         return 2;
     }
-    if (parsed.formats) return ShowFormats(core, parsed.csv);
+    if (parsed.formats) return ShowFormats(core, parsed.csv, parsed.json);
 
     int code = 1;
     try {

@@ -87,13 +87,17 @@ std::vector<std::string> WithoutOwnOutputs(const std::vector<std::string>& files
 } // namespace
 
 BatchCore::BatchCore(BatchWindow& window, Automation& automation, fs::path programFolder)
-    : window_(window),
-      kompas_(std::make_unique<KompasLink>(
-          automation, [&window](const std::string& text) { window.SetStatusText(text); })),
+    : window_(window), kompas_(std::make_unique<KompasLink>(
+                           automation, [this](const std::string& text) { Show(text); })),
       programFolder_(std::move(programFolder)), vqPDFDocument1(std::make_unique<TvqPDFDocument>()) {
 }
 
 BatchCore::~BatchCore() = default;
+
+void BatchCore::Show(const std::string& status) {
+    shownStatus_ = status;
+    window_.SetStatusText(status);
+}
 
 std::vector<std::string> BatchCore::ListLines() const {
     return SplitLines(window_.ListText());
@@ -117,7 +121,9 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
     size_t ownOutputs = 0;
     for (const std::string& path : dropped) {
         // A folder whose name has an accepted extension is listed itself too.
-        add(path);
+        // Paths are listed without the steps that lead nowhere ("/./"), so
+        // that every output named after them reads plainly.
+        add(NormalPath(path));
         std::error_code error;
         if (fs::is_directory(PathOfText(path), error)) {
             std::vector<std::string> files;
@@ -136,15 +142,17 @@ void BatchCore::rmFileDrop1FileDroped(const std::vector<std::string>& dropped) {
         // "Пропущен 1 файл, записанный программой", "Пропущено 2 файла, ...".
         const long long count = static_cast<long long>(ownOutputs);
         const bool one = count % 10 == 1 && count % 100 != 11;
-        window_.SetStatusText(std::string(one ? "Пропущен " : "Пропущено ") +
-                              CountOf(count, "файл, записанный программой",
-                                      "файла, записанных программой",
-                                      "файлов, записанных программой"));
+        Show(std::string(one ? "Пропущен " : "Пропущено ") +
+             CountOf(count, "файл, записанный программой", "файла, записанных программой",
+                     "файлов, записанных программой"));
     }
 }
 
 Preflight BatchCore::ReadFormats() const {
-    return ReadSheetFormats(ListLines(), options_.passwords);
+    std::vector<std::string> files = ListLines();
+    for (std::string& file : files)
+        file = NormalPath(file);
+    return ReadSheetFormats(files, options_.passwords);
 }
 
 void BatchCore::Memo1Change() {
@@ -246,9 +254,9 @@ void BatchCore::Run() {
         // go when the joined files could not be written.
         if (end == RunEnd::reSummary && !options_.MISplitPDF) CleanUp(run_.PdfFiles);
     } else if (options_.MISplitPDF) {
-        window_.SetStatusText("Разделено листов: " + std::to_string(run_.SheetCount));
+        Show("Разделено листов: " + std::to_string(run_.SheetCount));
     } else {
-        window_.SetStatusText("Сконвертировано файлов: " + std::to_string(run_.ConvertedCount));
+        Show("Сконвертировано файлов: " + std::to_string(run_.ConvertedCount));
     }
     CleanUp(run_.SplitSources);
 
@@ -273,7 +281,7 @@ void BatchCore::ProcessEntries() {
     const int total = int(run_.AcceptedFiles.size());
     window_.SetProgressMaximum(total);
     window_.SetTaskbarMaximum(total);
-    window_.SetStatusText("Конвертация...");
+    Show("Конвертация...");
     for (int k = 0; k < total; ++k) {
         if (!ProcessEntry(size_t(k))) continue;
         window_.SetProgressPosition(k + 1);
@@ -284,16 +292,24 @@ void BatchCore::ProcessEntries() {
 
 void BatchCore::ValidateList() {
     std::vector<std::string> lines = ListLines();
+    // Where KOMPAS cannot run, its documents are left out like unreadable
+    // files and the PDFs are processed all the same.
+    const bool kompasCanRun = kompas_->CanExist();
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string& line = lines[i];
         // Only regular files: a folder or a device named like a PDF is no file to read.
-        if (const std::string why = WhyNoFile(line); !why.empty()) {
+        std::string why = WhyNoFile(line);
+        if (why.empty() && !kompasCanRun && !IsPdfFile(line))
+            why = "KOMPAS documents are converted on Windows only";
+        if (!why.empty()) {
             if (!line.empty()) lastRun_.problems.push_back(line + ": " + why);
             line.insert(0, "--- ");
             ++lastRun_.markedLines;
             continue;
         }
-        run_.AcceptedFiles.push_back(line);
+        // A typed line may hold steps that lead nowhere: what the run
+        // reports and writes is named after the plain path.
+        run_.AcceptedFiles.push_back(NormalPath(line));
         run_.AcceptedLines.push_back(i);
         if (!IsPdfFile(line)) run_.KompasNeeded = true;
     }
@@ -302,16 +318,16 @@ void BatchCore::ValidateList() {
 
 bool BatchCore::StartKompas() {
     window_.SetWaitCursor(true);
-    window_.SetStatusText("Загрузка Компаса...");
+    Show("Загрузка Компаса...");
     if (!kompas_->Connect(options_.MIInvisible)) {
         window_.SetWaitCursor(false);
-        window_.SetStatusText("Ошибка загрузки Компаса");
+        Show("Ошибка загрузки Компаса");
         lastRun_.end = RunEnd::reNoKompas;
         return false;
     }
     if (!kompas_->PrepareConverter(options_.ConversionParams())) {
         window_.SetWaitCursor(false);
-        window_.SetStatusText("Ошибка конвертации");
+        Show("Ошибка конвертации");
         lastRun_.end = RunEnd::reNoConverter;
         return false;
     }
@@ -329,7 +345,7 @@ bool BatchCore::ProcessEntry(size_t k) {
             MarkEntry(k);
             ++lastRun_.failedConversions;
             lastRun_.problems.push_back(entry + ": KOMPAS could not convert it");
-            window_.SetStatusText("Ошибка конвертации " + entry);
+            Show("Ошибка конвертации " + entry);
             return false;
         }
         run_.Produced.insert(PathKey(pdf));
@@ -407,7 +423,7 @@ void BatchCore::LeaveOut(const JoinSource& source, const std::string& why) {
     // A conversion output whose pages did not all reach the outputs is the
     // only whole copy of that drawing's PDF: the clean-up keeps it.
     if (run_.Produced.erase(PathKey(source.pdf)) > 0)
-        window_.SetStatusText("Файл " + source.pdf + " сохранён: его листы не объединены");
+        Show("Файл " + source.pdf + " сохранён: его листы не объединены");
 }
 
 void BatchCore::WriteFailed(const std::string& output, const std::string& why) {
@@ -415,19 +431,21 @@ void BatchCore::WriteFailed(const std::string& output, const std::string& why) {
 }
 
 void BatchCore::SetStatusText(const std::string& text) {
-    window_.SetStatusText(text);
+    // The pass shows why it ended again at its end, in case later files
+    // showed other texts since; a text shown already is told once.
+    if (text != shownStatus_) Show(text);
 }
 
 void BatchCore::Warn(const std::string& file, const std::string& warning) {
     lastRun_.warnings.push_back(file + ": " + warning);
-    window_.SetStatusText("Предупреждение: " + file + ": " + warning);
+    Show("Предупреждение: " + file + ": " + warning);
 }
 
 void BatchCore::MarkEntry(size_t k) {
     std::vector<std::string> lines = ListLines();
     const size_t line = run_.AcceptedLines[k];
     // The list may have been edited during the run: only the entry's own line is marked.
-    if (line < lines.size() && lines[line] == run_.AcceptedFiles[k]) {
+    if (line < lines.size() && NormalPath(lines[line]) == run_.AcceptedFiles[k]) {
         lines[line].insert(0, "--- ");
         SetListLines(lines);
     }
@@ -437,14 +455,14 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
     MarkEntry(k);
     ++lastRun_.failedFiles;
     lastRun_.problems.push_back(file + ": " + why);
-    window_.SetStatusText("Пропущен файл " + file + ": " + why);
+    Show("Пропущен файл " + file + ": " + why);
 }
 
 RunEnd BatchCore::MergePdfFiles() {
     const std::optional<int> joined = run_.Join->Finish();
     if (!joined) return RunEnd::reWriteFailed;
     if (*joined == 0) {
-        window_.SetStatusText("Нечего объединять: ни один файл не обработан");
+        Show("Нечего объединять: ни один файл не обработан");
         return RunEnd::reNothingJoined;
     }
 
@@ -462,12 +480,12 @@ RunEnd BatchCore::MergePdfFiles() {
             lastRun_.reportFile = report;
         } catch (const EFailure& error) {
             lastRun_.problems.push_back(report + ": " + Why(error));
-            window_.SetStatusText("Не удалось записать " + report + ": " + Why(error));
+            Show("Не удалось записать " + report + ": " + Why(error));
             return RunEnd::reWriteFailed;
         }
     }
-    window_.SetStatusText("Объединено файлов: " + std::to_string(*joined) +
-                          "; Листов: " + std::to_string(sheets.size()));
+    Show("Объединено файлов: " + std::to_string(*joined) +
+         "; Листов: " + std::to_string(sheets.size()));
     return RunEnd::reSummary;
 }
 
@@ -511,7 +529,12 @@ void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
 }
 
 void BatchCore::CleanUp(const std::vector<std::string>& files) const {
-    const std::string listKey = PathKey(JoinLines(ListLines()));
+    // The lines as typed and as the run took them.
+    std::vector<std::string> lines = ListLines();
+    const size_t typed = lines.size();
+    for (size_t i = 0; i < typed; ++i)
+        lines.push_back(NormalPath(lines[i]));
+    const std::string listKey = PathKey(JoinLines(lines));
     for (const std::string& file : files) {
         // A file the user listed is never deleted, even when the list was
         // edited during the run; names compare as the file system does.

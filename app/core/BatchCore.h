@@ -124,6 +124,8 @@ private:
         std::unique_ptr<JoinPass> Join;
     };
 
+    // Shows status in the status label.
+    void Show(const std::string& status);
     std::vector<std::string> ListLines() const;
     void SetListLines(const std::vector<std::string>& lines);
 
@@ -184,6 +186,8 @@ private:
     std::unique_ptr<TvqPDFDocument> vqPDFDocument1;
     RunData run_;
     RunReport lastRun_;
+    // The status last shown.
+    std::string shownStatus_;
     bool running_ = false;
     bool closeRequested_ = false;
     int exitCode_ = 0;

@@ -11,8 +11,10 @@ namespace fs = std::filesystem;
 namespace {
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "\\/:";
+constexpr std::string_view kStepSeparators = "\\/";
 #else
 constexpr std::string_view kSeparators = "/";
+constexpr std::string_view kStepSeparators = "/";
 #endif
 
 // Where the file name of path starts.
@@ -34,6 +36,29 @@ std::string PathKey(const std::string& path) {
 #else
     return path;
 #endif
+}
+
+std::string NormalPath(const std::string& path) {
+    // The root (the "/", a drive, a server) is kept as written, and so are the
+    // separators between the steps kept.
+    const size_t root = TextOfPath(PathOfText(path).root_path()).size();
+    std::string normal = path.substr(0, root);
+    bool stepped = false;
+    char separator = 0; // the one after the last step kept
+    for (size_t at = root; at <= path.size();) {
+        size_t end = path.find_first_of(kStepSeparators, at);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view step(path.data() + at, end - at);
+        if (!step.empty() && step != ".") {
+            if (stepped) normal += separator;
+            normal += step;
+            stepped = true;
+            separator = end < path.size() ? path[end] : kStepSeparators[0];
+        }
+        at = end + 1;
+    }
+    if (!stepped && root == 0) return path.empty() ? path : ".";
+    return normal;
 }
 
 std::filesystem::path AbsolutePath(const std::string& path) {

@@ -13,6 +13,13 @@ std::string PathKey(const std::string& path);
 // has a current folder of its own.
 std::filesystem::path AbsolutePath(const std::string& path);
 
+// path without the steps that lead nowhere: "." and doubled or trailing
+// separators ("/tmp/x/./a.pdf" and "/tmp/x//a.pdf" give "/tmp/x/a.pdf",
+// "./a.pdf" gives "a.pdf"). A relative path stays relative, and ".." steps
+// stay, since through a link they lead elsewhere than lexically. "" and "."
+// stay as they are.
+std::string NormalPath(const std::string& path);
+
 // The file name without its folder.
 std::string FileNamePart(const std::string& path);
 // The extension including its dot; empty when the file name has no dot.

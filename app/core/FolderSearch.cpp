@@ -60,7 +60,9 @@ void SearchInDir(const std::string& mask, const std::string& folder,
                  std::vector<std::string>& files, bool recurse) {
     if (folder.empty()) return;
     std::error_code error;
-    const fs::path base = fs::absolute(PathOfText(folder), error);
+    // The files' paths read plainly: "/tmp/x/." searches "/tmp/x".
+    const fs::path base =
+        PathOfText(NormalPath(TextOfPath(fs::absolute(PathOfText(folder), error))));
     if (error) return;
     const std::string foldedMask = FoldCase(mask);
     for (const FolderEntry& entry : ReadFolder(base)) {

@@ -1,20 +1,12 @@
 #include "SheetReport.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "PDFDocument.h"
 #include "PageFormats.h"
 #include "TextHelpers.h"
 
 namespace {
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, result.ptr);
-}
-
 std::string Field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
@@ -35,8 +27,8 @@ std::string SheetReportText(const std::vector<SheetRow>& rows) {
         "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page\r\n";
     for (const SheetRow& row : rows) {
         text += Field(row.source) + "," + std::to_string(row.sourcePage) + "," + Field(row.format) +
-                "," + Fixed(row.widthMm, 1) + "," + Fixed(row.heightMm, 1) + "," +
-                Fixed(row.A4Equivalents(), 2) + "," + Field(row.output) + "," +
+                "," + FixedDecimals(row.widthMm, 1) + "," + FixedDecimals(row.heightMm, 1) + "," +
+                FixedDecimals(row.A4Equivalents(), 2) + "," + Field(row.output) + "," +
                 std::to_string(row.outputPage) + "\r\n";
     }
     return text;
@@ -57,7 +49,7 @@ std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows) {
 
 std::string FormatTotalLine(const FormatTotal& total) {
     return total.format + ": " + CountOf(total.sheets, "лист", "листа", "листов") + ", " +
-           Fixed(total.a4Equivalents, 2) + " A4";
+           FixedDecimals(total.a4Equivalents, 2) + " A4";
 }
 
 std::vector<SheetRow> SheetRowsOf(TvqPDFDocument& document, const std::string& pdf) {

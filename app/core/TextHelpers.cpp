@@ -1,6 +1,17 @@
 #include "TextHelpers.h"
 
 #include <cctype>
+#include <charconv>
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shlwapi.h>
+
+#include "PathText.h"
+#else
+#include <unicode/ucol.h>
+#endif
 
 namespace {
 // The small letter of a capital of Latin-1 or Cyrillic; any other code point
@@ -45,6 +56,13 @@ std::string ZeroPadded(long long value, int digits) {
     return text;
 }
 
+std::string FixedDecimals(double value, int decimals) {
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, result.ptr);
+}
+
 std::string CountOf(long long count, const char* one, const char* few, const char* many) {
     const long long tens = (count < 0 ? -count : count) % 100;
     const long long units = tens % 10;
@@ -57,11 +75,20 @@ std::string CountOf(long long count, const char* one, const char* few, const cha
 }
 
 namespace {
+#ifdef _WIN32
+// The order Explorer shows names in: the shell's own comparison.
+int SystemCompare(const std::string& a, const std::string& b) {
+    // Paths are the one way UTF-8 text becomes the system's wide text.
+    const int c = StrCmpLogicalW(PathOfText(a).c_str(), PathOfText(b).c_str());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+#else
 bool IsDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// -1, 0 or 1 as a orders before, with or after b in the natural order.
+// -1, 0 or 1 as a orders before, with or after b by letters and numbers
+// alone, where the collation data cannot be had.
 int NaturalCompare(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -92,11 +119,51 @@ int NaturalCompare(const std::string& a, const std::string& b) {
     if (j < b.size()) return -1;
     return 0;
 }
+
+// Unicode's collation of the root locale, as the desktop's file managers
+// order names: letters of every alphabet in their own order ("Ё" beside
+// "Е", not after "Я"), case ignored, accents counted, and runs of digits
+// compared as numbers. One collator a thread, made when first needed; none
+// when the collation data cannot be loaded.
+UCollator* Collator() {
+    struct Held {
+        UCollator* collator = nullptr;
+        bool tried = false;
+        ~Held() {
+            if (collator) ucol_close(collator);
+        }
+    };
+    thread_local Held held;
+    if (!held.tried) {
+        held.tried = true;
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* collator = ucol_open("", &status);
+        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        if (U_FAILURE(status)) {
+            if (collator) ucol_close(collator);
+        } else {
+            held.collator = collator;
+        }
+    }
+    return held.collator;
+}
+
+int SystemCompare(const std::string& a, const std::string& b) {
+    UCollator* collator = Collator();
+    if (!collator) return NaturalCompare(FoldCase(a), FoldCase(b));
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult c = ucol_strcollUTF8(collator, a.data(), int32_t(a.size()), b.data(),
+                                                int32_t(b.size()), &status);
+    if (U_FAILURE(status)) return NaturalCompare(FoldCase(a), FoldCase(b));
+    return c == UCOL_LESS ? -1 : (c == UCOL_GREATER ? 1 : 0);
+}
+#endif
 } // namespace
 
 bool NaturalLess(const std::string& a, const std::string& b) {
-    const int folded = NaturalCompare(FoldCase(a), FoldCase(b));
-    return folded != 0 ? folded < 0 : a < b;
+    const int order = SystemCompare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 std::string PlainCause(std::error_code cause) {

@@ -13,14 +13,20 @@ std::string FoldCase(const std::string& text);
 // keep all their digits.
 std::string ZeroPadded(long long value, int digits);
 
+// value in decimal with exactly decimals digits after the point, whatever
+// the locale: "12.50".
+std::string FixedDecimals(double value, int decimals);
+
 // count followed by the Russian noun form that agrees with it: one for 1, 21,
 // 31, ... (not 11), few for 2-4, 22-24, ... (not 12-14), many otherwise:
 // "1 лист", "3 листа", "11 листов".
 std::string CountOf(long long count, const char* one, const char* few, const char* many);
 
-// The order a file manager shows names in: letter case ignored, and runs of
-// digits compared as numbers ("Лист 2" before "Лист 10"). Names equal in
-// that order fall back to their bytes, so the order is total.
+// The order the system's file manager shows names in: Explorer's on Windows,
+// Unicode's collation elsewhere. Letter case is ignored, every alphabet
+// keeps its own order ("Ёлка" before "Яблоко"), and runs of digits compare
+// as numbers ("Лист 2" before "Лист 10"). Names equal in that order fall
+// back to their bytes, so the order is total.
 bool NaturalLess(const std::string& a, const std::string& b);
 
 // A system error in plain words: "no space left on device".

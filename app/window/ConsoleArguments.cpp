@@ -1,8 +1,44 @@
 #include "ConsoleArguments.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "FileNames.h"
 #include "OptionTable.h"
+#include "PathText.h"
+#include "TextHelpers.h"
 
 namespace {
+// Adds the passwords of file, one a line, to passwords; the empty line
+// stands for nothing, since the empty password is tried anyway. False when
+// the file cannot be read, with why in error; a password never shows in it.
+bool ReadPasswordFile(const std::string& file, std::vector<std::string>& passwords,
+                      std::string& error) {
+    std::ifstream in(PathOfText(file), std::ios::binary);
+    if (!in) {
+        error = "cannot read password file " + file + ": " +
+                PlainCause(std::error_code(errno, std::generic_category()));
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) passwords.push_back(line);
+    }
+    if (in.bad()) {
+        error = "cannot read password file " + file;
+        return false;
+    }
+    return true;
+}
+
+// Whether c, after a "-", is a short switch of the program's command line.
+bool IsSwitchLetter(char c) {
+    for (const OptionRow& row : OptionRows())
+        if (row.switchText && row.switchText[1] == c && row.switchText[2] == '\0') return true;
+    return false;
+}
+
 // Applies a console option of the option table: a check item's option, or
 // "--group=value" choosing an item of a radio group. False when argument is
 // none; a value out of the group's list is reported in error.
@@ -36,6 +72,9 @@ bool ApplyConsoleOption(const std::string& argument, BatchOptions& options, std:
 ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments,
                                        BatchOptions& options) {
     ConsoleArguments parsed;
+    const auto fail = [&parsed](const std::string& error) {
+        if (parsed.error.empty()) parsed.error = error;
+    };
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         std::string error;
@@ -46,14 +85,18 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
                                   arguments.end());
             break;
         }
-        if (argument == "--password") {
-            if (i + 1 < arguments.size()) {
+        if (argument == "--password" || argument == "--password-file") {
+            if (i + 1 >= arguments.size()) {
+                fail(argument + " needs a value");
+            } else if (argument == "--password") {
                 options.passwords.push_back(arguments[++i]);
-            } else if (parsed.error.empty()) {
-                parsed.error = "--password needs a value";
+            } else if (!ReadPasswordFile(arguments[++i], options.passwords, error)) {
+                fail(error);
             }
         } else if (argument.rfind("--password=", 0) == 0) {
             options.passwords.push_back(argument.substr(11));
+        } else if (argument.rfind("--password-file=", 0) == 0) {
+            if (!ReadPasswordFile(argument.substr(16), options.passwords, error)) fail(error);
         } else if (argument == "-h" || argument == "--help") {
             parsed.help = true;
         } else if (argument == "--version") {
@@ -62,10 +105,34 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
             parsed.formats = true;
         } else if (argument == "--csv") {
             parsed.csv = true;
+        } else if (argument == "--json") {
+            parsed.json = true;
         } else if (ApplyConsoleOption(argument, options, error)) {
-            if (parsed.error.empty()) parsed.error = error;
+            if (!error.empty()) fail(error);
         } else if (argument.rfind("--", 0) == 0) {
-            if (parsed.error.empty()) parsed.error = "unknown option " + argument;
+            fail("unknown option " + argument);
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            // Short switches, alone or bundled as getopt takes them: "-smf"
+            // is "-s -m -f". A letter that is no switch makes the whole
+            // argument an error rather than a file, as it would be anywhere.
+            std::vector<std::string> bundle;
+            for (size_t at = 1; at < argument.size(); ++at) {
+                const char letter = argument[at];
+                if (letter == 'h') {
+                    parsed.help = true;
+                } else if (IsSwitchLetter(letter)) {
+                    bundle.push_back(std::string("-") + letter);
+                } else {
+                    std::string unknown = "unknown option -" + std::string(1, letter);
+                    if (argument.size() > 2) unknown += " in " + argument;
+                    if (IsAcceptedFile(argument))
+                        unknown += " (a file whose name begins with \"-\" goes after \"--\")";
+                    fail(unknown);
+                    bundle.clear();
+                    break;
+                }
+            }
+            parsed.program.insert(parsed.program.end(), bundle.begin(), bundle.end());
         } else {
             parsed.program.push_back(argument);
         }
@@ -95,13 +162,16 @@ std::vector<std::string> ConsoleHelpLines() {
     const char* const kConsoleLines[] = {
         "--password ПАРОЛЬ - Пароль для зашифрованных PDF (можно несколько; пробуются по "
         "очереди, затем пустой)",
+        "--password-file ФАЙЛ - Пароли из файла, по одному в строке (можно несколько; не видны "
+        "в списке процессов)",
         "-- - Дальше только файлы и папки",
         "-h, --help - Эта справка",
         "--version - Версия программы",
         "--csv - С --formats: строки отчёта по листам (CSV) вместо таблицы",
+        "--json - С --formats: таблица в виде JSON",
         "Код завершения: 0 - всё обработано, 3 - обработано с предупреждениями (файл "
         "восстановлен, потеряны страницы, файл пропущен, ошибка конвертации), 1 - ошибка, "
-        "2 - ошибка в ключах или не указаны файлы",
+        "2 - ошибка в ключах (в том числе неизвестный ключ) или не указаны файлы",
     };
     lines.insert(lines.end(), std::begin(kConsoleLines), std::end(kConsoleLines));
     return lines;

@@ -247,16 +247,31 @@ TEST_F(RunTest, KompasThatCannotBeReachedEndsTheRunBeforeAnyFileIsTouched) {
     }
 }
 
-TEST_F(CoreTest, WithoutAutomationKompasDocumentsFailToLoadKompas) {
+TEST_F(CoreTest, WithoutAutomationKompasDocumentsAreLeftOutAndThePdfsProcessed) {
     Pdf("a.pdf", {kA4, kA4});
     Touch("x.cdw", "drawing");
+    Touch("y.SPW", "specification");
     core.Options().MISplitPDF = core.Options().MIMergePDF = core.Options().MIDistrByFormat = true;
-    window.list = At("a.pdf") + "\n" + At("x.cdw");
+    window.list = At("x.cdw") + "\n" + At("a.pdf") + "\n" + At("y.SPW");
+    core.MIStartConvClick();
+    // KOMPAS is never asked for: no automation client could reach it.
+    EXPECT_EQ(window.Statuses(), (Strings{"Конвертация...", "Объединено файлов: 1; Листов: 2"}));
+    EXPECT_EQ(window.list, "--- " + At("x.cdw") + "\n" + At("a.pdf") + "\n--- " + At("y.SPW"));
+    const std::string why = ": KOMPAS documents are converted on Windows only";
+    EXPECT_EQ(core.LastRun().problems, (Strings{At("x.cdw") + why, At("y.SPW") + why}));
+    EXPECT_EQ(core.LastRun().end, RunEnd::reSummary);
+    EXPECT_EQ(RunExitCode(core.LastRun()), 3);
+    ExpectSizes(At(dir.Path().filename().string() + "_merged.pdf"), {kA4, kA4});
+    EXPECT_TRUE(std::filesystem::exists(PathOfText(At("a_p2.pdf"))));
+
+    // Only KOMPAS documents: nothing to do, and nothing written.
+    window.events.clear();
+    window.list = At("x.cdw");
     const Strings before = Files();
     core.MIStartConvClick();
-    EXPECT_EQ(window.Statuses(), (Strings{"Загрузка Компаса...", "Ошибка загрузки Компаса"}));
+    EXPECT_EQ(window.Statuses(), Strings{});
     EXPECT_EQ(Files(), before);
-    EXPECT_EQ(core.LastRun().end, RunEnd::reNoKompas);
+    EXPECT_EQ(RunExitCode(core.LastRun()), 3);
 }
 
 TEST_F(RunTest, MergingDeletesConvertedPdfsAndKeepsListedOnes) {

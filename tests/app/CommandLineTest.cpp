@@ -122,10 +122,10 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
     BatchOptions options;
     const ConsoleArguments parsed = ParseConsoleArguments(
         {"-s", "--color=object", "a.pdf", "--clip=off", "--grey=on", "--thin=off",
-         "--resolution=96", "--save-params", "--subfolders", "--no-bookmarks", "-E", "dir"},
+         "--resolution=96", "--save-params", "--subfolders", "--no-bookmarks", "-sm", "dir"},
         options);
     EXPECT_EQ(options, expected);
-    EXPECT_EQ(parsed.program, (std::vector<std::string>{"-s", "a.pdf", "-E", "dir"}));
+    EXPECT_EQ(parsed.program, (std::vector<std::string>{"-s", "a.pdf", "-s", "-m", "dir"}));
     EXPECT_FALSE(parsed.help);
     EXPECT_FALSE(parsed.formats || parsed.csv);
     const ConsoleArguments formats = ParseConsoleArguments({"--csv", "--formats", "d"}, options);
@@ -149,6 +149,22 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
         {{"--subfolder"}, "unknown option --subfolder", false},
         {{"-h"}, "", true},
         {{"x.pdf", "--help"}, "", true},
+        // Short switches: unknown ones are refused, alone or in a bundle,
+        // whatever the program's own command line would do with them.
+        {{"-F", "drawings"}, "unknown option -F", false},
+        {{"-x"}, "unknown option -x", false},
+        {{"-q"}, "unknown option -q", false},
+        {{"-v"}, "unknown option -v", false},
+        {{"-E"}, "unknown option -E", false},
+        {{"-smF"}, "unknown option -F in -smF", false},
+        {{"-sh"}, "", true},
+        {{"-m.pdf"},
+         "unknown option -. in -m.pdf (a file whose name begins with \"-\" goes after \"--\")",
+         false},
+        {{"--", "-F", "-m.pdf"}, "", false},
+        {{"-"}, "", false},
+        {{"--password"}, "--password needs a value", false},
+        {{"--password-file"}, "--password-file needs a value", false},
     };
     for (const Case& c : cases) {
         BatchOptions any;
@@ -156,8 +172,38 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.help, c.help);
     }
+    const ConsoleArguments bundled = ParseConsoleArguments({"-smf", "-o", "-eni", "."}, options);
+    EXPECT_EQ(bundled.error, "");
+    EXPECT_EQ(bundled.program,
+              (std::vector<std::string>{"-s", "-m", "-f", "-o", "-e", "-n", "-i", "."}));
+    const ConsoleArguments json = ParseConsoleArguments({"--formats", "--json", "d"}, options);
+    EXPECT_TRUE(json.formats && json.json && !json.csv);
+
     BatchOptions kompasOwn;
     kompasOwn.color = ColorItem::MIColor2;
     ParseConsoleArguments({"--color=kompas"}, kompasOwn);
     EXPECT_EQ(kompasOwn.color, ColorItem::MIColor0);
+}
+
+TEST_F(CoreTest, PasswordFilesGivePasswordsInCommandLineOrder) {
+    // Lines may end in CR LF; empty lines give nothing (the empty password
+    // is tried anyway), and spaces belong to the password.
+    Touch("one.txt", "first\r\n\n second \n");
+    Touch("two.txt", "third");
+    Touch("empty.txt", "");
+    BatchOptions options;
+    const ConsoleArguments parsed = ParseConsoleArguments(
+        {"--password", "p0", "--password-file", At("one.txt"), "--password-file=" + At("two.txt"),
+         "--password-file", At("empty.txt"), "a.pdf"},
+        options);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(options.passwords, (std::vector<std::string>{"p0", "first", " second ", "third"}));
+    EXPECT_EQ(parsed.program, std::vector<std::string>{"a.pdf"});
+
+    BatchOptions none;
+    const ConsoleArguments missing =
+        ParseConsoleArguments({"--password-file", At("missing.txt"), "a.pdf"}, none);
+    EXPECT_EQ(missing.error,
+              "cannot read password file " + At("missing.txt") + ": no such file or directory");
+    EXPECT_TRUE(none.passwords.empty());
 }

@@ -149,3 +149,75 @@ TEST_F(CoreTest, DropSaysHowManyOwnOutputsItLeftOut) {
         EXPECT_EQ(window.status, status);
     }
 }
+
+TEST(NameOrderTest, NamesGoInTheFileManagersOrder) {
+    // Each list is in the order a file manager shows it.
+    const std::vector<std::vector<std::string>> orders = {
+        {"Ёлка.pdf", "Яблоко.pdf"},
+        {"ёж.pdf", "Ёлка.pdf", "Лист.pdf", "яма.pdf"},
+        {"Лист 2.pdf", "Лист 10.pdf", "Лист 100.pdf"},
+        {"a.pdf", "B.pdf", "c.pdf", "Ж.pdf", "з.pdf"},
+        {"План 1 этаж.pdf", "план 2 этаж.pdf", "План 12 этаж.pdf"},
+        {"лист9.cdw", "Лист10.cdw"},
+    };
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order.front() + " ... " + order.back());
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            EXPECT_TRUE(NaturalLess(order[i], order[i + 1])) << order[i] << " < " << order[i + 1];
+            EXPECT_FALSE(NaturalLess(order[i + 1], order[i])) << order[i + 1];
+        }
+    }
+    // Names equal but for letter case still have an order, and only one.
+    EXPECT_NE(NaturalLess("ЁЛКА.pdf", "ёлка.pdf"), NaturalLess("ёлка.pdf", "ЁЛКА.pdf"));
+    EXPECT_FALSE(NaturalLess("ёлка.pdf", "ёлка.pdf"));
+}
+
+TEST_F(CoreTest, AFolderGivesItsFilesInTheFileManagersOrder) {
+    const std::vector<std::string> names = {"Ёлка.pdf", "Лист 2.pdf", "Лист 10.pdf", "Яблоко.pdf"};
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        Touch("Папка/" + *name);
+    core.rmFileDrop1FileDroped({At("Папка")});
+    std::string expected;
+    for (const std::string& name : names)
+        expected += (expected.empty() ? "" : "\n") + At("Папка/" + name);
+    EXPECT_EQ(window.list, expected);
+}
+
+#ifndef _WIN32 // paths are written with "/"
+TEST_F(CoreTest, PathsAreListedAndNamedWithoutStepsThatLeadNowhere) {
+    struct Case {
+        std::string given, normal;
+    };
+    const Case cases[] = {
+        {"/tmp/x/./a.pdf", "/tmp/x/a.pdf"},
+        {"/tmp//x///a.pdf", "/tmp/x/a.pdf"},
+        {"./a.pdf", "a.pdf"},
+        {"././sub/./a.pdf", "sub/a.pdf"},
+        {"sub/", "sub"},
+        {"../a.pdf", "../a.pdf"},
+        {"link/../a.pdf", "link/../a.pdf"}, // a link may lead elsewhere
+        {"/", "/"},
+        {".", "."},
+        {"./", "."},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalPath(c.given), c.normal) << c.given;
+
+    Pdf("x/a.pdf", {{595, 842}});
+    Pdf("x/b.pdf", {{842, 595}});
+    // A folder given with "/." and a file given with "/./" and "//".
+    core.rmFileDrop1FileDroped({At("x") + "/.", At("x") + "/.//a.pdf"});
+    EXPECT_EQ(window.list, At("x/a.pdf") + "\n" + At("x/b.pdf"));
+    // A typed line is taken the same way.
+    window.list = At("x") + "/./b.pdf";
+    core.Options().MIMergePDF = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(core.LastRun().reportFile, At("x/x_merged.csv"));
+    const std::string report = ReadFileBytes(PathOfText(At("x/x_merged.csv")));
+    EXPECT_NE(report.find(At("x/b.pdf") + ",1,A4,"), std::string::npos) << report;
+    EXPECT_NE(report.find("," + At("x/x_merged.pdf") + ",1"), std::string::npos) << report;
+    EXPECT_EQ(report.find("/./"), std::string::npos) << report;
+    EXPECT_EQ(window.list, At("x") + "/./b.pdf"); // the line itself is not changed
+}
+#endif

@@ -4,6 +4,7 @@
 // names no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -90,3 +91,31 @@ TEST_F(CoreTest, ASourceWrittenDuringTheJoinFailsByNameAndNothingMixedIsWritten)
     }
 }
 #endif
+
+TEST_F(CoreTest, AFailedWriteIsToldOnce) {
+    // The program's folder does not exist: nothing can be written there.
+    Pdf("job/a.pdf", {{595, 842}});
+    Pdf("job/b.pdf", {{842, 595}});
+    core.Options().MIExeSave = true;
+    core.Options().MIMergePDF = true;
+    const std::string merged = TextOfPath(dir.Path() / "prog" / "job_merged.pdf");
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "in list order");
+        core.Options().MIDistrByFormat = sorted;
+        window.events.clear();
+        window.list = At("job/a.pdf") + "\n" + At("job/b.pdf");
+        core.MIStartConvClick();
+        EXPECT_EQ(core.LastRun().end, RunEnd::reWriteFailed);
+        const Strings statuses = window.Statuses();
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back().rfind("Не удалось записать " + merged + ": ", 0), 0u)
+            << statuses.back();
+        EXPECT_EQ(std::count_if(statuses.begin(), statuses.end(),
+                                [](const std::string& status) {
+                                    return status.rfind("Не удалось записать", 0) == 0;
+                                }),
+                  1)
+            << ::testing::PrintToString(statuses);
+        EXPECT_EQ(core.LastRun().problems.size(), 1u);
+    }
+}

@@ -394,11 +394,11 @@ TEST_F(CliTest, ExitCodesAndReports) {
          "warning: " + repaired + ": File repaired"},
         {"formats without files", {"--formats"}, 2, {}, "no files"},
         {"--csv without --formats", {"--csv", good.string()}, 2, {}, "--csv needs --formats"},
-        {"KOMPAS documents need KOMPAS",
-         {"-s", "-m", (work / "drawing.cdw").string(), good.string()},
-         1,
-         {"Загрузка Компаса...", "Ошибка загрузки Компаса"},
-         "Ошибка загрузки Компаса"},
+        {"KOMPAS documents are left out where KOMPAS cannot run",
+         {(work / "drawing.cdw").string(), good.string()},
+         3,
+         {"Конвертация...", "Сконвертировано файлов: 0"},
+         (work / "drawing.cdw").string() + ": KOMPAS documents are converted on Windows only"},
     };
     WriteFileBytes(work / "drawing.cdw", "drawing");
     for (const Case& c : cases) {
@@ -465,7 +465,7 @@ TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
     ASSERT_GE(lines.size(), switches.size());
     EXPECT_EQ(Strings(lines.begin(), lines.begin() + std::ptrdiff_t(switches.size())), switches);
     for (const char* option : {"--subfolders", "--color=", "--clip=", "--grey=", "--thin=",
-                               "--resolution=", "--save-params"})
+                               "--resolution=", "--save-params", "--password-file", "--json"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(Run({"-h", "-s", "x.pdf"}).out, result.out);
 }
