@@ -100,6 +100,9 @@ public:
     // process; vqLimits::kDefaultMaxStreamBytes at start.
     static int64_t DecodeLimit();
     static void SetDecodeLimit(int64_t bytes);
+    // The decoded size that is accepted in fact: DecodeLimit, or less where
+    // the decoders themselves end.
+    static int64_t DecodedSizeLimit() { return Limit(); }
 
     // Same number and generation, one more share of the data, the same
     // dictionary object.
