@@ -139,6 +139,11 @@ std::string RenderPage(const std::filesystem::path& file, int page, const std::s
     return RunCommand(command + ShellQuote(file.string()) + " 2>/dev/null");
 }
 
+std::string MutoolRenderPage(const std::filesystem::path& file, int page) {
+    return RunCommand("mutool draw -q -r 30 -c gray -F pgm -o - " + ShellQuote(file.string()) +
+                      " " + std::to_string(page) + " 2>/dev/null");
+}
+
 double PixelDifference(const std::string& pgmA, const std::string& pgmB) {
     // The header: P5, width, height, maximum, one whitespace byte.
     auto parse = [](const std::string& pgm, int& width, int& height, size_t& data) {

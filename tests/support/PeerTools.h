@@ -68,6 +68,8 @@ int QpdfFontFileCount(const std::filesystem::path& file, const std::string& pass
 // it failed.
 std::string RenderPage(const std::filesystem::path& file, int page,
                        const std::string& password = {});
+// The same page rendered by mutool, the other renderer, alike.
+std::string MutoolRenderPage(const std::filesystem::path& file, int page);
 // The share of pixels (0 to 1) whose grey values differ by more than a small
 // tolerance; 1 when the pictures differ in size or cannot be read.
 double PixelDifference(const std::string& pgmA, const std::string& pgmB);
