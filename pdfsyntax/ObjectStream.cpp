@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Leafwright.h"
+#include "Limits.h"
 #include "PDDictionary.h"
 #include "PDError.h"
 #include "PDInteger.h"
@@ -179,8 +180,10 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
     const auto* n = IntegerOf(stream->Dictionary()->Lookup("N"));
     const auto* first = IntegerOf(stream->Dictionary()->Lookup("First"));
     if (!n || n->Value() <= 0 || !first || first->Value() < 0) return;
-    // The stream object goes once its data has been decoded to the end.
-    const int32_t count = n->Value();
+    // The stream object goes once its data has been decoded to the end. No
+    // stream holds more objects than there are object numbers, so a header
+    // of numbers without end does not fill memory with pairs.
+    const int32_t count = std::min(n->Value(), vqLimits::kMaxObjectNumber + 1);
     const int64_t firstAt = first->Value();
     stream->Rewind();
     source_ = std::move(object);
