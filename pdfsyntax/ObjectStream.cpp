@@ -145,13 +145,23 @@ void TvqObjectStream::DecodeBeyond(int64_t size) const {
     std::string& held = decoded_->Bytes();
     const int64_t limit = TvqPDStream::DecodedSizeLimit();
     while (!ended_ && static_cast<int64_t>(held.size()) <= size) {
-        // One byte past the limit tells data that goes on from data that
-        // ends there.
+        // At most as much again as is held, so what is held grows with the
+        // data really there, not with the size asked for; one byte past the
+        // limit tells data that goes on from data that ends there.
+        const auto have = static_cast<int64_t>(held.size());
         const int64_t want =
-            std::min({std::max<int64_t>(size + 1 - static_cast<int64_t>(held.size()), kStep),
-                      limit + 1 - static_cast<int64_t>(held.size()), int64_t{1} << 30});
+            std::min(std::max(std::min(size + 1 - have, have), kStep), limit + 1 - have);
         if (want <= 0) throw Located(ExStreamTooLarge(), number_, -1);
         const size_t used = held.size();
+        // Grown as a string grows, but never past the limit and its byte (a
+        // string's own reserve may double past it).
+        if (used + static_cast<size_t>(want) > held.capacity()) {
+            std::string larger;
+            larger.reserve(std::min(std::max(2 * held.capacity(), used + static_cast<size_t>(want)),
+                                    static_cast<size_t>(limit + 1)));
+            larger = held;
+            held.swap(larger);
+        }
         held.resize(used + static_cast<size_t>(want));
         auto* stream = source_->As<TvqPDStream>();
         const int n = stream->Data()->ReadBytes(reinterpret_cast<uint8_t*>(held.data() + used),
