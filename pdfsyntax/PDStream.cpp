@@ -163,7 +163,12 @@ bool TvqPDStream::EndsEarlyWithin(int64_t most) {
         const int n = data_->ReadBytes(scratch.data(), static_cast<int>(scratch.size()));
         if (n < static_cast<int>(scratch.size())) break;
         read += n;
-        if (read > most) return false;
+        if (read > most) {
+            // Not judged; the decoders' buffers go, as at the end of the data.
+            for (TvqDecodeBase* decoder : decoders)
+                decoder->Release();
+            return false;
+        }
     }
     auto found = [&](TvqDataDamage damage) {
         return std::any_of(decoders.begin(), decoders.end(), [&](const TvqDecodeBase* decoder) {

@@ -285,11 +285,17 @@ bool TvqFlateDecode::Fill() {
     if (read_ < write_) return true;
     // The data has ended; a Reset allocates again. Documents keep thousands
     // of decoders alive, so nothing of their size stays behind.
+    Release();
+    return false;
+}
+
+void TvqFlateDecode::Release() {
     buffer_.reset();
+    read_ = write_ = kHistory;
+    End();
     dynamicLiterals_.Release();
     dynamicDistances_.Release();
     codeLengths_.Release();
-    return false;
 }
 
 void TvqFlateDecode::Slide() {

@@ -110,6 +110,7 @@ public:
     // its check, end early; a code or block that cannot be decoded after
     // some data is corrupt.
     TvqDataDamage Damage() const override { return damage_; }
+    void Release() override;
 
 private:
     enum class Outcome { kWindowFull, kInputLow, kBlockEnd, kError };

@@ -258,6 +258,9 @@ public:
     virtual int ReadBytes(uint8_t* buffer, int count);
     // How the data read so far ended (see TvqDataDamage).
     virtual TvqDataDamage Damage() const { return ddNone; }
+    // Gives back the buffers of a read left before the end of the data, as
+    // the end itself does: the data ends there until a Reset.
+    virtual void Release() {}
 };
 
 // A decoder that reads its input through the source stream's ReadByte.
