@@ -245,6 +245,9 @@ private:
     // Records what the freshly loaded document lost or needed repaired.
     void CheckLoadedDocument();
     void Warn(const std::string& text);
+    // Tells the warnings of a copy of pages of this document as this
+    // document's own.
+    void ForwardWarningsOf(TvqCustomPDFDocument& copy);
     // The security record made from Encryption.
     TvqPDPermissions SecurityRequest() const;
     // What every write does: the model writes itself to the stream.

@@ -214,6 +214,9 @@ void TvqCustomPDFDocument::RemovePages(const TvqPageNumbers& numbers) {
 void TvqCustomPDFDocument::LoadEmptyDocument() {
     CloseDocument();
     Model().OpenEmpty();
+    // What the pages copied in show only when they are written (stream data
+    // encoded anew) is told as it is found.
+    model_->BaseDoc()->SetWarningHandler([this](const std::string& warning) { Warn(warning); });
     Encryption.Enabled = false;
     isLoaded_ = true;
 }
@@ -275,9 +278,16 @@ void TvqCustomPDFDocument::CopyPagesInto(TvqCustomPDFDocument& target,
     target.AppendNumberedPages(*this, numbers, *this, opExtract);
 }
 
+void TvqCustomPDFDocument::ForwardWarningsOf(TvqCustomPDFDocument& copy) {
+    // The copy's pages are this document's: what writing them finds is told
+    // as this document's.
+    copy.OnWarning = [this](TvqCustomPDFDocument&, const std::string& warning) { Warn(warning); };
+}
+
 void TvqCustomPDFDocument::WritePagesToFile(const std::string& fileName, const std::string& range) {
     if (!model_) return;
     TvqCustomPDFDocument pages;
+    ForwardWarningsOf(pages);
     CopyPagesInto(pages, range);
     pages.WriteToFile(fileName, false, false);
 }
@@ -286,6 +296,7 @@ void TvqCustomPDFDocument::WritePagesToFile(const std::string& fileName,
                                             const TvqPageNumbers& numbers) {
     if (!model_) return;
     TvqCustomPDFDocument pages;
+    ForwardWarningsOf(pages);
     CopyPagesInto(pages, numbers);
     pages.WriteToFile(fileName, false, false);
 }
@@ -294,6 +305,7 @@ void TvqCustomPDFDocument::WritePagesToStream(PlatformStream& stream,
                                               const TvqPageNumbers& numbers) {
     if (!model_) return;
     TvqCustomPDFDocument pages;
+    ForwardWarningsOf(pages);
     CopyPagesInto(pages, numbers);
     pages.WriteToStream(stream, false);
 }

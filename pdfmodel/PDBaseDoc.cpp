@@ -53,17 +53,14 @@ TvqPDBaseObject* CryptFilterMethod(TvqPDDictionary& encrypt) {
 
 // Everything the settings record cannot describe, or describes in a way the
 // standard security handler would decrypt wrongly, is refused: other handlers,
-// versions and revisions beyond AES-256 (/V 5 with /R 5 or 6), crypt filters
-// other than RC4 (/V2), AES-128 (/AESV2) and AES-256 (/AESV3), and RC4 keys
-// other than 40 to 128 bits in whole bytes. /StmF and /StrF each name the
-// standard filter or /Identity.
-bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, int32_t lengthBits,
-                 TvqCryptAlgorithm algorithm) {
+// versions and revisions beyond AES-256 (/V 5 with /R 5 or 6), and crypt
+// filters other than RC4 (/V2), AES-128 (/AESV2) and AES-256 (/AESV3). /StmF
+// and /StrF each name the standard filter or /Identity. The key length is
+// always one the handler takes (KeyLengthsToTry).
+bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, TvqCryptAlgorithm algorithm) {
     if (!IsName(encrypt.Lookup("Filter"), "Standard")) return false;
     if (v == 5) return (r == 5 || r == 6) && algorithm == cryptAES256;
-    if ((v != 1 && v != 2 && v != 4) || r < 2 || r > 4 || lengthBits < 40 || lengthBits > 128 ||
-        lengthBits % 8 != 0 || (algorithm == cryptAES && lengthBits != 128))
-        return false;
+    if ((v != 1 && v != 2 && v != 4) || r < 2 || r > 4) return false;
     if (v != 4) return true;
     auto usable = [&](const char* key) {
         TvqPDBaseObject* name = encrypt.Lookup(key);
@@ -72,6 +69,37 @@ bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, int32_t lengthB
     TvqPDBaseObject* method = CryptFilterMethod(encrypt);
     return (IsName(method, "V2") || (algorithm == cryptAES && IsName(method, "AESV2"))) &&
            usable("StmF") && usable("StrF");
+}
+
+// The RC4 or AES-128 key lengths in bits to try the password with, in turn.
+// /V 1 means 40 bits and AES-128 128 bits, whatever /Length says; otherwise a
+// /Length of 40 to 128 bits in whole bytes is the length. Without such a
+// /Length (missing, misspelt, no integer, out of range) the length is not
+// known: the standard's default is 40 bits, yet most files of revision 3 or
+// later use 128, so both are tried, and the one whose password check succeeds
+// is the file's. Revision 2 keys are 40 bits only. Two tries at most, so a
+// wrong password costs no more than twice the check.
+std::vector<int32_t> KeyLengthsToTry(TvqPDBaseObject* length, int32_t v, int32_t r,
+                                     TvqCryptAlgorithm algorithm) {
+    if (v == 1) return {40};
+    if (algorithm == cryptAES) return {128};
+    const auto* stated = IntegerOf(length);
+    const int32_t bits = stated ? stated->Value() : 0;
+    if (bits >= 40 && bits <= 128 && bits % 8 == 0) return {bits};
+    if (r < 3) return {40};
+    return v == 4 ? std::vector<int32_t>{128, 40} : std::vector<int32_t>{40, 128};
+}
+
+// Sets the level and key length of a record read from a file for an RC4 or
+// AES-128 key of that many bits.
+void SetKeyLength(TvqEncryptionSettings& settings, int32_t bits) {
+    settings.KeyBytes = 0;
+    if (bits == 40) {
+        settings.Level = elRC4_40Bit;
+        return;
+    }
+    settings.Level = settings.Algorithm == cryptAES ? elAES_128Bit : elRC4_128Bit;
+    if (bits != 128) settings.KeyBytes = bits / 8;
 }
 
 } // namespace
@@ -129,14 +157,25 @@ void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
     isEncrypted_ = ReadEncryptionSettings();
     if (!isEncrypted_) return;
 
-    auto check = MakeStream<TvqCryptStream>(std::string_view(), 0, 0, *readSettings_);
-    writeSettings_ = std::make_unique<TvqEncryptionSettings>();
-    writeSettings_->Algorithm = readSettings_->Algorithm;
-    writeSettings_->Level = readSettings_->Level;
-    if (!check->Configure(*writeSettings_, password)) {
+    // A key length the file leaves open is the one its password check
+    // accepts.
+    TvqShareRef<TvqCryptStream> accepted;
+    for (const int32_t bits : keyLengths_) {
+        if (readSettings_->Level != elAES_256Bit) SetKeyLength(*readSettings_, bits);
+        auto check = MakeStream<TvqCryptStream>(std::string_view(), 0, 0, *readSettings_);
+        writeSettings_ = std::make_unique<TvqEncryptionSettings>();
+        writeSettings_->Algorithm = readSettings_->Algorithm;
+        writeSettings_->Level = readSettings_->Level;
+        if (check->Configure(*writeSettings_, password)) {
+            accepted = std::move(check);
+            break;
+        }
+    }
+    if (!accepted) {
         writeSettings_.reset();
         throw ExInvalidPassword();
     }
+    TvqCryptStream* check = accepted.get();
     isOwner_ = check->IsOwner();
     if (check->PermsMismatch()) Warn("Encrypted PDF: /Perms does not match the permissions in /P");
     // The file key is derived once here; every string and stream of the file
@@ -167,25 +206,20 @@ bool TvqPDBaseDoc::ReadEncryptionSettings() {
                                             : cryptRC4;
     settings->Algorithm = algorithm;
     if (const auto* p = IntegerOf(encrypt.Lookup("P"))) settings->PermissionBits = p->Value();
-    const auto* length = IntegerOf(encrypt.Lookup("Length"));
-    // /V 1 always means 40 bits, whatever /Length says.
-    const int32_t lengthBits = length && version != 1 ? length->Value() : 40;
     if (algorithm == cryptAES256) {
         settings->Level = elAES_256Bit;
         settings->Aes256 = {BytesOf(encrypt.Lookup("O")), BytesOf(encrypt.Lookup("U")),
                             BytesOf(encrypt.Lookup("OE")), BytesOf(encrypt.Lookup("UE")),
                             BytesOf(encrypt.Lookup("Perms"))};
-    } else if (lengthBits == 40) {
-        settings->Level = elRC4_40Bit;
+        keyLengths_ = {256};
     } else {
-        settings->Level = algorithm == cryptAES ? elAES_128Bit : elRC4_128Bit;
-        if (lengthBits != 128) settings->KeyBytes = lengthBits / 8;
+        keyLengths_ = KeyLengthsToTry(encrypt.Lookup("Length"), version, revision, algorithm);
+        SetKeyLength(*settings, keyLengths_.front());
     }
     settings->Revision = revision;
     settings->PlainStreams = IsName(encrypt.Lookup("StmF"), "Identity");
     settings->PlainStrings = IsName(encrypt.Lookup("StrF"), "Identity");
-    if (!IsSupported(encrypt, version, revision, lengthBits, algorithm))
-        throw ExUnsupportedEncryption();
+    if (!IsSupported(encrypt, version, revision, algorithm)) throw ExUnsupportedEncryption();
     readSettings_ = std::move(settings);
     return true;
 }

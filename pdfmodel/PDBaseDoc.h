@@ -184,6 +184,8 @@ private:
     TvqPDDictionary* encrypt_ = nullptr;
     TvqPDDictionary* info_ = nullptr;
     bool isEncrypted_ = false;
+    // The key lengths in bits the password is tried with, in turn.
+    std::vector<int32_t> keyLengths_;
     // True during Open.
     bool opening_ = false;
     // Numbers being loaded (a load that needs itself finds nothing), and

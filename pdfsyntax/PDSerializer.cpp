@@ -302,13 +302,38 @@ void TvqPDSerializer::AppendReference(std::string& text, const TvqPDIndirectRef&
 std::string TvqPDSerializer::StreamBytes(TvqPDStream& stream, const Frame& frame) {
     // Encoded data nobody changed goes out as stored, whatever its filter:
     // only decrypted and encrypted again as the two files require. Data
-    // without a filter, or changed, is encoded anew.
+    // without a filter, or changed, is encoded anew. So is data that our
+    // decoders find ending early (cut short, or failing where every reader
+    // stops): other readers stop where we do and show what decodes before
+    // that, which is what goes out, without the damage that every reader
+    // would report again. Data corrupt after some of it decoded goes out as
+    // stored: readers keep differing amounts of it, so no copy could look
+    // the same to all of them as the file does.
     std::optional<std::string> carried;
-    if (!stream.DataChanged()) carried = stream.CarriedBytes(frame.lengthHint);
+    if (!stream.DataChanged()) {
+        if (!EndsEarly(stream, frame))
+            carried = stream.CarriedBytes(frame.lengthHint);
+        else if (link_)
+            link_->Warn("Damaged stream data (object " + std::to_string(frame.oldNumber) +
+                        "): what could be decoded was written, compressed anew");
+    }
     std::string bytes = carried ? std::move(*carried) : stream.EncodeForWrite();
     if (encryption_) bytes = stream.EncryptForWrite(bytes, *encryption_, CreationDate());
     if (!carried || encryption_) stream.SetModified(true);
     return bytes;
+}
+
+bool TvqPDSerializer::EndsEarly(TvqPDStream& stream, const Frame& frame) {
+    // Judging the data costs decoding it. Data that expands more than this
+    // many times its stored size (a decompression bomb, or data that would
+    // take long to decode for no more than a check) is not judged and goes
+    // out as stored, so a save's work stays proportional to the file's size.
+    constexpr int64_t kExpansion = 64;
+    constexpr int64_t kLeast = 64 * 1024;
+    const int64_t stored = std::max<int64_t>(frame.lengthHint.value_or(0), 0);
+    const int64_t most = std::min(TvqPDStream::DecodedSizeLimit(),
+                                  kLeast + kExpansion * std::min<int64_t>(stored, INT32_MAX));
+    return stream.EndsEarlyWithin(most);
 }
 
 const std::string& TvqPDSerializer::CreationDate() {

@@ -108,6 +108,8 @@ private:
     }
 
     std::string StreamBytes(TvqPDStream& stream, const Frame& frame);
+    // Whether the stream's data ends early, as far as a save judges it.
+    static bool EndsEarly(TvqPDStream& stream, const Frame& frame);
     const std::string& CreationDate();
 
     TvqStream& output_;

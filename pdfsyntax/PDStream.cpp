@@ -150,6 +150,34 @@ bool TvqPDStream::DecodesFilters() const {
     return filters > 0 || !named || named->IsNull();
 }
 
+bool TvqPDStream::EndsEarlyWithin(int64_t most) {
+    if (!DecodesFilters()) return false;
+    std::vector<TvqDecodeBase*> decoders;
+    for (TvqFilterStream* filter = FilterLayer(data_.get()); filter;
+         filter = FilterLayer(filter->Source().get()))
+        decoders.push_back(filter->Decoder());
+    if (decoders.empty()) return false;
+    Rewind();
+    std::vector<uint8_t> scratch(64 * 1024);
+    for (int64_t read = 0;;) {
+        const int n = data_->ReadBytes(scratch.data(), static_cast<int>(scratch.size()));
+        if (n < static_cast<int>(scratch.size())) break;
+        read += n;
+        if (read > most) {
+            // Not judged; the decoders' buffers go, as at the end of the data.
+            for (TvqDecodeBase* decoder : decoders)
+                decoder->Release();
+            return false;
+        }
+    }
+    auto found = [&](TvqDataDamage damage) {
+        return std::any_of(decoders.begin(), decoders.end(), [&](const TvqDecodeBase* decoder) {
+            return decoder->Damage() == damage;
+        });
+    };
+    return found(ddEndsEarly) && !found(ddCorrupt);
+}
+
 void TvqPDStream::SetLength(size_t size) {
     const auto length = static_cast<int32_t>(size);
     const TvqPDBaseObject* stored = dictionary_->LookupRaw("Length");

@@ -75,6 +75,13 @@ public:
     // ASCII85, RunLength), and there is one when /Filter is present. Image
     // codecs and unknown filters are carried over undecoded.
     bool DecodesFilters() const;
+    // Whether a decoder of Data finds that the data ends early, where every
+    // reader stops too (TvqDataDamage's ddEndsEarly), and none finds it
+    // corrupt: the data is decoded (and dropped) to its end, or as far as
+    // `most` bytes, past which it is not judged. Only the filters this
+    // system decodes are judged, and only when it decodes every filter of
+    // the stream.
+    bool EndsEarlyWithin(int64_t most);
     // The data as a save writes it, before encryption; sets /Length (and,
     // where the data is encoded anew, /Filter /FlateDecode without
     // /DecodeParms):
@@ -100,6 +107,9 @@ public:
     // process; vqLimits::kDefaultMaxStreamBytes at start.
     static int64_t DecodeLimit();
     static void SetDecodeLimit(int64_t bytes);
+    // The decoded size that is accepted in fact: DecodeLimit, or less where
+    // the decoders themselves end.
+    static int64_t DecodedSizeLimit() { return Limit(); }
 
     // Same number and generation, one more share of the data, the same
     // dictionary object.

@@ -242,6 +242,9 @@ void TvqFlateDecode::Reset() {
     total_ = 0;
     in_ = inEnd_ = input();
     sourceEnded_ = false;
+    damage_ = ddNone;
+    starved_ = false;
+    fillStart_ = kHistory;
     bits_ = 0;
     count_ = 0;
     compressed_ = false;
@@ -249,33 +252,50 @@ void TvqFlateDecode::Reset() {
     End();
     const int cmf = ReadBits(8);
     const int flg = ReadBits(8);
+    // Data without a single byte holds nothing to lose.
+    if (cmf >= 0) damage_ = ddEndsEarly;
     if (cmf < 0 || flg < 0 || (cmf & 0x0f) != 8) return;
-    if ((cmf * 256 + flg) % 31 == 0 && (flg & 0x20) == 0) endOfData_ = false;
+    if ((cmf * 256 + flg) % 31 == 0 && (flg & 0x20) == 0) {
+        endOfData_ = false;
+        damage_ = ddNone;
+    }
+}
+
+void TvqFlateDecode::Fail() {
+    End();
+    const bool decodedSome = total_ > 0 || write_ > fillStart_;
+    damage_ = starved_ || !decodedSome ? ddEndsEarly : ddCorrupt;
 }
 
 bool TvqFlateDecode::Fill() {
     if (!buffer_) return false;
     if (kWindowEnd - write_ < (kWindowEnd - kHistory) / 2) Slide();
-    const int start = write_;
+    const int start = fillStart_ = write_;
     if (total_ >= vqLimits::kMaxDecodedBytes) End();
     while (!(endOfBlock_ && endOfData_) && write_ <= kWindowEnd - kMaxMatch) {
         if (endOfBlock_) {
-            if (!StartBlock()) End();
+            if (!StartBlock()) Fail();
         } else if (!compressed_) {
             CopyStored();
         } else if (!DecodeCodes()) {
-            End();
+            Fail();
         }
     }
     total_ += write_ - start;
     if (read_ < write_) return true;
     // The data has ended; a Reset allocates again. Documents keep thousands
     // of decoders alive, so nothing of their size stays behind.
+    Release();
+    return false;
+}
+
+void TvqFlateDecode::Release() {
     buffer_.reset();
+    read_ = write_ = kHistory;
+    End();
     dynamicLiterals_.Release();
     dynamicDistances_.Release();
     codeLengths_.Release();
-    return false;
 }
 
 void TvqFlateDecode::Slide() {
@@ -313,7 +333,10 @@ bool TvqFlateDecode::Need(int n) {
 }
 
 int TvqFlateDecode::ReadBits(int n) {
-    if (!Need(n)) return -1;
+    if (!Need(n)) {
+        starved_ = true;
+        return -1;
+    }
     const int v = static_cast<int>(bits_ & ((uint64_t{1} << n) - 1));
     bits_ >>= n;
     count_ -= n;
@@ -321,8 +344,14 @@ int TvqFlateDecode::ReadBits(int n) {
 }
 
 int TvqFlateDecode::ReadCode(const TvqFlateHuffManTab& table) {
-    if (!Need(table.MaxLength())) return -1;
-    const uint32_t e = table.Lookup(bits_);
+    // At the end of the input the code is looked up from the bits that
+    // remain, zeros after them; it is decoded when it fits in them.
+    const bool whole = Need(table.MaxLength());
+    const uint32_t e = table.Lookup(whole ? bits_ : bits_ & ((uint64_t{1} << count_) - 1));
+    if (!whole && (Tab::Op(e) == Tab::kOpError || static_cast<int>(Tab::Length(e)) > count_)) {
+        starved_ = true;
+        return -1;
+    }
     if (Tab::Op(e) == Tab::kOpError) return -1;
     bits_ >>= Tab::Length(e);
     count_ -= static_cast<int>(Tab::Length(e));
@@ -420,7 +449,8 @@ void TvqFlateDecode::CopyStored() {
             if (in_ >= inEnd_) {
                 TopUpInput();
                 if (in_ >= inEnd_) {
-                    End();
+                    starved_ = true;
+                    Fail();
                     return;
                 }
             }
@@ -490,11 +520,16 @@ template <bool kTail> TvqFlateDecode::Outcome TvqFlateDecode::DecodeRun() {
         in += (63 - count) >> 3;
         count |= 56;
 
-        if (!enough(literalNeed)) {
+        // In the tail the bits past the input are zeros: a code looked up
+        // with fewer bits at hand than the longest code is the code only
+        // when it fits in the bits there are.
+        uint32_t e = literals.Lookup(bits);
+        if (!enough(literalNeed) &&
+            (Tab::Op(e) == Tab::kOpError || !enough(static_cast<int>(Tab::Length(e))))) {
+            starved_ = true;
             outcome = Outcome::kError;
             break;
         }
-        uint32_t e = literals.Lookup(bits);
         uint32_t op = Tab::Op(e);
         if (op == Tab::kOpLiteral) {
             take(Tab::Length(e));
@@ -513,18 +548,21 @@ template <bool kTail> TvqFlateDecode::Outcome TvqFlateDecode::DecodeRun() {
         take(Tab::Length(e));
         uint32_t extra = op & 15;
         if (!enough(static_cast<int>(extra))) {
+            starved_ = true;
             outcome = Outcome::kError;
             break;
         }
         const int length = static_cast<int>(Tab::Value(e)) + low(extra);
         take(extra);
 
-        if (!enough(distanceNeed)) {
+        e = distances.Lookup(bits);
+        op = Tab::Op(e);
+        if (!enough(distanceNeed) &&
+            (op == Tab::kOpError || !enough(static_cast<int>(Tab::Length(e))))) {
+            starved_ = true;
             outcome = Outcome::kError;
             break;
         }
-        e = distances.Lookup(bits);
-        op = Tab::Op(e);
         if (op == Tab::kOpError) {
             outcome = Outcome::kError;
             break;
@@ -532,6 +570,7 @@ template <bool kTail> TvqFlateDecode::Outcome TvqFlateDecode::DecodeRun() {
         take(Tab::Length(e));
         extra = op & 15;
         if (!enough(static_cast<int>(extra))) {
+            starved_ = true;
             outcome = Outcome::kError;
             break;
         }

@@ -79,10 +79,10 @@ private:
 //
 // Corrupt data never raises: the step that fails (a code no table holds, a
 // distance symbol 30 or 31, a bad block type, missing bits) delivers nothing
-// and ends the data, and what was decoded before it is delivered. Like a
-// reader that takes one source byte at a time and decodes a code only with as
-// many bits at hand as the longest code of its table, a stream cut off before
-// its trailer can lose its last few codes. A back-reference before the first
+// and ends the data, and what was decoded before it is delivered. Where the
+// input ends, a code shorter than the longest of its table is still decoded
+// from the bits that remain, so a stream cut short delivers every code it
+// holds whole, as other readers do. A back-reference before the first
 // byte of the data reads zeros, on every pass. A stored block starts at the
 // next byte boundary: whole bytes the bit buffer already holds are its first
 // bytes, so a stored block after a compressed one loses nothing.
@@ -106,6 +106,11 @@ public:
     int ReadRawByte() override { return HasRawByte() ? window()[read_++] : -1; }
     // Starts over from the source's first byte; needed before the first read.
     void Reset() override;
+    // Input that ends before the final block does, and a header that fails
+    // its check, end early; a code or block that cannot be decoded after
+    // some data is corrupt.
+    TvqDataDamage Damage() const override { return damage_; }
+    void Release() override;
 
 private:
     enum class Outcome { kWindowFull, kInputLow, kBlockEnd, kError };
@@ -124,6 +129,8 @@ private:
     // the end of the data.
     bool Fill();
     void End() { endOfBlock_ = endOfData_ = true; }
+    // Ends the data where it cannot be decoded further.
+    void Fail();
     void Slide();
     // Moves the unread input to the front of the buffer and reads more.
     void TopUpInput();
@@ -146,6 +153,10 @@ private:
     const uint8_t* in_ = nullptr;
     const uint8_t* inEnd_ = nullptr;
     bool sourceEnded_ = false;
+    TvqDataDamage damage_ = ddNone;
+    // A read needed more bits than the input had left.
+    bool starved_ = false;
+    int fillStart_ = 0; // where the current window fill began
     uint64_t bits_ = 0; // bit buffer, least significant bit first
     int count_ = 0;     // valid bits in bits_; bits above them may already hold later input
     bool compressed_ = false;

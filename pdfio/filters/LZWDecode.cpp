@@ -42,6 +42,7 @@ int TvqLZWDecode::ReadBytes(uint8_t* buffer, int count) {
 void TvqLZWDecode::Reset() {
     source_.Rewind();
     end_ = false;
+    damaged_ = false;
     bits_ = 0;
     bitCount_ = 0;
     sequence_[0] = 0; // what a first code of 258 repeats, the same on every pass
@@ -77,6 +78,7 @@ bool TvqLZWDecode::NextSequence() {
         code = ReadCode();
     }
     if (code == kEndCode || code < 0 || code > nextCode_) {
+        damaged_ = code > nextCode_;
         end_ = true;
         return false;
     }

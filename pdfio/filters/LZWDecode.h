@@ -29,6 +29,10 @@ public:
     // The LZW output, never through the predictor.
     int ReadRawByte() override;
     void Reset() override;
+    // A code above the next free one, which no encoder writes, ends the
+    // data early (readers end there as at the end code). Data that ends
+    // without the end code is not counted.
+    TvqDataDamage Damage() const override { return damaged_ ? ddEndsEarly : ddNone; }
 
 private:
     struct Entry {
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<TvqStreamPredictor> predictor_;
     int earlyChange_;
     bool end_ = false;
+    bool damaged_ = false;
     uint32_t bits_ = 0;
     int bitCount_ = 0;
     Entry table_[kTableSize] = {};

@@ -231,6 +231,19 @@ private:
     bool bounded_;
 };
 
+// How decoded data ended, as far as its decoder can tell.
+enum TvqDataDamage : uint8_t {
+    // At the end its format marks, or where the decoder cannot tell.
+    ddNone,
+    // Before that end, at a place where every reader of the filter stops too:
+    // the input ran out, the data failed before anything was decoded, or a
+    // code came that every reader ends the data at.
+    ddEndsEarly,
+    // At a fault after decoded bytes, of which readers keep differing amounts
+    // (they decode in blocks, and drop the block the fault is in or not).
+    ddCorrupt,
+};
+
 // Decoder operations a filter stream delegates its reads to.
 class TvqDecodeBase : public TvqObject {
 public:
@@ -243,6 +256,11 @@ public:
     // What count calls of ReadByte would yield; decoders with a window
     // override it to copy many bytes at once.
     virtual int ReadBytes(uint8_t* buffer, int count);
+    // How the data read so far ended (see TvqDataDamage).
+    virtual TvqDataDamage Damage() const { return ddNone; }
+    // Gives back the buffers of a read left before the end of the data, as
+    // the end itself does: the data ends there until a Reset.
+    virtual void Release() {}
 };
 
 // A decoder that reads its input through the source stream's ReadByte.

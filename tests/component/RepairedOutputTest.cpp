@@ -16,6 +16,7 @@
 #include "PDFDocument.h"
 #include "PeerTools.h"
 #include "TestSupport.h"
+#include "ZlibOracle.h"
 
 namespace fs = std::filesystem;
 
@@ -275,14 +276,19 @@ TEST(RepairedOutput, PagesCopiedFromShiftedFilesLookLikeTheOriginal) {
 TEST(RepairedOutput, RepairsFoundWhileReadingAreWarned) {
     TempDir dir;
     const std::string content = "0 0 m 100 100 l S";
-    auto file = [&](const std::string& length, const std::string& tail) {
+    auto file = [&](const std::string& length, const std::string& tail,
+                    const std::string& entries = "", const std::string& data = "") {
         FixturePdf pdf;
         pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
         pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
-        pdf.Object(4, "<< /Length " + length + " >>\nstream\n" + content + "\nendstream");
+        pdf.Object(4, "<< " + entries + "/Length " + length + " >>\nstream\n" +
+                          (entries.empty() ? content : data) + "\nendstream");
         return pdf.Finish("/Root 1 0 R") + tail;
     };
+    // Without its trailer and the last bits of its last block.
+    const std::string flate = ZlibCompress(content, 9);
+    const std::string cut = flate.substr(0, flate.size() - 6);
     const struct {
         const char* name;
         std::string bytes;
@@ -291,6 +297,9 @@ TEST(RepairedOutput, RepairsFoundWhileReadingAreWarned) {
         {"length-too-long", file("400", ""), "/Length did not fit"},
         {"startxref-far-from-the-end", file(std::to_string(content.size()), std::string(3000, ' ')),
          "startxref found"},
+        // Found only when the copy of the page is written.
+        {"stream-data-cut-short",
+         file(std::to_string(cut.size()), "", "/Filter /FlateDecode ", cut), "Damaged stream data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

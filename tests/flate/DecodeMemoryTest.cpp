@@ -11,8 +11,13 @@
 #include "FixturePdf.h"
 #include "FlateTestSupport.h"
 #include "Leafwright.h"
+#include "ModelDocuments.h"
 #include "ObjectStream.h"
+#include "PDArray.h"
+#include "PDDictionary.h"
 #include "PDStream.h"
+#include "PeerTools.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -93,19 +98,78 @@ std::string FileWithStream(const std::string& entries, const std::string& data) 
 
 } // namespace
 
-TEST_F(DecodeMemory, ObjectStreamBombFailsHoldingLessThanTheLimit) {
-    const std::string head = "6 0 ";
-    FakeDocument file(FileWithStream("/Type /ObjStm /N 1 /First 4",
-                                     head + "<< /A 1 >>" + std::string(64 << 20, ' ')));
-    const size_t peak = LargestAllocationOf([&] {
-        try {
+// The objects of an object stream whose data goes on far past the limit
+// after them are read, decoding no more than they need; an object that does
+// not end within the limit fails with the limit's error, naming the object
+// stream.
+TEST_F(DecodeMemory, ObjectStreamBombYieldsTheObjectsWithinTheLimit) {
+    const std::string beyond = std::to_string(kLimit + 100);
+    for (const char fill : {' ', '\0'}) {
+        const std::string filler(64 << 20, fill);
+        const std::string head = "6 0 7 11 8 20 9 " + beyond + " ";
+        FakeDocument file(FileWithStream("/Type /ObjStm /N 4 /First " + std::to_string(head.size()),
+                                         head + "<< /A 1 >> [1 2 3] " + filler));
+        const size_t peak = LargestAllocationOf([&] {
             TvqObjectStream objects(file.XRef(), 5);
-            ADD_FAILURE() << "no error";
-        } catch (const ExStreamTooLarge& error) {
-            EXPECT_EQ(error.ObjectNumber(), 5);
-        }
-    });
-    EXPECT_LT(peak, kLimit * 6 / 5);
+            ASSERT_EQ(objects.Count(), 4);
+            auto dictionary = objects.ObjectAt(0, 6);
+            ASSERT_TRUE(dictionary->IsDictionary());
+            EXPECT_EQ(dictionary->As<TvqPDDictionary>()->Count(), 1);
+            auto array = objects.ObjectAt(1, 7);
+            ASSERT_TRUE(array->IsArray());
+            EXPECT_EQ(array->As<TvqPDArray>()->Count(), 3);
+            // Within the limit, but what stands there runs on past it; and
+            // past the limit.
+            for (const int number : {8, 9}) {
+                try {
+                    objects.ObjectAt(number - 6, number);
+                    ADD_FAILURE() << "no error for " << number;
+                } catch (const ExStreamTooLarge& error) {
+                    EXPECT_EQ(error.ObjectNumber(), 5);
+                }
+            }
+        });
+        EXPECT_LT(peak, kLimit * 6 / 5);
+    }
+}
+
+// A file whose catalog, page tree and page sit in an object stream whose data
+// expands hugely after them opens and is written again soundly.
+TEST_F(DecodeMemory, DocumentInABombedObjectStreamOpensAndSaves) {
+    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"};
+    std::string head, body;
+    for (int i = 0; i < 3; ++i) {
+        head += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
+        body += objects[i] + "\n";
+    }
+    FixturePdf pdf;
+    pdf.Stream(4,
+               "/Type /ObjStm /N 3 /First " + std::to_string(head.size()) + " /Filter /FlateDecode",
+               ZlibCompress(head + body + std::string(64 << 20, '\0'), 9));
+    // A cross-reference stream: /W [1 4 2], object 0 free, 1 to 3 in the
+    // object stream, 4 and 5 at their offsets.
+    const int64_t xrefAt = pdf.Size();
+    auto row = [](int type, int64_t field2, int field3) {
+        std::string bytes(1, char(type));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char((field2 >> shift) & 0xFF);
+        return bytes + char((field3 >> 8) & 0xFF) + char(field3 & 0xFF);
+    };
+    std::string rows = row(0, 0, 0xFFFF);
+    for (int i = 0; i < 3; ++i)
+        rows += row(2, 4, i);
+    rows += row(1, pdf.OffsetOf(4), 0) + row(1, xrefAt, 0);
+    pdf.Raw("5 0 obj\n<< /Type /XRef /Size 6 /W [1 4 2] /Root 1 0 R /Length " +
+            std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n");
+    pdf.Raw("startxref\n" + std::to_string(xrefAt) + "\n%%EOF\n");
+
+    auto document = OpenBytes(pdf.Bytes());
+    ASSERT_EQ(document->PageCount(), 1);
+    TempDir dir;
+    SaveToFile(*document, dir / "saved.pdf");
+    ExpectSound(dir / "saved.pdf", 1);
 }
 
 TEST_F(DecodeMemory, StreamBombWrittenAgainFailsHoldingLessThanTheLimit) {

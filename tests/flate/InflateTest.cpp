@@ -121,9 +121,9 @@ std::vector<InflateCase> InflateCases() {
         {"data without end of block", FixedBlock({{'a'}, {'b'}}, false, false), "ab"},
         // 3 header bits and five 9-bit literals end on a byte boundary; the
         // 8-bit literal after them ends the input with fewer bits than the
-        // longest fixed code, so it is not decoded.
-        {"cut before the trailer loses the last code",
-         FixedBlock({{200}, {200}, {200}, {200}, {200}, {'A'}}, false, false), kNineBitBytes},
+        // longest fixed code, and is decoded all the same.
+        {"cut before the trailer keeps the last code",
+         FixedBlock({{200}, {200}, {200}, {200}, {200}, {'A'}}, false, false), kNineBitBytes + "A"},
         {"the same with its trailer", FixedBlock({{200}, {200}, {200}, {200}, {200}, {'A'}}),
          kNineBitBytes + "A"},
         {"dynamic: 288 codes, leading 16, symbol 286", DynamicBlockWith286(),
@@ -220,8 +220,8 @@ TEST(Inflate, ByteAndBulkReadsAgree) {
     EXPECT_EQ(bulk, data);
 }
 
-// A stream cut anywhere delivers a prefix of its data, at most a few codes
-// short of what zlib gets out of the same bytes.
+// A stream cut anywhere delivers a prefix of its data: every code the cut
+// left whole, which is what zlib gets out of the same bytes.
 TEST(Inflate, CutStreamsDeliverAPrefix) {
     const std::string data = TestData(6000, 1, 11) + TestData(300, 0, 12);
     for (int level : {0, 9}) {
@@ -231,8 +231,7 @@ TEST(Inflate, CutStreamsDeliverAPrefix) {
             std::string zlibs;
             ZlibInflate(compressed.substr(0, cut), zlibs);
             ASSERT_EQ(ours, data.substr(0, ours.size())) << "cut at " << cut;
-            ASSERT_LE(ours.size(), zlibs.size()) << "cut at " << cut;
-            ASSERT_GE(ours.size() + 15 * 258, zlibs.size()) << "cut at " << cut;
+            ASSERT_EQ(ours.size(), zlibs.size()) << "cut at " << cut;
         }
     }
 }
