@@ -19,15 +19,16 @@ enum class KidKind { Page, Node, Other };
 
 // What a kid of a node is: its /Type says. A damaged kid whose /Type is
 // missing or mangled is a node when it has /Kids, and a page when it has
-// contents, or has no /Type but an entry only a page holds, as readers
-// commonly take it; a dictionary that shows nothing of a page (the fragment a
-// repair left in /Kids) is none.
-KidKind KindOf(TvqPDDictionary& kid) {
+// contents or, as readers commonly take it, no /Type at all. A dictionary
+// held in /Kids itself must show something of a page besides: one that does
+// not is a fragment a repair left there, not a page.
+KidKind KindOf(TvqPDDictionary& kid, bool direct) {
     if (kid.IsDictionaryOfType("Page")) return KidKind::Page;
     if (kid.IsDictionaryOfType("Pages")) return KidKind::Node;
     if (kid.Lookup("Kids")) return KidKind::Node;
     if (kid.Lookup("Contents")) return KidKind::Page;
     if (kid.Lookup("Type")) return KidKind::Other;
+    if (!direct) return KidKind::Page;
     for (const char* key : {"Parent", "MediaBox", "CropBox", "Resources", "Rotate", "Annots"})
         if (kid.LookupRaw(key)) return KidKind::Page;
     return KidKind::Other;
@@ -91,8 +92,9 @@ void TvqPDPageTree::CollectPages() {
 void TvqPDPageTree::Walk() {
     if (!Dict()) return;
 
-    // One frame per node being walked: the node, its attributes, its /Kids
-    // and the next kid.
+    // One frame per node being walked: the node (the nearest indirect one
+    // that holds it, for a direct node), its attributes, its /Kids and the
+    // next kid.
     struct Frame {
         TvqPDDictionary* node;
         TvqPDInheritedProperty* property;
@@ -129,7 +131,8 @@ void TvqPDPageTree::Walk() {
         if (!kids || !kids->IsArray() ||
             !walkedKids.insert(kids->As<TvqPDArray>()->Storage().get()).second)
             return false;
-        stack.push_back({node, property, kids->As<TvqPDArray>(), 0});
+        TvqPDDictionary* holder = node->IsIndirect() || stack.empty() ? node : stack.back().node;
+        stack.push_back({holder, property, kids->As<TvqPDArray>(), 0});
         return true;
     };
 
@@ -148,7 +151,7 @@ void TvqPDPageTree::Walk() {
         TvqPDBaseObject* item = frame.kids->Item(index);
         auto* kid = item ? item->As<TvqPDDictionary>() : nullptr;
         if (!kid) continue;
-        const KidKind kind = KindOf(*kid);
+        const KidKind kind = KindOf(*kid, !reference && !kid->IsIndirect());
         if (kind == KidKind::Page) {
             if (pages_.size() >= vqLimits::kMaxListedPages)
                 throw Located(ExBadPage("Page tree lists more than " +
@@ -170,7 +173,7 @@ void TvqPDPageTree::Walk() {
     }
 }
 
-TvqPDDictionary* TvqPDPageTree::Detach(TvqPDDictionary& node, TvqPDArray& kids, int index) {
+TvqPDDictionary* TvqPDPageTree::Detach(TvqPDDictionary& holder, TvqPDArray& kids, int index) {
     TvqPDBaseDoc& core = *Document()->BaseDoc();
     const int32_t number = core.NewObjectNumber();
     TvqPDObjectPtr page = kids.RawItem(index)->Clone();
@@ -181,7 +184,7 @@ TvqPDDictionary* TvqPDPageTree::Detach(TvqPDDictionary& node, TvqPDArray& kids, 
     kids.Replace(index, std::make_unique<TvqPDIndirectRef>(number, 0));
     // The node now names an object only this model holds: it is not let go
     // and read again.
-    node.SetModified(true);
+    holder.SetModified(true);
     return dict;
 }
 

@@ -112,9 +112,10 @@ private:
     // Walks the tree once and lists its pages (see the class comment).
     void CollectPages();
     void Walk();
-    // Puts a page held directly in element index of the node's /Kids into
-    // an object of its own, which the element then names; that object.
-    TvqPDDictionary* Detach(TvqPDDictionary& node, TvqPDArray& kids, int index);
+    // Puts a page held directly in element index of a node's /Kids into an
+    // object of its own, which the element then names; that object. holder is
+    // the node, or the nearest indirect node that holds it: it changed.
+    TvqPDDictionary* Detach(TvqPDDictionary& holder, TvqPDArray& kids, int index);
     // Gives a page listed again a dictionary of its own: a copy of the one
     // it repeats, which the entry then names; nullptr when that cannot be
     // read.

@@ -199,11 +199,12 @@ TEST(PageTree, MalformedTreesWalkEachNodeOnceAndListOnlyPages) {
          {"<< /Type /Pages /Kids [3 0 R 4 0 R 6 0 R] /Count 3 >>", "<< /Parent 2 0 R >>",
           "<< /Type /Pageb /Kids [5 0 R] >>", Page(), "<< /Type /Pag /Contents 7 0 R >>"},
          3},
-        {"fragments a repair left in /Kids are no pages; a typeless kid with a box is one",
-         {"<< /Type /Pages /Kids [3 0 R << >> << /Length 3 >> << /MediaBox [0 0 5 5] >>] "
-          "/Count 4 >>",
-          Page()},
-         2},
+        {"fragments a repair left in /Kids are no pages; a typeless kid with a box, or one "
+         "named by reference, is one",
+         {"<< /Type /Pages /Kids [3 0 R << >> << /Length 3 >> << /MediaBox [0 0 5 5] >> 4 0 R] "
+          "/Count 5 >>",
+          Page(), "<< /CS1 7 0 R >>"},
+         3},
         {"two nodes that share one /Kids array",
          {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Pages /Kids 5 0 R >>",
           "<< /Type /Pages /Kids 5 0 R >>", "[6 0 R]", Page()},
