@@ -68,4 +68,10 @@ inline constexpr size_t kMaxPageTreeDepth = size_t{1} << 17;
 // (each listed page costs some tens of bytes until the tree goes).
 inline constexpr size_t kMaxListedPages = kMaxObjectNumber;
 
+// Pages a page tree may name again beyond their first listing; further
+// repeats are passed over (with a warning). Each repeat becomes a page of its
+// own when it is used or written, so a /Kids array naming one page a million
+// times must not make a million pages.
+inline constexpr size_t kMaxRepeatedPages = size_t{1} << 16;
+
 } // namespace vqLimits

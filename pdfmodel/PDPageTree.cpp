@@ -115,6 +115,7 @@ void TvqPDPageTree::Walk() {
     // Each /Kids array is walked once, even when nodes share it.
     std::unordered_set<const TvqArray*> walkedKids;
     std::unordered_set<int32_t> listedNumbers;
+    size_t repeats = 0;
     firstVisit(*Dict(), *Dict());
     TvqPDBaseDoc& core = *Document()->BaseDoc();
     std::vector<Frame> stack;
@@ -163,8 +164,14 @@ void TvqPDPageTree::Walk() {
             if (!reference && !kid->IsIndirect()) kid = Detach(*frame.node, *frame.kids, index);
             const TvqPDBaseObject& named = reference ? *stored : *kid;
             const int32_t number = named.ObjectNumber();
-            pages_.push_back({number, named.Generation(), !listedNumbers.insert(number).second,
-                              parent, nullptr, nullptr});
+            const bool repeated = !listedNumbers.insert(number).second;
+            if (repeated && ++repeats > vqLimits::kMaxRepeatedPages) {
+                core.Warn("A page tree names pages again more than " +
+                          std::to_string(vqLimits::kMaxRepeatedPages) +
+                          " times; the further repeats are passed over");
+                continue;
+            }
+            pages_.push_back({number, named.Generation(), repeated, parent, nullptr, nullptr});
             // Read again when the page is used.
             if (reference && !wasLoaded) core.Unload(stored->ObjectNumber());
         } else if (kind == KidKind::Node && firstVisit(*stored, *kid)) {
@@ -196,10 +203,18 @@ TvqPDDictionary* TvqPDPageTree::OwnCopy(ListedPage& listed) {
     auto* original = object ? object->As<TvqPDDictionary>() : nullptr;
     if (!original) return nullptr;
     const int32_t number = core.NewObjectNumber();
+    // The copy's entries are its own; what they hold is shared with the page
+    // it repeats (a clone of an array shares its elements, and a direct
+    // dictionary its entries), so a page named many times costs little more
+    // than its entries.
     auto copy = std::make_unique<TvqPDDictionary>(original->Document(), number, 0);
-    copy->CopyFrom(*original);
-    copy->SetObjectNumber(number);
-    copy->SetGeneration(0);
+    for (int i = 0; i < original->Count(); ++i) {
+        const TvqPDBaseObject* value = original->RawValueAt(i);
+        const auto* nested = value->As<TvqPDDictionary>();
+        copy->AddEntry(original->KeyAt(i),
+                       nested ? std::make_unique<TvqPDDictionary>(nested->Storage(), -1, -1)
+                              : value->Clone());
+    }
     auto* dict = copy.get();
     core.AddObject(std::move(copy));
     listed.number = number;

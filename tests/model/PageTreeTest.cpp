@@ -242,6 +242,23 @@ TEST(PageTree, APageNamedTwiceIsTwoPagesEachWithItsOwnDictionary) {
     EXPECT_EQ(EntryText(*again->Dict(), "Parent"), "2 0 R");
 }
 
+TEST(PageTree, RepeatsOfPagesAreBounded) {
+    // One page named again and again: repeats past the bound are passed
+    // over, with a warning, instead of each becoming a page of its own.
+    std::string kids;
+    for (size_t i = 0; i < vqLimits::kMaxRepeatedPages + 10; ++i)
+        kids += "3 0 R 4 0 R ";
+    auto document = OpenTree({"<< /Type /Pages /Kids [" + kids + "] /Count 1 >>",
+                              Page("/MediaBox [0 0 10 20]"), Page("/MediaBox [0 0 30 40]")});
+    EXPECT_EQ(document->Catalog()->PageTree()->ListedPageCount(),
+              static_cast<int32_t>(vqLimits::kMaxRepeatedPages + 2));
+    const std::vector<std::string>& warnings = document->BaseDoc()->Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "A page tree names pages again more than " +
+                               std::to_string(vqLimits::kMaxRepeatedPages) +
+                               " times; the further repeats are passed over");
+}
+
 TEST(PageTree, PagesHeldInKidsBecomeObjectsOfTheirOwn) {
     // Two pages held directly, one of them inside a node held directly.
     auto document = OpenTree({
