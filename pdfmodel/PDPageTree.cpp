@@ -165,15 +165,16 @@ void TvqPDPageTree::Walk() {
             const TvqPDBaseObject& named = reference ? *stored : *kid;
             const int32_t number = named.ObjectNumber();
             const bool repeated = !listedNumbers.insert(number).second;
+            // Read again when the page is used.
+            if (reference && !wasLoaded) core.Unload(stored->ObjectNumber());
             if (repeated && ++repeats > vqLimits::kMaxRepeatedPages) {
-                core.Warn("A page tree names pages again more than " +
-                          std::to_string(vqLimits::kMaxRepeatedPages) +
-                          " times; the further repeats are passed over");
+                if (repeats == vqLimits::kMaxRepeatedPages + 1)
+                    core.Warn("A page tree names pages again more than " +
+                              std::to_string(vqLimits::kMaxRepeatedPages) +
+                              " times; the further repeats are passed over");
                 continue;
             }
             pages_.push_back({number, named.Generation(), repeated, parent, nullptr, nullptr});
-            // Read again when the page is used.
-            if (reference && !wasLoaded) core.Unload(stored->ObjectNumber());
         } else if (kind == KidKind::Node && firstVisit(*stored, *kid)) {
             enter(kid, parent); // (a node without usable /Kids lists nothing)
         }
