@@ -14,13 +14,14 @@
 // so loops through /Kids end and deep trees cannot exhaust the call stack. A
 // page named twice is two pages: the second gets a copy of the dictionary as
 // its own when it is first used, or at the latest when the tree is flushed,
-// so that the written file holds each page once. A page held in /Kids itself
-// is made an object of its own as it is listed. A kid that shows nothing of a
-// page (a fragment a repair left) is not listed. A node without a usable
-// /Kids lists nothing. A tree deeper than vqLimits::kMaxPageTreeDepth, or
-// listing more than vqLimits::kMaxListedPages pages, is refused: the walk
-// raises ExBadPage ("Page tree deeper than 131072 levels") with the object
-// number of the first node below the bound.
+// so that the written file holds each page once; past
+// vqLimits::kMaxRepeatedPages repeats, further ones are passed over (with a
+// warning). A page held in /Kids itself is made an object of its own as it is
+// listed. A kid that shows nothing of a page (a fragment a repair left) is not
+// listed. A node without a usable /Kids lists nothing. A tree deeper than
+// vqLimits::kMaxPageTreeDepth, or listing more than vqLimits::kMaxListedPages
+// pages, is refused: the walk raises ExBadPage ("Page tree deeper than 131072
+// levels") with the object number of the first node below the bound.
 #pragma once
 
 #include <cstdint>
