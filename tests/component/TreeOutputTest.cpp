@@ -69,30 +69,37 @@ TEST(TreeOutput, OddlyHeldPagesAndCatalogsAreWrittenSound) {
         const char* name;
         std::string bytes;
         std::vector<int> heights;
+        std::vector<std::string> warnings;
     } cases[] = {
         {"pages-in-kids",
          FileOf({"<< /Type /Pages /Kids [" + PageOf(300) + " 6 0 R << /Type /Pages /Kids [" +
                      PageOf(500) + "] >>] /Count 3 >>",
                  PageOf(400)},
                 "/Root 1 0 R"),
-         {300, 400, 500}},
+         {300, 400, 500},
+         {}},
         {"page-named-twice",
          FileOf({"<< /Type /Pages /Kids [6 0 R 7 0 R 6 0 R] /Count 3 >>", PageOf(300), PageOf(400)},
                 "/Root 1 0 R"),
-         {300, 400, 300}},
+         {300, 400, 300},
+         {}},
         {"fragment-in-repaired-kids",
          FileOf({"<< /Type /Pages /Kids [6 0 R << >> 7 0 R] /Count 3 >>", PageOf(300), PageOf(400)},
                 "/Root 1 0 R", false),
-         {300, 400}},
+         {300, 400},
+         {"File repaired: its cross-reference data was damaged and has been rebuilt",
+          "Page tree claims 3 pages, 2 found"}},
         {"catalog-in-trailer",
          FileOf({"<< /Type /Pages /Kids [6 0 R] /Count 1 >>", PageOf(500)},
                 "/Root << /Type /Catalog /Pages 5 0 R >>", true, ""),
-         {500}},
+         {500},
+         {}},
         {"no-catalog",
          FileOf({"<< /Type /Pages /Kids [6 0 R 7 0 R] /Count 2 >>", PageOf(300), PageOf(500)}, "",
                 true, ""),
-         {300, 500}},
-        {"a-hundred-thousand-levels", FileOf(ChainOf(100000), "/Root 1 0 R"), {300}},
+         {300, 500},
+         {"No catalog found: a new one is made over the page tree (object 5)"}},
+        {"a-hundred-thousand-levels", FileOf(ChainOf(100000), "/Root 1 0 R"), {300}, {}},
     };
     // A failed assertion ends its case only.
     auto check = [&](const auto& c) {
@@ -104,6 +111,7 @@ TEST(TreeOutput, OddlyHeldPagesAndCatalogsAreWrittenSound) {
             EXPECT_NO_THROW(opened = document.OpenFile(input, ""));
             ASSERT_TRUE(opened);
             EXPECT_EQ(document.PageCount(), static_cast<int>(c.heights.size()));
+            EXPECT_EQ(document.Warnings(), c.warnings);
             document.WriteToFile(output.string(), false, false);
         }
         ExpectClean(output);
