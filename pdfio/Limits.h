@@ -62,8 +62,22 @@ inline constexpr int kMaxLayerOrderDepth = 64;
 // make a range of it exhaust memory.
 inline constexpr size_t kMaxPageNumbers = kMaxObjectNumber;
 
-// Page tree nodes nested deeper than this make the page walk fail: real trees
-// are a few levels deep, and each level holds what its pages inherit.
-inline constexpr size_t kMaxPageTreeDepth = 65536;
+// Page tree nodes nested deeper than this make the page walk fail. The walk
+// keeps no call stack, so depth costs only memory: real trees are a few levels
+// deep, and a chain of 100,000 nodes is still read as other readers read it;
+// each level keeps its node loaded and what it passes on (about a kilobyte
+// in all) for the tree's life, so a hostile chain ends near 150 megabytes.
+inline constexpr size_t kMaxPageTreeDepth = size_t{1} << 17;
+
+// Pages one page tree may list. A page named twice in /Kids is two pages, so
+// the list is not bounded by the object numbers; past this it is hostile
+// (each listed page costs some tens of bytes until the tree goes).
+inline constexpr size_t kMaxListedPages = kMaxObjectNumber;
+
+// Pages a page tree may name again beyond their first listing; further
+// repeats are passed over (with a warning). Each repeat becomes a page of its
+// own when it is used or written, so a /Kids array naming one page a million
+// times must not make a million pages.
+inline constexpr size_t kMaxRepeatedPages = size_t{1} << 16;
 
 } // namespace vqLimits

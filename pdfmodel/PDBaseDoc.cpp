@@ -251,7 +251,23 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
             }
         }
     }
+    // A file without any catalog still has its pages when a page tree is
+    // found among its objects: a new catalog names it.
+    const int32_t tree = hasPageTree(root) ? -1 : FindPageTree();
+    if (!root && tree >= 0) {
+        auto catalog = std::make_unique<TvqPDDictionary>(this);
+        catalog->AddEntry("Type", std::make_unique<TvqPDName>("Catalog"));
+        trailer_->SetEntry("Root", std::move(catalog));
+        root = DictionaryOf(trailer_->Lookup("Root"));
+        Warn("No catalog found: a new one is made over the page tree (object " +
+             std::to_string(tree) + ")");
+    }
     if (!root) throw ExBadRootObj();
+    if (tree >= 0 && !hasPageTree(root))
+        root->SetEntry("Pages", std::make_unique<TvqPDIndirectRef>(tree, 0));
+    // A catalog held in the trailer itself becomes an object of its own: a
+    // written file names its catalog by reference.
+    if (!root->IsIndirect()) root = OwnObject("Root", *root);
     catalog_ = root;
     // A damaged file whose catalog names a page tree object the file no
     // longer holds opens without pages (and says so), as other readers open
@@ -261,6 +277,33 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
     if (!hasPageTree(root) && !pagesLost) throw ExNoPageTreeObj();
     catalogChecked_ = true;
     return root;
+}
+
+TvqPDDictionary* TvqPDBaseDoc::OwnObject(const char* key, TvqPDDictionary& direct) {
+    const int32_t number = NewObjectNumber();
+    TvqPDObjectPtr object = direct.Clone();
+    object->SetObjectNumber(number);
+    object->SetGeneration(0);
+    auto* dict = object->As<TvqPDDictionary>();
+    AddObject(std::move(object));
+    trailer_->SetEntry(key, std::make_unique<TvqPDIndirectRef>(number, 0));
+    return dict;
+}
+
+int32_t TvqPDBaseDoc::FindPageTree() {
+    // The root of a page tree is a node whose /Parent names no node. Every
+    // object is looked at once; those not kept are let go again.
+    const int32_t last = std::min(LastObjectNumber(), vqLimits::kMaxObjectNumber);
+    for (int32_t number = 1; number <= last; ++number) {
+        const bool wasLoaded = IsLoaded(number);
+        TvqPDDictionary* node = DictionaryOf(ObjectByNumber(number));
+        if (node && node->IsDictionaryOfType("Pages") && node->Lookup("Kids")) {
+            TvqPDDictionary* parent = DictionaryOf(node->Lookup("Parent"));
+            if (!parent || !parent->IsDictionaryOfType("Pages")) return number;
+        }
+        if (!wasLoaded) Unload(number);
+    }
+    return -1;
 }
 
 void TvqPDBaseDoc::Warn(const std::string& text) {
@@ -283,6 +326,9 @@ bool TvqPDBaseDoc::Repaired() const {
 TvqPDDictionary* TvqPDBaseDoc::InfoDictionary() {
     if (info_) return info_;
     if (TvqPDDictionary* info = DictionaryOf(trailer_->Lookup("Info"))) {
+        // Held in the trailer itself, it becomes an object of its own, which
+        // a written trailer can name.
+        if (!info->IsIndirect()) info = OwnObject("Info", *info);
         info_ = info;
         if (TvqPDBaseObject* date = info->Lookup("CreationDate")) {
             const auto* text = date->As<TvqPDString>();

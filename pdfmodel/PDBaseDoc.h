@@ -45,8 +45,11 @@ public:
     void OpenEmpty();
 
     TvqPDDictionary* Trailer() const { return trailer_.get(); }
-    // The catalog; ExBadRootObj when the trailer's /Root is no dictionary,
-    // ExNoPageTreeObj when the catalog's /Pages is no dictionary.
+    // The catalog, always an object of its own (a direct /Root is made
+    // one). A file without a usable /Root or /Pages gets the page tree found
+    // among its objects (a new catalog when there is none); failing that,
+    // ExBadRootObj when there is no catalog, ExNoPageTreeObj when the
+    // catalog's /Pages is no dictionary.
     TvqPDDictionary* RootDictionary();
     // Whether the file was damaged and what was read of it came, in part,
     // from a scan of the file instead of its cross-reference data.
@@ -163,6 +166,12 @@ public:
 private:
     void StartWriteThrough(PlatformStreamPtr stream, bool keepNumbers);
     bool ReadEncryptionSettings();
+    // Makes the trailer's direct dictionary under key an object of its own,
+    // which the trailer then names; that object.
+    TvqPDDictionary* OwnObject(const char* key, TvqPDDictionary& direct);
+    // The number of the first object that is the root node of a page tree,
+    // -1 when there is none.
+    int32_t FindPageTree();
     // Makes the reader look for objects where the file defines them; false
     // when the file holds no object header.
     bool RepairFile();

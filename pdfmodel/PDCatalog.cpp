@@ -1,5 +1,7 @@
 #include "PDCatalog.h"
 
+#include "PDName.h"
+
 TvqPDCatalog::TvqPDCatalog(TvqPDDictionary* catalog, TvqPDDocument* document)
     : TvqPDElement(catalog, document, nullptr) {}
 
@@ -15,5 +17,8 @@ TvqPDPageTree* TvqPDCatalog::PageTree() {
 }
 
 void TvqPDCatalog::Flush() {
+    // A repaired or new catalog is written as one.
+    if (!Dict()->IsDictionaryOfType("Catalog"))
+        Dict()->SetEntry("Type", std::make_unique<TvqPDName>("Catalog"));
     if (pageTree_) pageTree_->Flush();
 }

@@ -14,7 +14,7 @@ public:
     // The tree under the catalog's /Pages, made on first use.
     TvqPDPageTree* PageTree();
 
-    // Flushes the page tree when it was made.
+    // Gives the catalog its /Type and flushes the page tree when it was made.
     void Flush() override;
 
 private:

@@ -19,12 +19,18 @@ enum class KidKind { Page, Node, Other };
 
 // What a kid of a node is: its /Type says. A damaged kid whose /Type is
 // missing or mangled is a node when it has /Kids, and a page when it has
-// contents or no /Type at all, as readers commonly take it.
-KidKind KindOf(TvqPDDictionary& kid) {
+// contents or, as readers commonly take it, no /Type at all. A dictionary
+// held in /Kids itself must show something of a page besides: one that does
+// not is a fragment a repair left there, not a page.
+KidKind KindOf(TvqPDDictionary& kid, bool direct) {
     if (kid.IsDictionaryOfType("Page")) return KidKind::Page;
     if (kid.IsDictionaryOfType("Pages")) return KidKind::Node;
     if (kid.Lookup("Kids")) return KidKind::Node;
-    if (!kid.Lookup("Type") || kid.Lookup("Contents")) return KidKind::Page;
+    if (kid.Lookup("Contents")) return KidKind::Page;
+    if (kid.Lookup("Type")) return KidKind::Other;
+    if (!direct) return KidKind::Page;
+    for (const char* key : {"Parent", "MediaBox", "CropBox", "Resources", "Rotate", "Annots"})
+        if (kid.LookupRaw(key)) return KidKind::Page;
     return KidKind::Other;
 }
 
@@ -86,22 +92,30 @@ void TvqPDPageTree::CollectPages() {
 void TvqPDPageTree::Walk() {
     if (!Dict()) return;
 
-    // One frame per node being walked: its attributes, its /Kids and the next kid.
+    // One frame per node being walked: the node (the nearest indirect one
+    // that holds it, for a direct node), its attributes, its /Kids and the
+    // next kid.
     struct Frame {
+        TvqPDDictionary* node;
         TvqPDInheritedProperty* property;
         TvqPDArray* kids;
         int next;
     };
-    // Every node and page met so far, the root included, by object number
-    // (direct ones by address): a kid met again (through a loop, or listed
-    // twice) is skipped.
+    // Every node met so far, the root included, by object number (direct
+    // ones by address): a node met again (through a loop, or listed twice)
+    // is skipped, so each is walked once. Pages are no nodes: a page listed
+    // twice is two pages, as readers show it.
     std::unordered_set<int32_t> visitedNumbers;
     std::unordered_set<const TvqPDDictionary*> visitedDirect;
-    auto firstVisit = [&](const TvqPDBaseObject& stored, const TvqPDDictionary& kid) {
+    auto firstVisit = [&](const TvqPDBaseObject& stored, const TvqPDDictionary& node) {
         return stored.IsIndirect() || stored.IsReference()
                    ? visitedNumbers.insert(stored.ObjectNumber()).second
-                   : visitedDirect.insert(&kid).second;
+                   : visitedDirect.insert(&node).second;
     };
+    // Each /Kids array is walked once, even when nodes share it.
+    std::unordered_set<const TvqArray*> walkedKids;
+    std::unordered_set<int32_t> listedNumbers;
+    size_t repeats = 0;
     firstVisit(*Dict(), *Dict());
     TvqPDBaseDoc& core = *Document()->BaseDoc();
     std::vector<Frame> stack;
@@ -115,8 +129,11 @@ void TvqPDPageTree::Walk() {
         inherited_.push_back(std::make_unique<TvqPDInheritedProperty>(node, Document(), parent));
         TvqPDInheritedProperty* property = inherited_.back().get();
         TvqPDBaseObject* kids = node->Lookup("Kids");
-        if (!kids || !kids->IsArray()) return false;
-        stack.push_back({property, kids->As<TvqPDArray>(), 0});
+        if (!kids || !kids->IsArray() ||
+            !walkedKids.insert(kids->As<TvqPDArray>()->Storage().get()).second)
+            return false;
+        TvqPDDictionary* holder = node->IsIndirect() || stack.empty() ? node : stack.back().node;
+        stack.push_back({holder, property, kids->As<TvqPDArray>(), 0});
         return true;
     };
 
@@ -134,20 +151,77 @@ void TvqPDPageTree::Walk() {
         const bool wasLoaded = reference && core.IsLoaded(stored->ObjectNumber());
         TvqPDBaseObject* item = frame.kids->Item(index);
         auto* kid = item ? item->As<TvqPDDictionary>() : nullptr;
-        if (!kid || !firstVisit(*stored, *kid)) continue;
-        const KidKind kind = KindOf(*kid);
+        if (!kid) continue;
+        const KidKind kind = KindOf(*kid, !reference && !kid->IsIndirect());
         if (kind == KidKind::Page) {
-            // A reference kid names the page by the reference's number and
-            // generation; a direct one by its own.
+            if (pages_.size() >= vqLimits::kMaxListedPages)
+                throw Located(ExBadPage("Page tree lists more than " +
+                                        std::to_string(vqLimits::kMaxListedPages) + " pages"),
+                              frame.node->ObjectNumber(), -1);
+            // A page held in /Kids itself becomes an object of its own, which
+            // the node names: every listed page then has a number, by which
+            // it is written, found and copied.
+            if (!reference && !kid->IsIndirect()) kid = Detach(*frame.node, *frame.kids, index);
             const TvqPDBaseObject& named = reference ? *stored : *kid;
-            pages_.push_back({named.ObjectNumber(), named.Generation(), reference ? nullptr : kid,
-                              parent, nullptr, nullptr});
+            const int32_t number = named.ObjectNumber();
+            const bool repeated = !listedNumbers.insert(number).second;
             // Read again when the page is used.
             if (reference && !wasLoaded) core.Unload(stored->ObjectNumber());
-        } else if (kind == KidKind::Node) {
+            if (repeated && ++repeats > vqLimits::kMaxRepeatedPages) {
+                if (repeats == vqLimits::kMaxRepeatedPages + 1)
+                    core.Warn("A page tree names pages again more than " +
+                              std::to_string(vqLimits::kMaxRepeatedPages) +
+                              " times; the further repeats are passed over");
+                continue;
+            }
+            pages_.push_back({number, named.Generation(), repeated, parent, nullptr, nullptr});
+        } else if (kind == KidKind::Node && firstVisit(*stored, *kid)) {
             enter(kid, parent); // (a node without usable /Kids lists nothing)
         }
     }
+}
+
+TvqPDDictionary* TvqPDPageTree::Detach(TvqPDDictionary& holder, TvqPDArray& kids, int index) {
+    TvqPDBaseDoc& core = *Document()->BaseDoc();
+    const int32_t number = core.NewObjectNumber();
+    TvqPDObjectPtr page = kids.RawItem(index)->Clone();
+    page->SetObjectNumber(number);
+    page->SetGeneration(0);
+    auto* dict = page->As<TvqPDDictionary>();
+    core.AddObject(std::move(page));
+    kids.Replace(index, std::make_unique<TvqPDIndirectRef>(number, 0));
+    // The node now names an object only this model holds: it is not let go
+    // and read again.
+    holder.SetModified(true);
+    return dict;
+}
+
+TvqPDDictionary* TvqPDPageTree::OwnCopy(ListedPage& listed) {
+    // A page listed again is a page of its own from here on, so that each
+    // has its own /Parent and changes to one leave the other alone.
+    TvqPDBaseDoc& core = *Document()->BaseDoc();
+    TvqPDBaseObject* object = core.ObjectByNumber(listed.number);
+    auto* original = object ? object->As<TvqPDDictionary>() : nullptr;
+    if (!original) return nullptr;
+    const int32_t number = core.NewObjectNumber();
+    // The copy's entries are its own; what they hold is shared with the page
+    // it repeats (a clone of an array shares its elements, and a direct
+    // dictionary its entries), so a page named many times costs little more
+    // than its entries.
+    auto copy = std::make_unique<TvqPDDictionary>(original->Document(), number, 0);
+    for (int i = 0; i < original->Count(); ++i) {
+        const TvqPDBaseObject* value = original->RawValueAt(i);
+        const auto* nested = value->As<TvqPDDictionary>();
+        copy->AddEntry(original->KeyAt(i),
+                       nested ? std::make_unique<TvqPDDictionary>(nested->Storage(), -1, -1)
+                              : value->Clone());
+    }
+    auto* dict = copy.get();
+    core.AddObject(std::move(copy));
+    listed.number = number;
+    listed.generation = 0;
+    listed.repeated = false;
+    return dict;
 }
 
 int32_t TvqPDPageTree::IndexOf(int32_t n) {
@@ -163,8 +237,10 @@ int32_t TvqPDPageTree::IndexOf(int32_t n) {
 
 TvqPDPage* TvqPDPageTree::Handle(ListedPage& listed) {
     if (listed.page) return listed.page.get();
-    TvqPDDictionary* dict = listed.direct;
-    if (!dict) {
+    TvqPDDictionary* dict = nullptr;
+    if (listed.repeated) {
+        dict = OwnCopy(listed);
+    } else {
         TvqPDBaseObject* object = Document()->BaseDoc()->ObjectByNumber(listed.number);
         dict = object ? object->As<TvqPDDictionary>() : nullptr;
     }
@@ -234,7 +310,7 @@ void TvqPDPageTree::InsertPageCopy(int32_t index, TvqPDPage& sourcePage) {
     page->SetRotation(sourcePage.Rotation());
     const TvqPDDictionary* dict = page->Dict();
     const auto at = static_cast<size_t>(std::clamp<int64_t>(index, 0, pages_.size()));
-    pages_.insert(pages_.begin() + at, ListedPage{dict->ObjectNumber(), dict->Generation(), nullptr,
+    pages_.insert(pages_.begin() + at, ListedPage{dict->ObjectNumber(), dict->Generation(), false,
                                                   nullptr, nullptr, std::move(page)});
 }
 
@@ -299,6 +375,9 @@ void TvqPDPageTree::FlushRoot() {
     if (!collected_) return;
     if (!Dict() || !Dict()->IsIndirect()) MakeRoot();
     changed_ = true;
+    // A page listed twice is written twice, each time as an object of its own.
+    for (ListedPage& listed : pages_)
+        if (listed.repeated && !listed.page) OwnCopy(listed);
     if (!Dict()->IsDictionaryOfType("Pages"))
         Dict()->SetEntry("Type", std::make_unique<TvqPDName>("Pages"));
     auto kids = std::make_unique<TvqPDArray>(Dict()->Document());

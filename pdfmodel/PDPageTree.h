@@ -10,12 +10,18 @@
 // /Kids as the flat list of all pages, each naming the root as /Parent, so
 // intermediate nodes drop out of the written file.
 //
-// The walk is iterative and visits every node and page dictionary at most
-// once, so loops through /Kids end and deep trees cannot exhaust the call
-// stack. A node without a usable /Kids ends the whole walk; the pages listed
-// so far stay listed. A tree deeper than vqLimits::kMaxPageTreeDepth is
-// refused: the walk raises ExBadPage ("Page tree deeper than 65536 levels")
-// with the object number of the first node below the bound.
+// The walk is iterative and enters every node and /Kids array at most once,
+// so loops through /Kids end and deep trees cannot exhaust the call stack. A
+// page named twice is two pages: the second gets a copy of the dictionary as
+// its own when it is first used, or at the latest when the tree is flushed,
+// so that the written file holds each page once; past
+// vqLimits::kMaxRepeatedPages repeats, further ones are passed over (with a
+// warning). A page held in /Kids itself is made an object of its own as it is
+// listed. A kid that shows nothing of a page (a fragment a repair left) is not
+// listed. A node without a usable /Kids lists nothing. A tree deeper than
+// vqLimits::kMaxPageTreeDepth, or listing more than vqLimits::kMaxListedPages
+// pages, is refused: the walk raises ExBadPage ("Page tree deeper than 131072
+// levels") with the object number of the first node below the bound.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +32,7 @@
 #include "PDElement.h"
 #include "PDPage.h"
 
+class TvqPDArray;
 class TvqPDInteger;
 
 class TvqPDPageTree final : public TvqPDElement {
@@ -91,13 +98,13 @@ public:
     bool Changed() const { return changed_; }
 
 private:
-    // A listed page: the number and generation its node names it by, the
-    // dictionary itself when the node holds it directly, and what its parent
+    // A listed page: the number and generation its node names it by, whether
+    // an earlier page of the list has that number too, and what its parent
     // node passes on; its handle and its own attributes once it is used.
     struct ListedPage {
         int32_t number;
         int32_t generation;
-        TvqPDDictionary* direct;
+        bool repeated;
         TvqPDInheritedProperty* parent;
         std::unique_ptr<TvqPDInheritedProperty> own;
         std::unique_ptr<TvqPDPage> page;
@@ -106,6 +113,14 @@ private:
     // Walks the tree once and lists its pages (see the class comment).
     void CollectPages();
     void Walk();
+    // Puts a page held directly in element index of a node's /Kids into an
+    // object of its own, which the element then names; that object. holder is
+    // the node, or the nearest indirect node that holds it: it changed.
+    TvqPDDictionary* Detach(TvqPDDictionary& holder, TvqPDArray& kids, int index);
+    // Gives a page listed again a dictionary of its own: a copy of the one
+    // it repeats, which the entry then names; nullptr when that cannot be
+    // read.
+    TvqPDDictionary* OwnCopy(ListedPage& listed);
     // Inserts a copy of the page at the 0-based index and raises /Count.
     void InsertCounted(int32_t index, TvqPDPage& sourcePage);
     // The list index of page n as PageAt counts, or -1.

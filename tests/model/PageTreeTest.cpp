@@ -173,15 +173,12 @@ TEST(PageTree, HugeCountNeedsNoMemory) {
     EXPECT_EQ(document->PageAt(2147483646), document->PageAt(2));
 }
 
-TEST(PageTree, MalformedTreesListEachPageOnce) {
+TEST(PageTree, MalformedTreesWalkEachNodeOnceAndListOnlyPages) {
     const struct {
         std::string name;
         std::vector<std::string> objects;
         int listed;
     } cases[] = {
-        {"a page named twice",
-         {"<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>", Page(), Page()},
-         2},
         {"a node that is its own kid",
          {"<< /Type /Pages /Kids [3 0 R 2 0 R 5 0 R] /Count 3 >>", Page(),
           "<< /Type /Pages /Kids [4 0 R 2 0 R] /Count 1 >>", Page()},
@@ -202,6 +199,16 @@ TEST(PageTree, MalformedTreesListEachPageOnce) {
          {"<< /Type /Pages /Kids [3 0 R 4 0 R 6 0 R] /Count 3 >>", "<< /Parent 2 0 R >>",
           "<< /Type /Pageb /Kids [5 0 R] >>", Page(), "<< /Type /Pag /Contents 7 0 R >>"},
          3},
+        {"fragments a repair left in /Kids are no pages; a typeless kid with a box, or one "
+         "named by reference, is one",
+         {"<< /Type /Pages /Kids [3 0 R << >> << /Length 3 >> << /MediaBox [0 0 5 5] >> 4 0 R] "
+          "/Count 5 >>",
+          Page(), "<< /CS1 7 0 R >>"},
+         3},
+        {"two nodes that share one /Kids array",
+         {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Pages /Kids 5 0 R >>",
+          "<< /Type /Pages /Kids 5 0 R >>", "[6 0 R]", Page()},
+         1},
         {"a node without kids is passed over",
          {"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", Page(),
           "<< /Type /Pages /Count 0 >>", Page()},
@@ -215,11 +222,73 @@ TEST(PageTree, MalformedTreesListEachPageOnce) {
     }
 }
 
+TEST(PageTree, APageNamedTwiceIsTwoPagesEachWithItsOwnDictionary) {
+    auto document = OpenTree({"<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count 3 >>",
+                              Page("/MediaBox [0 0 10 20]"), Page("/MediaBox [0 0 30 40]")});
+    EXPECT_EQ(Sizes(*document), (std::vector<std::string>{"10x20 r0", "30x40 r0", "10x20 r0"}));
+    TvqPDPage* first = document->PageAt(1);
+    TvqPDPage* again = document->PageAt(3);
+    ASSERT_NE(again->Dict(), first->Dict());
+    EXPECT_EQ(document->PageByDictionary(again->Dict()), again);
+    // Turning one leaves the other as it was.
+    again->SetRotation(90);
+    EXPECT_EQ(Size(first), "10x20 r0");
+    EXPECT_EQ(Size(again), "10x20 r90");
+    document->Catalog()->Flush();
+    TvqPDBaseDoc& core = *document->BaseDoc();
+    const std::string copy = std::to_string(again->Dict()->ObjectNumber());
+    EXPECT_EQ(EntryText(*core.ObjectByNumber(2)->As<TvqPDDictionary>(), "Kids"),
+              "3 0 R 4 0 R " + copy + " 0 R");
+    EXPECT_EQ(EntryText(*again->Dict(), "Parent"), "2 0 R");
+}
+
+TEST(PageTree, RepeatsOfPagesAreBounded) {
+    // One page named again and again: repeats past the bound are passed
+    // over, with a warning, instead of each becoming a page of its own.
+    std::string kids;
+    for (size_t i = 0; i < vqLimits::kMaxRepeatedPages + 10; ++i)
+        kids += "3 0 R 4 0 R ";
+    auto document = OpenTree({"<< /Type /Pages /Kids [" + kids + "] /Count 1 >>",
+                              Page("/MediaBox [0 0 10 20]"), Page("/MediaBox [0 0 30 40]")});
+    EXPECT_EQ(document->Catalog()->PageTree()->ListedPageCount(),
+              static_cast<int32_t>(vqLimits::kMaxRepeatedPages + 2));
+    const std::vector<std::string>& warnings = document->BaseDoc()->Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "A page tree names pages again more than " +
+                               std::to_string(vqLimits::kMaxRepeatedPages) +
+                               " times; the further repeats are passed over");
+}
+
+TEST(PageTree, PagesHeldInKidsBecomeObjectsOfTheirOwn) {
+    // Two pages held directly, one of them inside a node held directly.
+    auto document = OpenTree({
+        "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 1 2] >> 3 0 R "
+        "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 5 6] >>] >>] /Count 3 >>",
+        Page("/MediaBox [0 0 3 4]"),
+    });
+    EXPECT_EQ(Sizes(*document), (std::vector<std::string>{"1x2 r0", "3x4 r0", "5x6 r0"}));
+    TvqPDBaseDoc& core = *document->BaseDoc();
+    std::vector<int32_t> numbers;
+    for (int n = 1; n <= 3; ++n) {
+        TvqPDPage* page = document->PageAt(n);
+        const int32_t number = page->Dict()->ObjectNumber();
+        EXPECT_EQ(core.ObjectByNumber(number), page->Dict()) << n;
+        EXPECT_EQ(document->PageObjectNumber(n), number);
+        EXPECT_EQ(document->PageByDictionary(page->Dict()), page);
+        numbers.push_back(number);
+    }
+    EXPECT_EQ(numbers[1], 3);
+    document->Catalog()->Flush();
+    EXPECT_EQ(EntryText(*core.ObjectByNumber(2)->As<TvqPDDictionary>(), "Kids"),
+              std::to_string(numbers[0]) + " 0 R 3 0 R " + std::to_string(numbers[2]) + " 0 R");
+}
+
 TEST(PageTree, DeepTreesAreWalkedWithoutRecursion) {
     // A chain of nodes, each the only kid of the one above, with one page at
     // the bottom; every node sets /Rotate, and one near the top the box. As
     // deep as the bound allows, the tree is walked and freed without
     // recursion; one node deeper, it is refused.
+    static_assert(vqLimits::kMaxPageTreeDepth >= 100000, "other readers read such trees");
     for (const size_t depth : {vqLimits::kMaxPageTreeDepth, vqLimits::kMaxPageTreeDepth + 1}) {
         SCOPED_TRACE(depth);
         std::vector<std::string> objects;

@@ -191,9 +191,9 @@ TEST_F(VqpdfTest, InfoReadsPageTreesUpToTheDepthBoundAndRefusesDeeperOnes) {
         } else {
             EXPECT_EQ(run.exitCode, 1);
             // The message names the first node past the bound.
-            EXPECT_EQ(run.err, "vqpdf: " + source.string() +
-                                   ": Page tree deeper than 65536 levels (object " +
-                                   std::to_string(depth + 1) + ")\n");
+            EXPECT_EQ(run.err, "vqpdf: " + source.string() + ": Page tree deeper than " +
+                                   std::to_string(vqLimits::kMaxPageTreeDepth) +
+                                   " levels (object " + std::to_string(depth + 1) + ")\n");
         }
     }
 }
