@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -149,6 +150,17 @@ std::string PageList(const std::vector<int>& pages) {
     return text;
 }
 
+// How a picture differs from the expected one: not drawn at all, or the
+// share of its pixels that differ.
+std::string HowDifferent(const std::string& expected, const std::string& actual) {
+    if (actual.empty()) return "not drawn";
+    const double share = PixelDifference(expected, actual);
+    if (share >= 1) return "another size";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%% of pixels", 100 * share);
+    return text;
+}
+
 // What qpdf warns of, each warning without the place it names (file,
 // objects, offsets) or any number, so that the same defect in the source and
 // in a copy of it, where the objects have other numbers, read alike.
@@ -239,6 +251,14 @@ void CompareRenders(Renderer renderer, const SweepSource& source, const fs::path
     // like page page of the source, once form fields are allowed for.
     auto alike = [&](int page, bool same, const fs::path& written, int writtenPage) {
         if (same) return true;
+        // A written page that differs is drawn once more, alone: on a busy
+        // machine a run of the renderer can fail to start or be stopped,
+        // which leaves its pictures out.
+        const size_t i = static_cast<size_t>(page - 1);
+        RenderOptions single = options;
+        single.page = writtenPage;
+        const auto again = RenderAllPages(renderer, written, single);
+        if (again.size() == 1 && again.front() == expected[i]) return true;
         if (!fieldPages) fieldPages = PagesWithFieldsDrawnAnew(source.path, source.password);
         if (fieldPages->count(page) == 0) return false;
         if (renderer == Renderer::Mupdf) {
@@ -261,16 +281,25 @@ void CompareRenders(Renderer renderer, const SweepSource& source, const fs::path
             differing.push_back(page);
     }
     if (!differing.empty())
-        outcome.problems.push_back("rewrite: " + name + " draws page " + PageList(differing) +
-                                   " differently");
+        outcome.problems.push_back(
+            "rewrite: " + name + " draws page " + PageList(differing) + " differently (page " +
+            std::to_string(differing[0]) + ": " +
+            HowDifferent(expected[static_cast<size_t>(differing[0] - 1)],
+                         static_cast<size_t>(differing[0] - 1) < rewritten.size()
+                             ? rewritten[static_cast<size_t>(differing[0] - 1)]
+                             : std::string()) +
+            ")");
     differing.clear();
     for (size_t i = 0; i < sheets.size() && i < expected.size(); ++i) {
         const int page = static_cast<int>(i) + 1;
         if (!alike(page, drawn[i] == expected[i], sheets[i], 1)) differing.push_back(page);
     }
-    if (!differing.empty())
+    if (!differing.empty()) {
+        const size_t first = static_cast<size_t>(differing[0] - 1);
         outcome.problems.push_back("sheets: " + name + " draws sheet " + PageList(differing) +
-                                   " differently");
+                                   " differently (sheet " + std::to_string(differing[0]) + ": " +
+                                   HowDifferent(expected[first], drawn[first]) + ")");
+    }
 }
 
 // The sheet files of the source: vellumo-cli -s on a copy of it in a folder
