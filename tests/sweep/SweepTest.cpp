@@ -3,17 +3,24 @@
 // rewrite) and split into one file per sheet (vellumo-cli -s; a one-page file
 // through vqpdf extract), and every file written must
 // - pass qpdf --check cleanly, unless qpdf finds errors in the source itself,
-//   which a faithful copy may carry;
-// - have the pages we report: the rewrite all of them, each sheet one; and we
-//   report no fewer pages than the peer that finds fewest (qpdf or mutool);
+//   which a faithful copy may carry; a warning qpdf gives for the source too
+//   is the source's own and allowed;
+// - have the pages we report: the rewrite all of them, each sheet one, and we
+//   report no fewer pages than the peer that finds fewest (for qpdf-suite the
+//   lesser of qpdf's and mutool's counts, for the corpus the pages its
+//   manifest says are reachable, else qpdf's count);
 // - draw every page exactly as the source draws it, pixel for pixel, in
-//   pdftoppm and in mutool (grey, at a low resolution).
+//   pdftoppm and in mutool (grey, at a low resolution), form fields allowed
+//   for as CompareRenders says.
+// A file we do not open is a failure when a peer finds pages in it; files
+// that need a password we do not have, in an encryption we do not read, or
+// with no page any peer finds are left out, counted and named.
 // Files that fail today are listed in KnownFailures.cpp; the sweep fails on a
 // file that fails and is not listed, and on a listed file that passes.
 //
 // Every step runs in a process of its own under a time limit, so a crash or
-// a hang fails its file and not the run; files are swept by a small pool of
-// threads.
+// a hang fails its file and not the run; files are swept by a pool of threads
+// (as many as the machine has, or VELLUMO_SWEEP_JOBS).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +95,7 @@ std::vector<SweepSource> Sources() {
 }
 
 // What became of a file: swept, or left out for a reason of its own.
-enum class Fate { Swept, PasswordUnknown, EncryptionUnread, OpenedByNone };
+enum class Fate { Swept, PasswordUnknown, EncryptionUnread, PagesNowhere };
 
 struct Outcome {
     Fate fate = Fate::Swept;
@@ -367,9 +374,10 @@ Outcome Sweep(const SweepSource& source) {
                    message.find("Unsupported encryption") != std::string::npos) {
             outcome.fate = Fate::EncryptionUnread;
             outcome.why = message;
-        } else if (info.exitCode == 1 && source.peerPages < 0) {
-            // No peer opens it either.
-            outcome.fate = Fate::OpenedByNone;
+        } else if (info.exitCode == 1 && source.peerPages <= 0) {
+            // No peer finds a page in it either: a file with nothing to
+            // copy may be refused.
+            outcome.fate = Fate::PagesNowhere;
             outcome.why = message;
         } else {
             outcome.problems.push_back(Failed("open", info));
@@ -502,7 +510,7 @@ TEST(Sweep, EveryFileThatOpensIsWrittenSoundWithItsPagesDrawnAlike) {
     }
 
     static const char* const kFates[] = {"swept", "password not known", "encryption we do not read",
-                                         "opened by no one"};
+                                         "not opened, and no peer finds a page in it"};
     for (const auto& [fate, names] : leftOut) {
         std::cout << "[ sweep    ] left out, " << kFates[static_cast<int>(fate)] << ": "
                   << names.size() << '\n';
