@@ -9,7 +9,8 @@ const std::map<std::string, std::string>& KnownSweepFailures() {
         {"corpus/pdf20-utf8-test.pdf",
          "sheet: the catalog's optional content settings are left behind, layers set off show"},
         {"corpus/pdfium-page-tree-empty-node.pdf",
-         "an empty /Pages node among the kids: no pages found, 2 are reachable"},
+         "root /Pages without /Count, an empty /Pages kid first: no pages found, 2 are "
+         "reachable"},
         {"qpdf-suite/examples__qtest__overlay-page__annotations-out.pdf",
          "sheet: annotations lose /Parent (a widget its field, a popup its markup): mutool draws "
          "them otherwise"},
@@ -62,7 +63,8 @@ const std::map<std::string, std::string>& KnownSweepFailures() {
          "sheet: annotations lose /Parent (a widget its field, a popup its markup): mutool draws "
          "them otherwise"},
         {"qpdf-suite/qpdf__qtest__qpdf__deep-pages.pdf",
-         "deep page tree: no pages found, peers find 1"},
+         "page tree ends in a node that is its own kid, no page reachable: we find none, "
+         "qpdf and mutool count 1 from /Count"},
         {"qpdf-suite/qpdf__qtest__qpdf__default-da-q-out.pdf",
          "sheet: annotations lose /Parent (a widget its field, a popup its markup): mutool draws "
          "them otherwise"},
@@ -70,8 +72,8 @@ const std::map<std::string, std::string>& KnownSweepFailures() {
          "sheet: annotations lose /Parent (a widget its field, a popup its markup): mutool draws "
          "them otherwise"},
         {"qpdf-suite/qpdf__qtest__qpdf__direct-dr.pdf",
-         "sheet: the form (/AcroForm, its fields are the widgets) is left behind: mutool draws "
-         "the widgets otherwise"},
+         "sheet: annotations lose /Parent (a widget its field, a popup its markup): mutool draws "
+         "them otherwise"},
         {"qpdf-suite/qpdf__qtest__qpdf__direct-pages.pdf",
          "direct page dictionaries in /Kids: the rewrite's page tree is broken"},
         {"qpdf-suite/qpdf__qtest__qpdf__duplicate-page-inherited.pdf",
