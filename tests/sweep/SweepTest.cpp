@@ -36,6 +36,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "CorpusExt.h"
@@ -433,8 +434,16 @@ std::vector<Outcome> SweepAll(const std::vector<SweepSource>& sources) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
-            for (size_t i; (i = next++) < sources.size();)
-                outcomes[i] = Sweep(sources[i]);
+            for (size_t i; (i = next++) < sources.size();) {
+                // What the test itself cannot do (start a process, make a
+                // folder) fails the file it was at, not the run.
+                try {
+                    outcomes[i] = Sweep(sources[i]);
+                } catch (const std::runtime_error& error) {
+                    outcomes[i] = Outcome();
+                    outcomes[i].problems.push_back(std::string("sweep: ") + error.what());
+                }
+            }
         });
     for (std::thread& thread : pool)
         thread.join();
