@@ -36,6 +36,7 @@ configure_build() { # dir, extra cmake args...
   local dir=$1; shift
   local corpus=()
   [ -n "${VELLUMO_CORPUS_DIR:-}" ] && corpus=(-DVELLUMO_CORPUS_DIR="$VELLUMO_CORPUS_DIR")
+  [ -n "${VELLUMO_CORPUS_EXT_DIR:-}" ] && corpus+=(-DVELLUMO_CORPUS_EXT_DIR="$VELLUMO_CORPUS_EXT_DIR")
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${corpus[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }

@@ -132,6 +132,129 @@ int QpdfEncrypt(const std::filesystem::path& file, const std::string& user,
     return exitCode;
 }
 
+QpdfVerdict CheckAndCountWithQpdf(const std::filesystem::path& file, const std::string& password,
+                                  int seconds) {
+    QpdfVerdict verdict;
+    verdict.output =
+        RunCommand(WithTimeout(seconds, "qpdf --check --show-npages " + PasswordOption(password) +
+                                            ShellQuote(file.string()) + " 2>&1"),
+                   &verdict.exitCode);
+    // The count is a line of digits alone, after the check's report; qpdf's
+    // warnings on stderr may come after it.
+    std::istringstream lines(verdict.output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.size() <= 9 &&
+            line.find_first_not_of("0123456789") == std::string::npos)
+            verdict.pages = std::stoi(line);
+    return verdict;
+}
+
+std::set<int> PagesWithFieldsDrawnAnew(const std::filesystem::path& file,
+                                       const std::string& password) {
+    const std::string json =
+        RunCommand(WithTimeout(60, "qpdf --json=2 --json-key=acroform " + PasswordOption(password) +
+                                       ShellQuote(file.string()) + " 2>/dev/null"));
+    const bool anew = json.find("\"needappearances\": true") != std::string::npos;
+    // Each field names its widget ("annotation": {... "object": "4 0 R"}),
+    // then its page ("pageposfrom1": 1).
+    static const std::regex field(
+        R"re("annotation": \{[^}]*"object": "(\d+) (\d+) R"[^}]*\}[^{}]*?"pageposfrom1": (\d+))re");
+    std::set<int> pages;
+    std::set<std::string> shown;
+    for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it) {
+        const int page = std::stoi((*it)[3].str());
+        if (anew) {
+            pages.insert(page);
+            continue;
+        }
+        const std::string widget = (*it)[1].str() + "," + (*it)[2].str();
+        if (!shown.insert(widget).second) continue;
+        const std::string object = QpdfShowObject(file, widget, QpdfShow::Object, password);
+        if (object.find("/AP ") == std::string::npos && object.find("/AP<<") == std::string::npos)
+            pages.insert(page);
+    }
+    return pages;
+}
+
+const char* RendererName(Renderer renderer) {
+    return renderer == Renderer::Poppler ? "pdftoppm" : "mutool";
+}
+
+namespace {
+
+// The pictures of a stream of binary PGM files, one after the other, as both
+// renderers write them for several pages; stops at the first that is cut short.
+std::vector<std::string> SplitPgms(const std::string& bytes) {
+    std::vector<std::string> pictures;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        std::istringstream in(bytes.substr(at, 64));
+        std::string magic;
+        size_t width = 0, height = 0, maximum = 0;
+        if (!(in >> magic >> width >> height >> maximum) || magic != "P5" || maximum > 255) break;
+        const size_t size = static_cast<size_t>(in.tellg()) + 1 + width * height;
+        if (at + size > bytes.size()) break;
+        pictures.push_back(bytes.substr(at, size));
+        at += size;
+    }
+    return pictures;
+}
+
+std::string RenderCommand(Renderer renderer, const RenderOptions& options) {
+    const std::string dpi = std::to_string(options.dpi);
+    if (renderer == Renderer::Poppler) {
+        std::string command = "pdftoppm -q -gray -r " + dpi + " ";
+        if (options.hideAnnotations) command += "-hide-annotations ";
+        if (!options.password.empty()) command += "-upw " + ShellQuote(options.password) + " ";
+        return command;
+    }
+    std::string command = "mutool draw -q -c gray -F pgm -o - -r " + dpi + " ";
+    if (!options.password.empty()) command += "-p " + ShellQuote(options.password) + " ";
+    return command;
+}
+
+} // namespace
+
+std::vector<std::string> RenderAllPages(Renderer renderer, const std::filesystem::path& file,
+                                        const RenderOptions& options, int* exitCode) {
+    const std::string page = std::to_string(options.page);
+    const std::string first =
+        renderer == Renderer::Poppler && options.page > 0 ? "-f " + page + " -l " + page + " " : "";
+    const std::string last = renderer == Renderer::Mupdf && options.page > 0 ? " " + page : "";
+    return SplitPgms(RunCommand(WithTimeout(options.seconds, RenderCommand(renderer, options) +
+                                                                 first + ShellQuote(file.string()) +
+                                                                 last + " 2>/dev/null"),
+                                exitCode));
+}
+
+std::vector<std::string> RenderFirstPages(Renderer renderer,
+                                          const std::vector<std::filesystem::path>& files,
+                                          const RenderOptions& options) {
+    std::vector<std::string> pictures;
+    if (renderer == Renderer::Mupdf && !files.empty()) {
+        // mutool draws the files of one command line one after the other.
+        std::string command = RenderCommand(renderer, options);
+        for (const auto& file : files)
+            command += ShellQuote(file.string()) + " 1 ";
+        int exitCode = -1;
+        pictures = SplitPgms(RunCommand(
+            WithTimeout(options.seconds * static_cast<int>(files.size()), command + "2>/dev/null"),
+            &exitCode));
+        // A file it failed on would shift the others: draw them one by one.
+        if (exitCode == 0 && pictures.size() == files.size()) return pictures;
+        pictures.clear();
+    }
+    for (const auto& file : files) {
+        const std::string first = renderer == Renderer::Poppler ? "-f 1 -l 1 " : "";
+        const std::string last = renderer == Renderer::Mupdf ? " 1" : "";
+        auto one = SplitPgms(RunCommand(
+            WithTimeout(options.seconds, RenderCommand(renderer, options) + first +
+                                             ShellQuote(file.string()) + last + " 2>/dev/null")));
+        pictures.push_back(one.empty() ? std::string() : one.front());
+    }
+    return pictures;
+}
+
 std::string RenderPage(const std::filesystem::path& file, int page, const std::string& password) {
     const std::string number = std::to_string(page);
     std::string command = "pdftoppm -q -gray -r 30 -f " + number + " -l " + number + " ";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,45 @@ int QpdfEncrypt(const std::filesystem::path& file, const std::string& user,
 // /FontFile3 streams) qpdf finds among the file's objects; -1 when qpdf
 // cannot read it.
 int QpdfFontFileCount(const std::filesystem::path& file, const std::string& password = {});
+
+// qpdf --check and --show-npages in one run, stopped after the seconds (exit
+// code 124): the check's exit code and messages, and the page count qpdf
+// printed last, -1 when it printed none.
+struct QpdfVerdict {
+    int exitCode = -1;
+    std::string output;
+    int pages = -1;
+};
+QpdfVerdict CheckAndCountWithQpdf(const std::filesystem::path& file,
+                                  const std::string& password = {}, int seconds = 60);
+
+// The pages (from 1) whose form fields the renderers draw anew from the
+// fields' values instead of from appearance streams of the file: every page
+// with a field when the form asks for /NeedAppearances, else the pages of
+// fields whose widget has no /AP; as qpdf lists the form's fields.
+std::set<int> PagesWithFieldsDrawnAnew(const std::filesystem::path& file,
+                                       const std::string& password = {});
+
+// The two renderers the written pages are compared in.
+enum class Renderer { Poppler, Mupdf };
+const char* RendererName(Renderer renderer);
+// How a file is rendered: grey-scale at the resolution, annotations drawn or
+// hidden (pdftoppm only: mutool always draws them), stopped after the seconds.
+struct RenderOptions {
+    int dpi = 20;
+    bool hideAnnotations = false;
+    int seconds = 60;
+    std::string password;
+    int page = 0; // only this page (from 1) of a file; 0: all
+};
+// Every page of the file as PGM bytes, page 1 first, in one run of the
+// renderer; exitCode receives the renderer's (124 when it was stopped).
+std::vector<std::string> RenderAllPages(Renderer renderer, const std::filesystem::path& file,
+                                        const RenderOptions& options, int* exitCode = nullptr);
+// Page 1 of each file; an empty picture for a file the renderer failed on.
+std::vector<std::string> RenderFirstPages(Renderer renderer,
+                                          const std::vector<std::filesystem::path>& files,
+                                          const RenderOptions& options);
 
 // A page rendered by pdftoppm at 30 dpi as grey-scale PGM bytes; empty when
 // it failed.

@@ -119,6 +119,10 @@ std::string RunCommand(const std::string& command, int* exitCode) {
     return output;
 }
 
+std::string WithTimeout(int seconds, const std::string& command) {
+    return "timeout -k 5 " + std::to_string(seconds) + " " + command;
+}
+
 std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)

@@ -38,6 +38,9 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // Runs a shell command and returns its standard output; exitCode receives
 // the exit status when given.
 std::string RunCommand(const std::string& command, int* exitCode = nullptr);
+// The command run under timeout(1): stopped (and killed 5 s later) after the
+// seconds, when it exits with 124.
+std::string WithTimeout(int seconds, const std::string& command);
 // Quotes a path or argument for the shell.
 std::string ShellQuote(const std::string& text);
 
