@@ -44,7 +44,7 @@ std::optional<std::string> FormatOfFeature(const std::string& feature) {
 }
 
 // "ok" when qpdf --check finds nothing, else its report.
-std::string QpdfVerdict(const fs::path& pdf) {
+std::string CheckVerdict(const fs::path& pdf) {
     const QpdfCheck check = CheckWithQpdf(pdf);
     return check.exitCode == 0 ? "ok" : check.output;
 }
@@ -130,7 +130,7 @@ TEST_F(CliTest, SplitWritesOneCheckedFilePerPage) {
             ASSERT_EQ(sheetSizes.size(), 1u) << written;
             EXPECT_NEAR(sheetSizes[0].first, sizes[size_t(sheet - 1)].first, 0.5);
             EXPECT_NEAR(sheetSizes[0].second, sizes[size_t(sheet - 1)].second, 0.5);
-            EXPECT_EQ(QpdfVerdict(written), "ok");
+            EXPECT_EQ(CheckVerdict(written), "ok");
         }
         ExpectUnchanged(source, file);
         EXPECT_EQ(Files().size(), size_t(pages) + 1);
@@ -157,7 +157,7 @@ TEST_F(CliTest, MergeJoinsAllPagesInListOrderNextToTheLastFile) {
         EXPECT_NEAR(merged[i].first, expected[i].first, 0.5) << "page " << i + 1;
         EXPECT_NEAR(merged[i].second, expected[i].second, 0.5) << "page " << i + 1;
     }
-    EXPECT_EQ(QpdfVerdict(work / "proj/proj_merged.pdf"), "ok");
+    EXPECT_EQ(CheckVerdict(work / "proj/proj_merged.pdf"), "ok");
     ExpectUnchanged(a, files[0]);
     ExpectUnchanged(b, files[1]);
 
@@ -208,7 +208,7 @@ TEST_F(CliTest, DistributionWritesEachFormatsPagesToOneFile) {
             EXPECT_EQ(int(sizes.size()), pages) << written;
             for (const auto& size : sizes)
                 EXPECT_EQ(FormatOf(size), format) << written;
-            EXPECT_EQ(QpdfVerdict(written), "ok");
+            EXPECT_EQ(CheckVerdict(written), "ok");
         }
         std::sort(names.begin(), names.end());
         EXPECT_EQ(Files(), names);
