@@ -4,9 +4,9 @@
 #include <cmath>
 
 std::string FormatReal(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    if (value == 0) return "0";
+    // PDF knows no exponents nor values beyond the reals: "1E-5" or "NAN"
+    // would be read as a stray word, not as a number.
+    if (!std::isfinite(value) || value == 0) return "0";
 
     // Rounded to 15 significant digits as d.dddddddddddddde[+-]x.
     char buffer[32];
@@ -25,29 +25,20 @@ std::string FormatReal(double value) {
     int exponent = 0; // value = d.ddd times 10 to the exponent
     std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
 
+    // Always in plain notation, the digits placed by the exponent.
     std::string out = value < 0 ? "-" : "";
-    if (exponent >= -4 && exponent <= 14) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<size_t>(-exponent - 1), '0');
-            out += digits;
-        } else {
-            const size_t integerDigits = static_cast<size_t>(exponent) + 1;
-            out += digits.substr(0, integerDigits);
-            if (digits.size() < integerDigits) out.append(integerDigits - digits.size(), '0');
-            if (digits.size() > integerDigits) {
-                out += '.';
-                out += digits.substr(integerDigits);
-            }
-        }
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
         return out;
     }
-    out += digits[0];
-    if (digits.size() > 1) {
+    const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+    out += digits.substr(0, integerDigits);
+    if (digits.size() < integerDigits) out.append(integerDigits - digits.size(), '0');
+    if (digits.size() > integerDigits) {
         out += '.';
-        out += digits.substr(1);
+        out += digits.substr(integerDigits);
     }
-    out += 'E';
-    out += std::to_string(exponent);
     return out;
 }

@@ -5,11 +5,9 @@
 
 #include "PDBaseObject.h"
 
-// The PDF text of a real: 15 significant digits, "." as decimal separator;
-// plain notation from 0.0001 up to below 10^15 without trailing zeros,
-// otherwise one digit, the other significant digits after "." and "E" with the
-// exponent (1E15, 9E-5, -1.5E20); zero is "0"; "INF", "-INF" and "NAN".
-// Locale-independent.
+// The PDF text of a real: 15 significant digits, "." as decimal separator,
+// always in plain notation without trailing zeros (0.00009, 1000000000000000);
+// zero, and what is no number, is "0". Locale-independent.
 std::string FormatReal(double value);
 
 class TvqPDReal final : public TvqPDBaseObject {

@@ -27,7 +27,7 @@ std::string TextOf(TvqPDBaseObject& object) {
 
 } // namespace
 
-TEST(RealText, FifteenSignificantDigitsPlainOrExponent) {
+TEST(RealText, FifteenSignificantDigitsInPlainNotation) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double value;
@@ -43,19 +43,19 @@ TEST(RealText, FifteenSignificantDigitsPlainOrExponent) {
         {-3.0, "-3"},
         {-0.00015, "-0.00015"},
         {0.1 + 0.2, "0.3"},
-        {1e15, "1E15"},
+        {1e15, "1000000000000000"},
         {999999999999999.0, "999999999999999"},
-        {999999999999999.9, "1E15"},
+        {999999999999999.9, "1000000000000000"},
         {123456789012345.6, "123456789012346"},
         {0.0001, "0.0001"},
-        {0.00009, "9E-5"},
-        {0.00001, "1E-5"},
-        {1.5e20, "1.5E20"},
-        {-1.5e20, "-1.5E20"},
-        {1e-300, "1E-300"},
-        {inf, "INF"},
-        {-inf, "-INF"},
-        {std::nan(""), "NAN"},
+        {0.00009, "0.00009"},
+        {0.00001, "0.00001"},
+        {1.5e20, "150000000000000000000"},
+        {-1.5e20, "-150000000000000000000"},
+        {1.25e-20, "0.0000000000000000000125"},
+        {inf, "0"},
+        {-inf, "0"},
+        {std::nan(""), "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
