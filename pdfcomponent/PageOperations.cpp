@@ -160,10 +160,10 @@ TvqPageNumbers TvqCustomPDFDocument::ParsePageRange(const std::string& text, int
 
 int32_t TvqCustomPDFDocument::PageCount() {
     if (!model_ || !isLoaded_ || !model_->Catalog()) return 0;
-    // A damaged /Count may claim pages the tree does not hold (a file with one
-    // page and /Count 9999999999 exists); only pages that exist are counted,
-    // as other readers do, so no operation loops over pages that are not there.
-    return std::min(model_->PageCount(), model_->Catalog()->PageTree()->ListedPageCount());
+    // The pages the tree holds, whatever a damaged /Count claims: a file with
+    // one page and /Count 9999999999 exists, and so do trees whose /Count is
+    // missing or short; other readers, and a rewrite, go by the pages found.
+    return model_->Catalog()->PageTree()->ListedPageCount();
 }
 
 int32_t TvqCustomPDFDocument::PageRotation(int32_t n) {

@@ -317,11 +317,13 @@ void TvqPDPageTree::InsertPageCopy(int32_t index, TvqPDPage& sourcePage) {
 void TvqPDPageTree::InsertPagesFrom(int32_t position, TvqPDDocument& source, int32_t first,
                                     int32_t count, int) {
     CollectPages();
-    const int64_t sourcePages = source.PageCount();
-    if (position < 0 || position > PageCount() || first < 1 || first > sourcePages ||
+    // The ranges are those of the pages the trees hold: a /Count that is
+    // missing or short must not hide pages that are there.
+    TvqPDPageTree& sourceTree = *source.Catalog()->PageTree();
+    const int64_t sourcePages = sourceTree.ListedPageCount();
+    if (position < 0 || position > ListedPageCount() || first < 1 || first > sourcePages ||
         int64_t{first} + count - 1 > sourcePages)
         return;
-    TvqPDPageTree& sourceTree = *source.Catalog()->PageTree();
     // Past the listed pages the insertion point is the end of the list.
     const auto start = static_cast<int32_t>(std::min<int64_t>(position, pages_.size()));
     for (int32_t i = 0; i < count && first + i <= sourceTree.ListedPageCount(); ++i) {

@@ -1,6 +1,7 @@
 // What is written from a file whose pages or catalog are held oddly (pages
 // held in /Kids, a page named twice, a fragment a repair left in /Kids, a
-// catalog held in the trailer or lost, a very deep tree) is a sound file:
+// catalog held in the trailer or lost, a very deep tree, a /Count missing or
+// short) is a sound file:
 // qpdf finds nothing wrong and counts the pages the component reported, and
 // each page has the size and looks as the same page of a plain file does.
 #include <gtest/gtest.h>
@@ -100,6 +101,18 @@ TEST(TreeOutput, OddlyHeldPagesAndCatalogsAreWrittenSound) {
          {300, 500},
          {"No catalog found: a new one is made over the page tree (object 5)"}},
         {"a-hundred-thousand-levels", FileOf(ChainOf(100000), "/Root 1 0 R"), {300}, {}},
+        // A /Count that is missing or short hides no page the tree holds.
+        {"count-missing",
+         FileOf({"<< /Type /Pages /Kids [6 0 R 7 0 R] >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+                 "<< /Type /Pages /Kids [8 0 R 9 0 R] /Count 2 >>", PageOf(300), PageOf(400)},
+                "/Root 1 0 R"),
+         {300, 400},
+         {}},
+        {"count-short",
+         FileOf({"<< /Type /Pages /Kids [6 0 R 7 0 R] /Count 1 >>", PageOf(300), PageOf(500)},
+                "/Root 1 0 R"),
+         {300, 500},
+         {}},
     };
     // A failed assertion ends its case only.
     auto check = [&](const auto& c) {
