@@ -18,14 +18,6 @@ namespace {
 
 constexpr const char* kNewInfoProducer = "Marvessa Leafwright v 4.0";
 
-const TvqPDInteger* IntegerOf(TvqPDBaseObject* value) {
-    return value ? value->As<TvqPDInteger>() : nullptr;
-}
-
-TvqPDDictionary* DictionaryOf(TvqPDBaseObject* value) {
-    return value ? value->As<TvqPDDictionary>() : nullptr;
-}
-
 bool IsName(TvqPDBaseObject* value, std::string_view name) {
     return value && value->IsNameEqual(name);
 }
@@ -33,21 +25,21 @@ bool IsName(TvqPDBaseObject* value, std::string_view name) {
 // A string as the settings record and FileID carry it: "<" digits ">" for a
 // hex string; a literal string as its bytes, or wrapped in parentheses.
 std::string StoredText(TvqPDBaseObject* value, bool wrapLiteral) {
-    const auto* text = value ? value->As<TvqPDString>() : nullptr;
+    const auto* text = As<TvqPDString>(value);
     if (!text) return {};
     if (text->IsHex()) return "<" + text->RawText() + ">";
     return wrapLiteral ? "(" + text->RawText() + ")" : text->RawText();
 }
 
 std::string BytesOf(TvqPDBaseObject* value) {
-    const auto* text = value ? value->As<TvqPDString>() : nullptr;
+    const auto* text = As<TvqPDString>(value);
     return text ? text->Bytes() : std::string();
 }
 
 // The method of the standard crypt filter (/CF /StdCF /CFM), or nullptr.
 TvqPDBaseObject* CryptFilterMethod(TvqPDDictionary& encrypt) {
-    TvqPDDictionary* filters = DictionaryOf(encrypt.Lookup("CF"));
-    TvqPDDictionary* standard = filters ? DictionaryOf(filters->Lookup("StdCF")) : nullptr;
+    TvqPDDictionary* filters = encrypt.LookupAs<TvqPDDictionary>("CF");
+    TvqPDDictionary* standard = filters ? filters->LookupAs<TvqPDDictionary>("StdCF") : nullptr;
     return standard ? standard->Lookup("CFM") : nullptr;
 }
 
@@ -83,7 +75,7 @@ std::vector<int32_t> KeyLengthsToTry(TvqPDBaseObject* length, int32_t v, int32_t
                                      TvqCryptAlgorithm algorithm) {
     if (v == 1) return {40};
     if (algorithm == cryptAES) return {128};
-    const auto* stated = IntegerOf(length);
+    const auto* stated = As<TvqPDInteger>(length);
     const int32_t bits = stated ? stated->Value() : 0;
     if (bits >= 40 && bits <= 128 && bits % 8 == 0) return {bits};
     if (r < 3) return {40};
@@ -147,7 +139,7 @@ void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
         // An encryption dictionary the file lost leaves its strings and
         // streams undecipherable: nothing true can be read or written.
         TvqPDBaseObject* value = trailer_->Lookup("Encrypt");
-        auto* dict = value ? value->As<TvqPDDictionary>() : nullptr;
+        auto* dict = As<TvqPDDictionary>(value);
         if (!dict)
             throw ExUnsupportedEncryption(value ? "Unsupported encryption"
                                                 : "Encrypted PDF: the encryption dictionary "
@@ -195,8 +187,8 @@ bool TvqPDBaseDoc::ReadEncryptionSettings() {
         if (const auto* flag = metadata->As<TvqPDBoolean>())
             settings->EncryptMetadata = flag->Value();
 
-    const auto* v = IntegerOf(encrypt.Lookup("V"));
-    const auto* r = IntegerOf(encrypt.Lookup("R"));
+    const auto* v = encrypt.LookupAs<TvqPDInteger>("V");
+    const auto* r = encrypt.LookupAs<TvqPDInteger>("R");
     const int32_t version = v ? v->Value() : 0;
     const int32_t revision = r ? r->Value() : 0;
     TvqPDBaseObject* method = CryptFilterMethod(encrypt);
@@ -205,7 +197,7 @@ bool TvqPDBaseDoc::ReadEncryptionSettings() {
                                             ? cryptAES
                                             : cryptRC4;
     settings->Algorithm = algorithm;
-    if (const auto* p = IntegerOf(encrypt.Lookup("P"))) settings->PermissionBits = p->Value();
+    if (const auto* p = encrypt.LookupAs<TvqPDInteger>("P")) settings->PermissionBits = p->Value();
     if (algorithm == cryptAES256) {
         settings->Level = elAES_256Bit;
         settings->Aes256 = {BytesOf(encrypt.Lookup("O")), BytesOf(encrypt.Lookup("U")),
@@ -226,7 +218,7 @@ bool TvqPDBaseDoc::ReadEncryptionSettings() {
 
 std::pair<std::string, std::string> TvqPDBaseDoc::FileID() {
     TvqPDBaseObject* id = trailer_->Lookup("ID");
-    const auto* array = id ? id->As<TvqPDArray>() : nullptr;
+    const auto* array = As<TvqPDArray>(id);
     if (!array) return {};
     return {StoredText(array->Item(0), false), StoredText(array->Item(1), false)};
 }
@@ -234,20 +226,20 @@ std::pair<std::string, std::string> TvqPDBaseDoc::FileID() {
 TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
     if (catalogChecked_) return catalog_;
     auto hasPageTree = [](TvqPDDictionary* catalog) {
-        return catalog && DictionaryOf(catalog->Lookup("Pages"));
+        return catalog && catalog->LookupAs<TvqPDDictionary>("Pages");
     };
-    TvqPDDictionary* root = DictionaryOf(trailer_->Lookup("Root"));
+    TvqPDDictionary* root = trailer_->LookupAs<TvqPDDictionary>("Root");
     const bool damaged = !hasPageTree(root) && RepairFile();
     if (damaged) {
         // The trailer's catalog, or its page tree, sits elsewhere than the
         // cross-reference data says; failing that, the file's last catalog
         // with a page tree stands in for it.
-        root = DictionaryOf(trailer_->Lookup("Root"));
+        root = trailer_->LookupAs<TvqPDDictionary>("Root");
         if (!hasPageTree(root)) {
             const int32_t found = reader_->XRef()->FoundCatalog();
             if (found >= 0) {
                 trailer_->SetEntry("Root", std::make_unique<TvqPDIndirectRef>(found, 0));
-                root = DictionaryOf(trailer_->Lookup("Root"));
+                root = trailer_->LookupAs<TvqPDDictionary>("Root");
             }
         }
     }
@@ -258,7 +250,7 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
         auto catalog = std::make_unique<TvqPDDictionary>(this);
         catalog->AddEntry("Type", std::make_unique<TvqPDName>("Catalog"));
         trailer_->SetEntry("Root", std::move(catalog));
-        root = DictionaryOf(trailer_->Lookup("Root"));
+        root = trailer_->LookupAs<TvqPDDictionary>("Root");
         Warn("No catalog found: a new one is made over the page tree (object " +
              std::to_string(tree) + ")");
     }
@@ -296,9 +288,9 @@ int32_t TvqPDBaseDoc::FindPageTree() {
     const int32_t last = std::min(LastObjectNumber(), vqLimits::kMaxObjectNumber);
     for (int32_t number = 1; number <= last; ++number) {
         const bool wasLoaded = IsLoaded(number);
-        TvqPDDictionary* node = DictionaryOf(ObjectByNumber(number));
+        TvqPDDictionary* node = As<TvqPDDictionary>(ObjectByNumber(number));
         if (node && node->IsDictionaryOfType("Pages") && node->Lookup("Kids")) {
-            TvqPDDictionary* parent = DictionaryOf(node->Lookup("Parent"));
+            TvqPDDictionary* parent = node->LookupAs<TvqPDDictionary>("Parent");
             if (!parent || !parent->IsDictionaryOfType("Pages")) return number;
         }
         if (!wasLoaded) Unload(number);
@@ -325,7 +317,7 @@ bool TvqPDBaseDoc::Repaired() const {
 
 TvqPDDictionary* TvqPDBaseDoc::InfoDictionary() {
     if (info_) return info_;
-    if (TvqPDDictionary* info = DictionaryOf(trailer_->Lookup("Info"))) {
+    if (TvqPDDictionary* info = trailer_->LookupAs<TvqPDDictionary>("Info")) {
         // Held in the trailer itself, it becomes an object of its own, which
         // a written trailer can name.
         if (!info->IsIndirect()) info = OwnObject("Info", *info);

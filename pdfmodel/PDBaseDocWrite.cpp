@@ -76,7 +76,7 @@ TvqPDDictionary* TvqPDBaseDoc::LinearizationDictionary() {
 std::string TvqPDBaseDoc::CreationDateText() {
     TvqPDDictionary* info = InfoDictionary();
     const TvqPDBaseObject* date = info ? info->Lookup("CreationDate") : nullptr;
-    const auto* text = date ? date->As<TvqPDString>() : nullptr;
+    const auto* text = As<TvqPDString>(date);
     return text ? text->Text() : std::string();
 }
 

@@ -10,8 +10,7 @@ TvqPDCatalog::~TvqPDCatalog() = default;
 TvqPDPageTree* TvqPDCatalog::PageTree() {
     if (!pageTree_) {
         TvqPDBaseObject* pages = Dict()->Lookup("Pages");
-        pageTree_ = std::make_unique<TvqPDPageTree>(pages ? pages->As<TvqPDDictionary>() : nullptr,
-                                                    Document(), this);
+        pageTree_ = std::make_unique<TvqPDPageTree>(As<TvqPDDictionary>(pages), Document(), this);
     }
     return pageTree_.get();
 }

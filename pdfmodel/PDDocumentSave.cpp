@@ -128,15 +128,15 @@ void TvqPDDocument::FinishWriteThrough() {
 void TvqPDDocument::MarkAes256Extension() {
     TvqPDDictionary* catalog = baseDoc_->RootDictionary();
     TvqPDBaseObject* value = catalog->Lookup("Extensions");
-    auto* extensions = value ? value->As<TvqPDDictionary>() : nullptr;
+    auto* extensions = As<TvqPDDictionary>(value);
     if (!extensions) {
         catalog->SetEntry("Extensions", std::make_unique<TvqPDDictionary>(baseDoc_.get()));
         extensions = catalog->Lookup("Extensions")->As<TvqPDDictionary>();
     }
     TvqPDBaseObject* adobe = extensions->Lookup("ADBE");
-    auto* adobeDict = adobe ? adobe->As<TvqPDDictionary>() : nullptr;
+    auto* adobeDict = As<TvqPDDictionary>(adobe);
     TvqPDBaseObject* level = adobeDict ? adobeDict->Lookup("ExtensionLevel") : nullptr;
-    const auto* levelNumber = level ? level->As<TvqPDInteger>() : nullptr;
+    const auto* levelNumber = As<TvqPDInteger>(level);
     if (levelNumber && levelNumber->Value() >= 8) return;
     auto entry = std::make_unique<TvqPDDictionary>(baseDoc_.get());
     entry->AddEntry("BaseVersion", std::make_unique<TvqPDName>("1.7"));

@@ -8,7 +8,7 @@ namespace {
 // The node's own box when it is an array with an area, else the inherited one.
 void TakeBox(TvqPDDictionary& node, const char* key, std::optional<TvqPDRect>& box) {
     TvqPDBaseObject* value = node.Lookup(key);
-    auto* array = value ? value->As<TvqPDArray>() : nullptr;
+    auto* array = As<TvqPDArray>(value);
     if (array && !TvqPDRect(array).IsEmpty()) box.emplace(array);
 }
 

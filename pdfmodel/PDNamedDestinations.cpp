@@ -16,14 +16,6 @@ namespace {
 // (FitR).
 constexpr int kMaxDestinationParameters = 5;
 
-TvqPDDictionary* DictionaryOf(TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDDictionary>() : nullptr;
-}
-
-TvqPDArray* ArrayOf(TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDArray>() : nullptr;
-}
-
 } // namespace
 
 std::vector<TvqPDObjectPtr> DestinationView(TvqPDArray& destination) {
@@ -46,14 +38,14 @@ std::vector<TvqPDObjectPtr> DestinationView(TvqPDArray& destination) {
 
 TvqPDArray* TvqPDNamedDestinations::Explicit(TvqPDBaseObject* value) {
     if (value && (value->IsName() || value->IsString())) value = Lookup(*value);
-    if (TvqPDDictionary* dict = DictionaryOf(value)) value = dict->Lookup("D");
-    return ArrayOf(value);
+    if (TvqPDDictionary* dict = As<TvqPDDictionary>(value)) value = dict->Lookup("D");
+    return As<TvqPDArray>(value);
 }
 
 TvqPDBaseObject* TvqPDNamedDestinations::Lookup(TvqPDBaseObject& key) {
     const auto* name = key.As<TvqPDName>();
     const std::string text = name ? name->Text() : key.As<TvqPDString>()->Bytes();
-    if (TvqPDDictionary* dests = catalog_ ? DictionaryOf(catalog_->Lookup("Dests")) : nullptr)
+    if (TvqPDDictionary* dests = catalog_ ? catalog_->LookupAs<TvqPDDictionary>("Dests") : nullptr)
         if (TvqPDBaseObject* value = dests->Lookup(text)) return value;
     if (!tree_) ReadTree();
     const auto found = tree_->find(text);
@@ -62,25 +54,25 @@ TvqPDBaseObject* TvqPDNamedDestinations::Lookup(TvqPDBaseObject& key) {
 
 void TvqPDNamedDestinations::ReadTree() {
     tree_.emplace();
-    TvqPDDictionary* names = catalog_ ? DictionaryOf(catalog_->Lookup("Names")) : nullptr;
-    TvqPDDictionary* root = names ? DictionaryOf(names->Lookup("Dests")) : nullptr;
+    TvqPDDictionary* names = catalog_ ? catalog_->LookupAs<TvqPDDictionary>("Names") : nullptr;
+    TvqPDDictionary* root = names ? names->LookupAs<TvqPDDictionary>("Dests") : nullptr;
     if (!root) return;
     std::unordered_set<const TvqPDDictionary*> seen{root};
     std::vector<TvqPDDictionary*> pending{root};
     while (!pending.empty()) {
         TvqPDDictionary* node = pending.back();
         pending.pop_back();
-        if (TvqPDArray* pairs = ArrayOf(node->Lookup("Names"))) {
+        if (TvqPDArray* pairs = node->LookupAs<TvqPDArray>("Names")) {
             for (int i = 0; i + 1 < pairs->Count(); i += 2) {
                 const TvqPDBaseObject* key = pairs->Item(i);
-                const auto* string = key ? key->As<TvqPDString>() : nullptr;
+                const auto* string = As<TvqPDString>(key);
                 TvqPDBaseObject* value = pairs->Item(i + 1);
                 if (string && value) tree_->emplace(string->Bytes(), value);
             }
         }
-        if (TvqPDArray* kids = ArrayOf(node->Lookup("Kids"))) {
+        if (TvqPDArray* kids = node->LookupAs<TvqPDArray>("Kids")) {
             for (int i = kids->Count() - 1; i >= 0; --i) {
-                TvqPDDictionary* kid = DictionaryOf(kids->Item(i));
+                TvqPDDictionary* kid = kids->ItemAs<TvqPDDictionary>(i);
                 if (kid && seen.insert(kid).second) pending.push_back(kid);
             }
         }

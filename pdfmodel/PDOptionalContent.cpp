@@ -9,14 +9,6 @@
 
 namespace {
 
-TvqPDDictionary* DictionaryOf(TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDDictionary>() : nullptr;
-}
-
-TvqPDArray* ArrayOf(TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDArray>() : nullptr;
-}
-
 // The numbers of the groups an array names by reference.
 std::vector<int32_t> GroupsIn(TvqPDArray* array) {
     std::vector<int32_t> groups;
@@ -29,13 +21,13 @@ std::vector<int32_t> GroupsIn(TvqPDArray* array) {
 
 // The dictionary's entry as an array of its own, made when missing.
 TvqPDArray& ArrayEntry(TvqPDDictionary& dictionary, const std::string& key) {
-    if (TvqPDArray* array = ArrayOf(dictionary.Lookup(key))) return *array;
+    if (TvqPDArray* array = dictionary.LookupAs<TvqPDArray>(key)) return *array;
     dictionary.SetEntry(key, std::make_unique<TvqPDArray>(dictionary.Document()));
     return *dictionary.Lookup(key)->As<TvqPDArray>();
 }
 
 TvqPDDictionary& DictionaryEntry(TvqPDDictionary& dictionary, const std::string& key) {
-    if (TvqPDDictionary* entry = DictionaryOf(dictionary.Lookup(key))) return *entry;
+    if (TvqPDDictionary* entry = dictionary.LookupAs<TvqPDDictionary>(key)) return *entry;
     dictionary.SetEntry(key, std::make_unique<TvqPDDictionary>(dictionary.Document()));
     return *dictionary.Lookup(key)->As<TvqPDDictionary>();
 }
@@ -88,22 +80,23 @@ void TvqPDOptionalContent::Clear() {
 
 TvqPDOptionalContent::Source TvqPDOptionalContent::Read(TvqPDDictionary* catalog) {
     Source source;
-    TvqPDDictionary* properties = catalog ? DictionaryOf(catalog->Lookup("OCProperties")) : nullptr;
+    TvqPDDictionary* properties =
+        catalog ? catalog->LookupAs<TvqPDDictionary>("OCProperties") : nullptr;
     if (!properties) return source;
-    source.groups = GroupsIn(ArrayOf(properties->Lookup("OCGs")));
-    TvqPDDictionary* shown = DictionaryOf(properties->Lookup("D"));
+    source.groups = GroupsIn(properties->LookupAs<TvqPDArray>("OCGs"));
+    TvqPDDictionary* shown = properties->LookupAs<TvqPDDictionary>("D");
     if (!shown) return source;
     const TvqPDBaseObject* base = shown->Lookup("BaseState");
     if (base && base->IsNameEqual("OFF")) {
-        const std::vector<int32_t> on = GroupsIn(ArrayOf(shown->Lookup("ON")));
+        const std::vector<int32_t> on = GroupsIn(shown->LookupAs<TvqPDArray>("ON"));
         const std::unordered_set<int32_t> shownGroups(on.begin(), on.end());
         for (const int32_t group : source.groups)
             if (shownGroups.count(group) == 0) source.off.insert(group);
     } else {
-        for (const int32_t group : GroupsIn(ArrayOf(shown->Lookup("OFF"))))
+        for (const int32_t group : GroupsIn(shown->LookupAs<TvqPDArray>("OFF")))
             source.off.insert(group);
     }
-    if (TvqPDArray* order = ArrayOf(shown->Lookup("Order"))) {
+    if (TvqPDArray* order = shown->LookupAs<TvqPDArray>("Order")) {
         source.ordered = true;
         source.order = ReadOrder(*order, 0);
     }
@@ -122,13 +115,13 @@ std::vector<TvqPDOptionalContent::Entry> TvqPDOptionalContent::ReadOrder(TvqPDAr
             entry.group = raw->ObjectNumber();
             // A list stored as an object of its own is a nested list, not a
             // group.
-            if (TvqPDArray* nested = ArrayOf(list.Item(i))) {
+            if (TvqPDArray* nested = list.ItemAs<TvqPDArray>(i)) {
                 entry.group = 0;
                 entry.list = ReadOrder(*nested, depth + 1);
             }
-        } else if (TvqPDArray* nested = ArrayOf(list.Item(i))) {
+        } else if (TvqPDArray* nested = list.ItemAs<TvqPDArray>(i)) {
             entry.list = ReadOrder(*nested, depth + 1);
-        } else if (const auto* label = raw ? raw->As<TvqPDString>() : nullptr) {
+        } else if (const auto* label = As<TvqPDString>(raw)) {
             entry.isLabel = true;
             entry.label = label->RawText();
             entry.labelIsHex = label->IsHex();

@@ -21,14 +21,6 @@
 
 namespace {
 
-TvqPDDictionary* DictionaryOf(TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDDictionary>() : nullptr;
-}
-
-TvqPDArray* ArrayOf(TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDArray>() : nullptr;
-}
-
 TvqPDObjectPtr RefTo(const TvqPDDictionary& dict) {
     return std::make_unique<TvqPDIndirectRef>(dict.ObjectNumber(), dict.Generation());
 }
@@ -61,15 +53,15 @@ std::optional<double> NumberOf(const TvqPDBaseObject* object) {
 // /Next, each child once.
 template <class Visit> void ForEachChild(TvqPDDictionary& node, Visit visit) {
     std::unordered_set<const TvqPDDictionary*> seen;
-    for (TvqPDDictionary* item = DictionaryOf(node.Lookup("First"));
-         item && seen.insert(item).second; item = DictionaryOf(item->Lookup("Next")))
+    for (TvqPDDictionary* item = node.LookupAs<TvqPDDictionary>("First");
+         item && seen.insert(item).second; item = item->LookupAs<TvqPDDictionary>("Next"))
         visit(*item);
 }
 
 // An item's /Count; 0 when it has none that is an integer.
 int64_t CountOf(TvqPDDictionary& item) {
     const TvqPDBaseObject* count = item.Lookup("Count");
-    const auto* integer = count ? count->As<TvqPDInteger>() : nullptr;
+    const auto* integer = As<TvqPDInteger>(count);
     return integer ? integer->Value() : 0;
 }
 
@@ -82,7 +74,7 @@ bool IsOpen(TvqPDDictionary& item) {
 // action; nullptr when it names none.
 TvqPDBaseObject* DestinationValue(TvqPDDictionary& item) {
     if (TvqPDBaseObject* value = item.Lookup("Dest")) return value;
-    TvqPDDictionary* action = DictionaryOf(item.Lookup("A"));
+    TvqPDDictionary* action = item.LookupAs<TvqPDDictionary>("A");
     const TvqPDBaseObject* type = action ? action->Lookup("S") : nullptr;
     return type && type->IsNameEqual("GoTo") ? action->Lookup("D") : nullptr;
 }
@@ -127,7 +119,7 @@ TvqPDDictionary* CopyItem(TvqPDDictionary& item, TvqPDDictionary& parent, TvqPDB
     const TvqPDBaseObject* title = item.Lookup("Title");
     copy->AddEntry("Title", title && title->IsString() ? DirectCopy(*title)
                                                        : std::make_unique<TvqPDString>("", false));
-    if (TvqPDArray* colour = ArrayOf(item.Lookup("C")); colour && colour->Count() == 3) {
+    if (TvqPDArray* colour = item.LookupAs<TvqPDArray>("C"); colour && colour->Count() == 3) {
         auto components = std::make_unique<TvqPDArray>(&core);
         for (int i = 0; i < 3; ++i)
             if (const std::optional<double> value = NumberOf(colour->Item(i)))
@@ -175,7 +167,7 @@ TvqPDOutline TvqPDOutline::RootOf(TvqPDDocument& document) {
 TvqPDDictionary* TvqPDOutline::FindRoot(TvqPDDocument& document) {
     TvqPDCatalog* catalog = document.Catalog();
     TvqPDDictionary* dict = catalog ? catalog->Dict() : nullptr;
-    return dict ? DictionaryOf(dict->Lookup("Outlines")) : nullptr;
+    return dict ? dict->LookupAs<TvqPDDictionary>("Outlines") : nullptr;
 }
 
 TvqPDDictionary* TvqPDOutline::NewItem() {
@@ -194,7 +186,7 @@ TvqPDOutline TvqPDOutline::InsertItem(std::string_view title) {
 TvqPDOutline TvqPDOutline::AddItem(std::string_view title) {
     TvqPDDictionary* item = NewItem();
     item->AddEntry("Title", TitleString(title));
-    TvqPDDictionary* oldLast = DictionaryOf(dict_->Lookup("Last"));
+    TvqPDDictionary* oldLast = dict_->LookupAs<TvqPDDictionary>("Last");
     if (oldLast && oldLast->IsIndirect() && dict_->Lookup("First")) {
         oldLast->SetEntry("Next", RefTo(*item));
         item->SetEntry("Prev", RefTo(*oldLast));
@@ -235,7 +227,7 @@ void TvqPDOutline::SetStyle(double red, double green, double blue, int32_t flags
 }
 
 void TvqPDOutline::Prepend(TvqPDDictionary& first, TvqPDDictionary& last) {
-    TvqPDDictionary* oldFirst = DictionaryOf(dict_->Lookup("First"));
+    TvqPDDictionary* oldFirst = dict_->LookupAs<TvqPDDictionary>("First");
     if (oldFirst && oldFirst->IsIndirect()) {
         last.SetEntry("Next", RefTo(*oldFirst));
         oldFirst->SetEntry("Prev", RefTo(last));
@@ -262,7 +254,7 @@ void TvqPDOutline::InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pag
         TvqPDDictionary* last = nullptr;
     };
     std::unordered_set<const TvqPDDictionary*> seen{sourceRoot};
-    std::vector<Level> levels{{DictionaryOf(sourceRoot->Lookup("First")), nullptr}};
+    std::vector<Level> levels{{sourceRoot->LookupAs<TvqPDDictionary>("First"), nullptr}};
     // Copies in the order made (parents before children), with the open
     // state of their source item.
     std::vector<std::pair<TvqPDDictionary*, bool>> copies;
@@ -279,7 +271,7 @@ void TvqPDOutline::InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pag
             levels.pop_back();
             continue;
         }
-        level.next = DictionaryOf(item->Lookup("Next"));
+        level.next = item->LookupAs<TvqPDDictionary>("Next");
         TvqPDDictionary* copy =
             CopyItem(*item, level.parent ? *level.parent : *dict_, *core_, pages, names);
         if (level.last) {
@@ -290,7 +282,7 @@ void TvqPDOutline::InsertCopiesOf(TvqPDDocument& source, const TvqPDPageMap& pag
         }
         level.last = copy;
         copies.emplace_back(copy, IsOpen(*item));
-        levels.push_back({DictionaryOf(item->Lookup("First")), copy});
+        levels.push_back({item->LookupAs<TvqPDDictionary>("First"), copy});
     }
     // Children are counted before their parents.
     for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
@@ -307,13 +299,13 @@ std::string TvqPDOutline::DefectOf(TvqPDDocument& source, const TvqPDPageMap& pa
     while (!nodes.empty()) {
         TvqPDDictionary* node = nodes.back();
         nodes.pop_back();
-        TvqPDDictionary* first = DictionaryOf(node->Lookup("First"));
+        TvqPDDictionary* first = node->LookupAs<TvqPDDictionary>("First");
         if (!first) {
             if (node->Lookup("Last") || CountOf(*node) != 0)
                 return "an outline entry has children but no /First" + Where(*node);
             continue;
         }
-        for (TvqPDDictionary* item = first; item; item = DictionaryOf(item->Lookup("Next"))) {
+        for (TvqPDDictionary* item = first; item; item = item->LookupAs<TvqPDDictionary>("Next")) {
             if (!seen.insert(item).second) return "the outline loops" + Where(*item);
             if (TvqPDBaseObject* value = DestinationValue(*item);
                 value && !MappedPage(value, pages, names).second)

@@ -22,7 +22,7 @@ TvqPDPageTree& TvqPDPage::Tree() const {
 TvqPDRect* TvqPDPage::Box(const char* key, std::unique_ptr<TvqPDRect>& own, TvqPDRect* inherited) {
     if (own) return own.get();
     TvqPDBaseObject* value = Dict() ? Dict()->Lookup(key) : nullptr;
-    if (auto* array = value ? value->As<TvqPDArray>() : nullptr) {
+    if (auto* array = As<TvqPDArray>(value)) {
         auto box = std::make_unique<TvqPDRect>(array);
         if (!box->IsEmpty()) {
             own = std::move(box);

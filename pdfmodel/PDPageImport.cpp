@@ -67,7 +67,7 @@ struct TvqCopiedLinks {
 
 // Whether a value is a GoTo action, whose /D names a page of the same file.
 bool IsGoTo(TvqPDBaseObject* value) {
-    auto* action = value ? value->As<TvqPDDictionary>() : nullptr;
+    auto* action = As<TvqPDDictionary>(value);
     const TvqPDBaseObject* type = action ? action->Lookup("S") : nullptr;
     return type && type->IsNameEqual("GoTo");
 }
@@ -271,10 +271,10 @@ private:
     static TvqPDDictionary* ParentResources(TvqPDDictionary& source) {
         if (source.LookupRaw("Resources")) return nullptr;
         auto* parent = source.Lookup("Parent");
-        auto* parentDictionary = parent ? parent->As<TvqPDDictionary>() : nullptr;
+        auto* parentDictionary = As<TvqPDDictionary>(parent);
         if (!parentDictionary) return nullptr;
         auto* resources = parentDictionary->Lookup("Resources");
-        auto* resourceDictionary = resources ? resources->As<TvqPDDictionary>() : nullptr;
+        auto* resourceDictionary = As<TvqPDDictionary>(resources);
         if (!resourceDictionary || !resourceDictionary->LookupRaw("XObject")) return nullptr;
         return resourceDictionary;
     }
@@ -284,7 +284,7 @@ private:
         // source's data when it is written.
         TvqPDObjectPtr dictionaryCopy = source.Dictionary() ? Copy(source.Dictionary()) : nullptr;
         std::shared_ptr<TvqPDDictionary> dictionary;
-        if (auto* direct = dictionaryCopy ? dictionaryCopy->As<TvqPDDictionary>() : nullptr) {
+        if (auto* direct = As<TvqPDDictionary>(dictionaryCopy.get())) {
             dictionaryCopy.release();
             dictionary.reset(direct);
         } else {
@@ -334,7 +334,7 @@ private:
             // under another value /P is an ordinary key.
             for (const char* key : {"P", "Parent"}) {
                 auto* value = dictionary->Lookup(key);
-                auto* led = value ? value->As<TvqPDDictionary>() : nullptr;
+                auto* led = As<TvqPDDictionary>(value);
                 if (led && (led->IsDictionaryOfType("Page") || led->IsDictionaryOfType("Pages")))
                     dictionary->RemoveEntry(key);
             }
@@ -405,7 +405,7 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
             copy = std::make_unique<TvqPDIndirectRef>(number, 0);
         }
         auto* dict = copy ? target.ObjectByNumber(copy->ObjectNumber()) : nullptr;
-        SetDict(dict ? dict->As<TvqPDDictionary>() : nullptr);
+        SetDict(As<TvqPDDictionary>(dict));
         if (!Dict()) throw ExBadPage();
         // What the page inherits travels with it: without its resources the
         // copy would show its content without fonts or images, and without an
@@ -458,7 +458,7 @@ void TvqPDDocument::TakeAppearanceRequest(TvqPDDocument& source) {
     TvqPDDictionary* catalog = catalog_ ? catalog_->Dict() : nullptr;
     TvqPDDictionary* sourceCatalog = source.catalog_ ? source.catalog_->Dict() : nullptr;
     auto* sourceForm = sourceCatalog ? sourceCatalog->Lookup("AcroForm") : nullptr;
-    auto* form = sourceForm ? sourceForm->As<TvqPDDictionary>() : nullptr;
+    auto* form = As<TvqPDDictionary>(sourceForm);
     TvqPDBaseObject* needAppearances = form ? form->Lookup("NeedAppearances") : nullptr;
     if (!needAppearances || !catalog || catalog->LookupRaw("AcroForm")) return;
     auto newForm = std::make_unique<TvqPDDictionary>(catalog->Document());

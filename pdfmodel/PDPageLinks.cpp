@@ -33,7 +33,7 @@ void TvqPDPageLinks::PageCopied(uint64_t source, int32_t page, int32_t copy, Tvq
     auto [first, last] = links->second.equal_range(page);
     for (auto link = first; link != last; ++link) {
         TvqPDBaseObject* holder = target.ObjectByNumber(link->second.holder);
-        if (auto* dictionary = holder ? holder->As<TvqPDDictionary>() : nullptr)
+        if (auto* dictionary = As<TvqPDDictionary>(holder))
             Place(*dictionary, link->second.key, copy, link->second.destination);
         Release(link->second.holder, target);
     }

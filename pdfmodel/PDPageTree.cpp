@@ -44,9 +44,9 @@ TvqPDPageTree::~TvqPDPageTree() = default;
 TvqPDInteger* TvqPDPageTree::CountObject() {
     if (!countLooked_ && Dict()) {
         TvqPDBaseObject* count = Dict()->Lookup("Count");
-        if ((countObject_ = count ? count->As<TvqPDInteger>() : nullptr)) {
+        if ((countObject_ = As<TvqPDInteger>(count))) {
             claimed_ = countObject_->Value();
-        } else if (const auto* real = count ? count->As<TvqPDReal>() : nullptr) {
+        } else if (const auto* real = As<TvqPDReal>(count)) {
             // A count no integer holds (the lexer keeps 9999999999 as a
             // real) stays what it claims, and the tree counts with the
             // nearest integer.
@@ -150,7 +150,7 @@ void TvqPDPageTree::Walk() {
         const bool reference = stored && stored->IsReference();
         const bool wasLoaded = reference && core.IsLoaded(stored->ObjectNumber());
         TvqPDBaseObject* item = frame.kids->Item(index);
-        auto* kid = item ? item->As<TvqPDDictionary>() : nullptr;
+        auto* kid = As<TvqPDDictionary>(item);
         if (!kid) continue;
         const KidKind kind = KindOf(*kid, !reference && !kid->IsIndirect());
         if (kind == KidKind::Page) {
@@ -201,7 +201,7 @@ TvqPDDictionary* TvqPDPageTree::OwnCopy(ListedPage& listed) {
     // has its own /Parent and changes to one leave the other alone.
     TvqPDBaseDoc& core = *Document()->BaseDoc();
     TvqPDBaseObject* object = core.ObjectByNumber(listed.number);
-    auto* original = object ? object->As<TvqPDDictionary>() : nullptr;
+    auto* original = As<TvqPDDictionary>(object);
     if (!original) return nullptr;
     const int32_t number = core.NewObjectNumber();
     // The copy's entries are its own; what they hold is shared with the page
@@ -242,7 +242,7 @@ TvqPDPage* TvqPDPageTree::Handle(ListedPage& listed) {
         dict = OwnCopy(listed);
     } else {
         TvqPDBaseObject* object = Document()->BaseDoc()->ObjectByNumber(listed.number);
-        dict = object ? object->As<TvqPDDictionary>() : nullptr;
+        dict = As<TvqPDDictionary>(object);
     }
     if (!dict) return nullptr;
     listed.own = std::make_unique<TvqPDInheritedProperty>(dict, Document(), listed.parent);

@@ -219,7 +219,7 @@ void TvqPDWriter::WriteTrailer(bool incremental) {
     for (const char* key : {"Root", "Info", "Encrypt"}) {
         // The trailer's serialisation turns the stored numbers into the new ones.
         const TvqPDBaseObject* value = stored.LookupRaw(key);
-        if (const auto* reference = value ? value->As<TvqPDIndirectRef>() : nullptr)
+        if (const auto* reference = As<TvqPDIndirectRef>(value))
             trailer.AddEntry(key, std::make_unique<TvqPDIndirectRef>(reference->ObjectNumber(),
                                                                      reference->Generation()));
     }

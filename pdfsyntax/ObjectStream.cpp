@@ -114,10 +114,6 @@ size_t ValueEnd(const std::string& data, size_t at) {
     }
 }
 
-const TvqPDInteger* IntegerOf(TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDInteger>() : nullptr;
-}
-
 // Decoded bytes looked at past a value's end, for the parser's two tokens of
 // look-ahead (a reference's generation and R).
 constexpr int64_t kLookAhead = 64;
@@ -187,8 +183,8 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
     auto object = table.Fetch(number_);
     auto* stream = object->As<TvqPDStream>();
     if (!stream) return;
-    const auto* n = IntegerOf(stream->Dictionary()->Lookup("N"));
-    const auto* first = IntegerOf(stream->Dictionary()->Lookup("First"));
+    const auto* n = stream->Dictionary()->LookupAs<TvqPDInteger>("N");
+    const auto* first = stream->Dictionary()->LookupAs<TvqPDInteger>("First");
     if (!n || n->Value() <= 0 || !first || first->Value() < 0) return;
     // The stream object goes once its data has been decoded to the end. No
     // stream holds more objects than there are object numbers, so a header

@@ -51,6 +51,8 @@ public:
     // Element index; a reference comes back as the document's object of that
     // number (nullptr when there is none). nullptr outside 0..Count-1.
     TvqPDBaseObject* Item(int index) const;
+    // Item(index) as a T; nullptr when absent or of another kind.
+    template <class T> T* ItemAs(int index) const { return ::As<T>(Item(index)); }
     // Element index as stored; nullptr outside 0..Count-1.
     TvqPDBaseObject* RawItem(int index) const { return storage_->At(index); }
     // A clone of Item(index), or a new null when there is none.

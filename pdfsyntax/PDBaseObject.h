@@ -145,3 +145,11 @@ private:
 };
 
 using TvqPDObjectPtr = std::unique_ptr<TvqPDBaseObject>;
+
+// The object as a T; nullptr when it is nil or of another kind.
+template <class T> T* As(TvqPDBaseObject* object) {
+    return object ? object->As<T>() : nullptr;
+}
+template <class T> const T* As(const TvqPDBaseObject* object) {
+    return object ? object->As<T>() : nullptr;
+}

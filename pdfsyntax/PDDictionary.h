@@ -82,6 +82,8 @@ public:
     TvqPDBaseObject* LookupRaw(std::string_view key);
     // Like LookupRaw, with a reference resolved through the document.
     TvqPDBaseObject* Lookup(std::string_view key);
+    // Lookup(key) as a T; nullptr when absent or of another kind.
+    template <class T> T* LookupAs(std::string_view key) { return ::As<T>(Lookup(key)); }
     // A clone of Lookup(key), or a new null when there is none.
     TvqPDObjectPtr LookupCopy(std::string_view key);
 

@@ -32,7 +32,7 @@ struct PredictorParameters {
     int earlyChange = 1;
 
     explicit PredictorParameters(TvqPDBaseObject* parameters) {
-        auto* dictionary = parameters ? parameters->As<TvqPDDictionary>() : nullptr;
+        auto* dictionary = As<TvqPDDictionary>(parameters);
         if (!dictionary) return;
         Take(*dictionary, "Predictor", predictor);
         Take(*dictionary, "Columns", columns);
@@ -43,8 +43,7 @@ struct PredictorParameters {
 
     static void Take(TvqPDDictionary& dictionary, std::string_view key, int& value) {
         const TvqPDBaseObject* found = dictionary.Lookup(key);
-        if (const auto* integer = found ? found->As<TvqPDInteger>() : nullptr)
-            value = integer->Value();
+        if (const auto* integer = As<TvqPDInteger>(found)) value = integer->Value();
     }
 };
 
@@ -60,7 +59,7 @@ bool AsksForParameters(const TvqPDBaseObject* parameters) {
 // the filter at its place, so an empty one leaves the others their
 // parameters.
 bool HasParameters(TvqPDBaseObject* parameters) {
-    auto* list = parameters ? parameters->As<TvqPDArray>() : nullptr;
+    auto* list = As<TvqPDArray>(parameters);
     if (!list) return AsksForParameters(parameters);
     for (int i = 0; i < list->Count() && i <= vqLimits::kMaxFilters; ++i)
         if (AsksForParameters(list->Item(i))) return true;
@@ -76,7 +75,7 @@ TvqPDFilterManager::BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionar
     if (!raw) throw ExInvalidStream();
     TvqPDBaseObject* const filter = ValueOf(*dictionary, "Filter", "F");
     TvqPDBaseObject* parameters = ValueOf(*dictionary, "DecodeParms", "DP");
-    TvqPDArray* const parameterList = parameters ? parameters->As<TvqPDArray>() : nullptr;
+    TvqPDArray* const parameterList = As<TvqPDArray>(parameters);
     if (!HasParameters(parameters)) parameters = nullptr;
 
     TvqStreamRef data;
@@ -89,7 +88,7 @@ TvqPDFilterManager::BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionar
         data = std::move(raw);
         for (int i = 0; i < filters->Count(); ++i) {
             const TvqPDBaseObject* element = filters->Item(i);
-            const auto* elementName = element ? element->As<TvqPDName>() : nullptr;
+            const auto* elementName = As<TvqPDName>(element);
             if (!elementName || i == vqLimits::kMaxFilters) {
                 data = MakeStream<TvqEOFStream>(std::move(data));
                 break;

@@ -98,8 +98,7 @@ TvqPDSerializer::Frame TvqPDSerializer::Begin(TvqPDBaseObject& object) {
         frame.document = frame.stream->Document();
         const TvqPDBaseObject* length =
             frame.dictionary ? frame.dictionary->Lookup("Length") : nullptr;
-        if (const auto* integer = length ? length->As<TvqPDInteger>() : nullptr)
-            frame.lengthHint = integer->Value();
+        if (const auto* integer = As<TvqPDInteger>(length)) frame.lengthHint = integer->Value();
     } else {
         frame.document = frame.array ? frame.array->Document() : frame.dictionary->Document();
     }

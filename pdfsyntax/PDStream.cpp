@@ -181,7 +181,7 @@ bool TvqPDStream::EndsEarlyWithin(int64_t most) {
 void TvqPDStream::SetLength(size_t size) {
     const auto length = static_cast<int32_t>(size);
     const TvqPDBaseObject* stored = dictionary_->LookupRaw("Length");
-    const auto* integer = stored ? stored->As<TvqPDInteger>() : nullptr;
+    const auto* integer = ::As<TvqPDInteger>(stored);
     if (!integer || integer->Value() != length)
         dictionary_->SetEntry("Length", std::make_unique<TvqPDInteger>(length));
 }
@@ -190,7 +190,7 @@ std::string TvqPDStream::EncodeForWrite() {
     if (!dictionary_) return {};
     TvqPDDictionary& dictionary = *dictionary_;
     const TvqPDBaseObject* length = dictionary.Lookup("Length");
-    const auto* lengthValue = length ? length->As<TvqPDInteger>() : nullptr;
+    const auto* lengthValue = ::As<TvqPDInteger>(length);
     if (!lengthValue || lengthValue->Value() <= 0) {
         if (!lengthValue) SetLength(0);
         return {};

@@ -76,10 +76,6 @@ int64_t ValueAfterKeyword(const std::string& text) {
     return value[0] == '-' ? -result : result;
 }
 
-const TvqPDInteger* IntegerOf(const TvqPDBaseObject* object) {
-    return object ? object->As<TvqPDInteger>() : nullptr;
-}
-
 } // namespace
 
 TvqPDXRef::TvqPDXRef(TvqPDDocumentLink* document, TvqStreamRef fileStream)
@@ -291,12 +287,12 @@ bool TvqPDXRef::ReadTable(TvqPDParser& parser, int64_t& offset) {
     auto* dictionary = object->As<TvqPDDictionary>();
     if (!dictionary) return Fail();
     bool result = false;
-    if (const auto* prev = IntegerOf(dictionary->LookupRaw("Prev"))) {
+    if (const auto* prev = As<TvqPDInteger>(dictionary->LookupRaw("Prev"))) {
         offset = prev->Value();
         result = true;
     }
     if (!trailer_) trailer_.reset(static_cast<TvqPDDictionary*>(dictionary->Clone().release()));
-    if (const auto* xrefStm = IntegerOf(dictionary->LookupRaw("XRefStm"))) {
+    if (const auto* xrefStm = As<TvqPDInteger>(dictionary->LookupRaw("XRefStm"))) {
         // The stream of a hybrid file lists what the table cannot express
         // (objects in object streams). Writers list those numbers as free in
         // the table or leave them out; either way the stream fills them.
@@ -311,12 +307,12 @@ bool TvqPDXRef::ReadXRefStream(TvqPDStream& stream, int64_t& offset,
                                const FreeInSection* fillable) {
     xrefStream_ = true;
     TvqPDDictionary& dictionary = *stream.Dictionary();
-    const auto* size = IntegerOf(dictionary.Lookup("Size"));
-    auto* widthsArray = dictionary.Lookup("W") ? dictionary.Lookup("W")->As<TvqPDArray>() : nullptr;
+    const auto* size = dictionary.LookupAs<TvqPDInteger>("Size");
+    auto* widthsArray = dictionary.LookupAs<TvqPDArray>("W");
     if (!size || !widthsArray || widthsArray->Count() <= 2) return Fail();
     int32_t widths[3];
     for (int i = 0; i < 3; ++i) {
-        const auto* w = IntegerOf(widthsArray->Item(i));
+        const auto* w = widthsArray->ItemAs<TvqPDInteger>(i);
         // A field wider than 8 bytes cannot hold a meaningful number; treat the
         // section as malformed rather than read gigabytes for it.
         if (!w || w->Value() < 0 || w->Value() > 8) return Fail();
@@ -325,12 +321,11 @@ bool TvqPDXRef::ReadXRefStream(TvqPDStream& stream, int64_t& offset,
     if (size->Value() < 0 || !Grow(size->Value())) return Fail();
     stream.Rewind();
     TvqStream& data = *stream.Data();
-    auto* index =
-        dictionary.Lookup("Index") ? dictionary.Lookup("Index")->As<TvqPDArray>() : nullptr;
+    auto* index = dictionary.LookupAs<TvqPDArray>("Index");
     if (index) {
         for (int i = 0; i + 1 < index->Count(); i += 2) {
-            const auto* first = IntegerOf(index->Item(i));
-            const auto* count = IntegerOf(index->Item(i + 1));
+            const auto* first = index->ItemAs<TvqPDInteger>(i);
+            const auto* count = index->ItemAs<TvqPDInteger>(i + 1);
             if (!first || !count || first->Value() < 0 || count->Value() < 0) return Fail();
             if (!ReadStreamEntries(data, widths, count->Value(), first->Value(), fillable))
                 return Fail();
@@ -339,7 +334,7 @@ bool TvqPDXRef::ReadXRefStream(TvqPDStream& stream, int64_t& offset,
         return Fail();
     }
     bool result = false;
-    if (const auto* prev = IntegerOf(dictionary.LookupRaw("Prev"))) {
+    if (const auto* prev = As<TvqPDInteger>(dictionary.LookupRaw("Prev"))) {
         offset = prev->Value();
         result = true;
     }

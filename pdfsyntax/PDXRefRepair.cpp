@@ -53,7 +53,7 @@ void TvqPDXRefRepair::ScanObjectStreams() {
 
 std::unique_ptr<TvqPDDictionary> TvqPDXRefRepair::Trailer() {
     auto withRoot = [](TvqPDBaseObject* object) -> std::unique_ptr<TvqPDDictionary> {
-        auto* dictionary = object ? object->As<TvqPDDictionary>() : nullptr;
+        auto* dictionary = As<TvqPDDictionary>(object);
         if (!dictionary || !dictionary->LookupRaw("Root")) return nullptr;
         return std::unique_ptr<TvqPDDictionary>(
             static_cast<TvqPDDictionary*>(dictionary->Clone().release()));
