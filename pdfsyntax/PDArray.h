@@ -43,6 +43,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsArray(); }
     bool IsArray() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okArray; }
 
     const std::shared_ptr<TvqArray>& Storage() const { return storage_; }
     TvqPDObjectResolver* Document() const { return storage_->Document(); }

@@ -17,24 +17,6 @@
 #include "PDStream.h"
 #include "PDString.h"
 
-TvqPDObjectKind TvqPDBaseObject::Kind() const {
-    // The type tests in their declared order; the first that answers decides.
-    if (IsBoolean()) return okBoolean;
-    if (IsInteger()) return okInteger;
-    if (IsReal()) return okReal;
-    if (IsString()) return okString;
-    if (IsName()) return okName;
-    if (IsNull()) return okNull;
-    if (IsArray()) return okArray;
-    if (IsDictionary()) return okDictionary;
-    if (IsStream()) return okStream;
-    if (IsReference()) return okReference;
-    if (IsCommand()) return okCommand;
-    if (IsError()) return okError;
-    if (IsEOF()) return okEOF;
-    return okNone;
-}
-
 void TvqPDBaseObject::CopyFrom(const TvqPDBaseObject& source) {
     objectNumber_ = source.objectNumber_;
     generation_ = source.generation_;

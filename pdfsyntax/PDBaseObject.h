@@ -74,7 +74,8 @@ public:
     // ExMisuse.
     virtual void CopyFrom(const TvqPDBaseObject& source);
 
-    TvqPDObjectKind Kind() const;
+    // What kind of object this is; each kind answers for itself.
+    virtual TvqPDObjectKind Kind() const { return okNone; }
     bool IsNumber() const { return IsInteger() || IsReal(); }
 
     // Writes the object's PDF text to the stream as part of a save: an

@@ -11,6 +11,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsBoolean(); }
     bool IsBoolean() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okBoolean; }
 
     bool Value() const { return value_; }
     void AppendText(std::string& text) const override { text += value_ ? "true" : "false"; }

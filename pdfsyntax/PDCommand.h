@@ -12,6 +12,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsCommand(); }
     bool IsCommand() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okCommand; }
     bool IsCommandEqual(std::string_view text) const override { return text_ == text; }
 
     const std::string& Text() const { return text_; }

@@ -65,6 +65,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsDictionary(); }
     bool IsDictionary() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okDictionary; }
     bool IsDictionaryOfType(std::string_view type) override;
 
     const std::shared_ptr<TvqDict>& Storage() const { return storage_; }

@@ -9,6 +9,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsEOF(); }
     bool IsEOF() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okEOF; }
 
     TvqPDObjectPtr Clone() const override { return std::make_unique<TvqPDEOF>(); }
     void CopyFrom(const TvqPDBaseObject& source) override {

@@ -9,6 +9,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsError(); }
     bool IsError() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okError; }
 
     TvqPDObjectPtr Clone() const override { return std::make_unique<TvqPDError>(); }
     void CopyFrom(const TvqPDBaseObject& source) override {

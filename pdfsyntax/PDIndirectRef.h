@@ -12,6 +12,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsReference(); }
     bool IsReference() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okReference; }
     // "n 0 R": references are always written with generation 0, since a save
     // renumbers every object it writes with generation 0.
     void AppendText(std::string& text) const override {

@@ -13,6 +13,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsInteger(); }
     bool IsInteger() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okInteger; }
 
     int32_t Value() const { return value_; }
     // Changes the value in place; Modified is left alone.

@@ -26,6 +26,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsName(); }
     bool IsName() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okName; }
     // Compares with the name's text byte for byte; the argument is a name's
     // text too, not its written form.
     bool IsNameEqual(std::string_view text) const override;

@@ -10,6 +10,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsNull(); }
     bool IsNull() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okNull; }
     void AppendText(std::string& text) const override { text += "null"; }
 
     // A clone is always a direct null.

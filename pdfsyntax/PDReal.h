@@ -18,6 +18,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsReal(); }
     bool IsReal() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okReal; }
 
     double Value() const { return value_; }
     // Changes the value in place; Modified is left alone.

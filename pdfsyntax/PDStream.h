@@ -32,6 +32,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsStream(); }
     bool IsStream() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okStream; }
 
     TvqPDDictionary* Dictionary() const { return dictionary_.get(); }
     // Replaces the dictionary; the old one is freed unless a clone still

@@ -21,6 +21,7 @@ public:
 
     static bool Matches(const TvqPDBaseObject& object) { return object.IsString(); }
     bool IsString() const override { return true; }
+    TvqPDObjectKind Kind() const override { return okString; }
 
     const std::string& RawText() const { return rawText_; }
     bool IsHex() const { return isHex_; }
