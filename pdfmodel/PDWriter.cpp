@@ -106,7 +106,7 @@ void TvqPDWriter::Finish() {
 void TvqPDWriter::WriteHeader() {
     output_->WriteString(document_.SaveOptions().Header);
     output_->WriteString(kBinaryComment);
-    xref_->SetLowestNumber(0);
+    xref_->SetFirstNumber(0);
 }
 
 void TvqPDWriter::AppendToOriginal() {
@@ -133,7 +133,7 @@ void TvqPDWriter::AppendToOriginal() {
     }
 
     const int32_t highest = document_.LastObjectNumber();
-    xref_->SetLowestNumber(highest + 1);
+    xref_->SetFirstNumber(highest + 1);
     xref_->SetHighestNumber(highest);
 }
 

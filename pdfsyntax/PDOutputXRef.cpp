@@ -46,7 +46,7 @@ void TvqPDOutputXRef::WriteSection(TvqStream& output, bool incremental) {
     } else {
         SetEntry(0, TvqPDXRefEntry{TvqPDXRefEntry::kFree, 0, 65535});
         table_.EnsureSize(table_.HighestNumber() + 1);
-        subsection(table_.LowestNumber(), table_.HighestNumber());
+        subsection(firstNumber_, table_.HighestNumber());
     }
     output.WriteString(text);
 }

@@ -28,12 +28,14 @@ public:
     void SetEntry(int32_t number, const TvqPDXRefEntry& entry);
     int32_t HighestNumber() const { return table_.HighestNumber(); }
     void SetHighestNumber(int32_t number) { table_.SetHighestNumber(number); }
-    int32_t LowestNumber() const { return table_.LowestNumber(); }
-    void SetLowestNumber(int32_t number) { table_.SetLowestNumber(number); }
+    // The first number a full rewrite's subsection lists (0, or the first
+    // new one of an update's objects).
+    int32_t FirstNumber() const { return firstNumber_; }
+    void SetFirstNumber(int32_t number) { firstNumber_ = number; }
 
     // Writes the section (when any entry was set) in the classic layout:
     // "xref", subsections of 20-byte entry lines. A full rewrite lists
-    // LowestNumber to HighestNumber in one subsection; an incremental update
+    // FirstNumber to HighestNumber in one subsection; an incremental update
     // lists exactly the entries written, in runs of consecutive numbers. Its
     // offset becomes StartXref.
     void WriteSection(TvqStream& output, bool incremental);
@@ -42,6 +44,7 @@ public:
 private:
     TvqPDDocumentLink* document_;
     TvqPDXRefTable table_;
+    int32_t firstNumber_ = 0;
     bool changed_ = false;
     bool keepsNumbers_ = false;
     int64_t startXref_ = 0;

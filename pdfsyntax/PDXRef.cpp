@@ -260,9 +260,9 @@ bool TvqPDXRef::ReadTable(TvqPDParser& parser, int64_t& offset) {
         if (from < 0 || n < 0 || !Grow(from + n)) return Fail();
         parser.Shift();
         parser.Shift();
-        if (from == 1 && classicSubsections_ == 0) table_.SetLowestNumber(1);
+        if (from == 1 && classicSubsections_ == 0) table_.SetNumberShift(1);
         ++classicSubsections_;
-        if (from < table_.LowestNumber()) table_.SetLowestNumber(static_cast<int32_t>(from));
+        if (from < table_.NumberShift()) table_.SetNumberShift(static_cast<int32_t>(from));
         if (n > 0 && from + n - 1 > table_.HighestNumber())
             table_.SetHighestNumber(static_cast<int32_t>(from + n - 1));
         for (int64_t k = 0; k < n; ++k) {
@@ -346,7 +346,7 @@ bool TvqPDXRef::ReadStreamEntries(TvqStream& data, const int32_t widths[3], int6
                                   int64_t first, const FreeInSection* fillable) {
     const int64_t end = first + count;
     if (!Grow(end)) return false;
-    if (first < table_.LowestNumber()) table_.SetLowestNumber(static_cast<int32_t>(first));
+    if (first < table_.NumberShift()) table_.SetNumberShift(static_cast<int32_t>(first));
     if (end - 1 > table_.HighestNumber()) table_.SetHighestNumber(static_cast<int32_t>(end - 1));
     const int rowLength = widths[0] + widths[1] + widths[2];
     std::vector<uint8_t> row(static_cast<size_t>(std::max(rowLength, 1)));
@@ -379,7 +379,7 @@ bool TvqPDXRef::ReadStreamEntries(TvqStream& data, const int32_t widths[3], int6
 TvqPDObjectPtr TvqPDXRef::Fetch(int32_t number) {
     if (!fileStream_) throw ExInvalidStream();
     if (number < 0) return std::make_unique<TvqPDError>();
-    const int64_t slot = static_cast<int64_t>(number) + table_.LowestNumber();
+    const int64_t slot = static_cast<int64_t>(number) + table_.NumberShift();
     bool misplaced = false;
     TvqPDObjectPtr object =
         slot < table_.Count() ? FetchEntry(number, table_.At(static_cast<int32_t>(slot)), misplaced)

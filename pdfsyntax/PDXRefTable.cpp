@@ -31,6 +31,6 @@ void TvqPDXRefTable::Set(int32_t number, const TvqPDXRefEntry& entry) {
 
 void TvqPDXRefTable::Clear() {
     entries_.clear();
-    lowest_ = 0;
+    numberShift_ = 0;
     highest_ = 0;
 }

@@ -29,13 +29,16 @@ public:
     // Forgets every entry and the numbers covered.
     void Clear();
 
-    int32_t LowestNumber() const { return lowest_; }
-    void SetLowestNumber(int32_t number) { lowest_ = number; }
+    // How far the numbers of the table are off from the objects': a file
+    // whose first subsection begins at 1, where 0 belongs, lists each object
+    // one slot late (0 when the table starts right).
+    int32_t NumberShift() const { return numberShift_; }
+    void SetNumberShift(int32_t shift) { numberShift_ = shift; }
     int32_t HighestNumber() const { return highest_; }
     void SetHighestNumber(int32_t number) { highest_ = number; }
 
 private:
     std::vector<TvqPDXRefEntry> entries_;
-    int32_t lowest_ = 0;
+    int32_t numberShift_ = 0;
     int32_t highest_ = 0;
 };

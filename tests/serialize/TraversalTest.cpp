@@ -125,7 +125,7 @@ TEST(Traversal, IncrementalWritesOnlyChangesAndTheContainersAboveThem) {
     page->SetEntry("Rotate", std::make_unique<TvqPDInteger>(90));
 
     MemoryOutput output(&document);
-    output.xref.SetLowestNumber(13);
+    output.xref.SetFirstNumber(13);
     output.xref.SetHighestNumber(12);
     output.Write(*catalog, true);
 

@@ -63,11 +63,11 @@ TEST(XRefTable, NewestDefinitionWinsAndSetReplaces) {
     table.EnsureSize(4000);
     EXPECT_EQ(table.Count(), 4000);
 
-    table.SetLowestNumber(1);
+    table.SetNumberShift(1);
     table.SetHighestNumber(2000);
     table.Clear();
     EXPECT_EQ(table.Count(), 0);
-    EXPECT_EQ(table.LowestNumber(), 0);
+    EXPECT_EQ(table.NumberShift(), 0);
     EXPECT_EQ(table.HighestNumber(), 0);
 }
 

@@ -88,7 +88,7 @@ TEST(XRef, TableStartingAtOneShiftsLookups) {
     const size_t sub = bytes.find("\n1 3\n", header);
     bytes.erase(sub, 4);
     FakeDocument document(bytes);
-    EXPECT_EQ(document.XRef().Table().LowestNumber(), 1);
+    EXPECT_EQ(document.XRef().Table().NumberShift(), 1);
     EXPECT_EQ(IntegerObject(document, 3), 30);
 }
 
