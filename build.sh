@@ -6,9 +6,16 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+# What every build needs, the cross-build too.
+BUILD_TOOLS=(cmake ninja-build ccache)
+
+# The native build and its tests (man-db, bash-completion, appstream and
+# desktop-file-utils for the tests of the manual pages, the completion and
+# the desktop metadata).
+PACKAGES=("${BUILD_TOOLS[@]}" g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev clang-format qpdf poppler-utils mupdf-tools
-          qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file libicu-dev)
+          qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file libicu-dev
+          man-db bash-completion appstream desktop-file-utils)
 
 # Only the Windows cross-build and its test run under Wine need these.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip
@@ -25,11 +32,20 @@ deps() { # package names (default: the native build's)
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  # As root apt-get is called directly; otherwise through sudo, when there is
+  # one, and else the packages are named for the reader to install.
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "build.sh: these packages are missing: ${missing[*]}" >&2
+      echo "build.sh: there is no sudo here; as root, run: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
 configure_build() { # dir, extra cmake args...
@@ -284,7 +300,7 @@ case "$cmd" in
   test-windows) deps "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
                 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" test-windows
                 test_windows ;;
-  package-windows) deps "${WINDOWS_PACKAGES[@]}"; package_windows ;;
+  package-windows) deps "${BUILD_TOOLS[@]}" "${WINDOWS_PACKAGES[@]}"; package_windows ;;
   bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release
          for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   format) deps; format ;;
