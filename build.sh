@@ -145,7 +145,10 @@ package_windows() {
   cp build-win/app/vellumo.exe build-win/app/vellumo-cli.exe build-win/tools/vqpdf/vqpdf.exe "$stage"/
   x86_64-w64-mingw32-strip "$stage"/*.exe
   cp packaging/windows/README.txt "$stage"/
+  cp LICENSE "$stage"/LICENSE.txt
   (cd "$package" && zip -q -r ../vellumo-windows.zip vellumo-windows)
+  unzip -p build-win/vellumo-windows.zip vellumo-windows/LICENSE.txt | cmp -s - LICENSE ||
+    { echo "build-win/vellumo-windows.zip does not hold the licence" >&2; return 1; }
   windows_msi build-win/vellumo.msi "$(windows_version)"
   echo "Package: build-win/vellumo-windows.zip, build-win/vellumo.msi"
 }
@@ -166,8 +169,10 @@ windows_msi() { # output, version
 
 # Wine with a scratch prefix of its own and one wineserver kept alive for the
 # whole run, so each program start costs tenths of a second.
+# Wine's menu builder is turned off: it would put the installed programs'
+# desktop entries and icons into the developer's own menu (~/.local, ~/.config).
 wine_start() {
-  export WINEPREFIX="$ROOT/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$ROOT/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # Wine turns Linux names into Windows ones through the locale's character
   # set: without UTF-8, the tests' Cyrillic and "Ø×" names arrive mangled.
   export LC_ALL=C.UTF-8
