@@ -129,11 +129,12 @@ fuzz() {
 }
 
 # The Windows executables, cross-built with MinGW-w64 (the desktop window is
-# the native Win32 one).
+# the native Win32 one), warnings made errors as in the Linux test build.
 WINDOWS_TESTS=(streams lexer objects xref flate component kompas app)
 windows_build() { # targets...
   cmake -S "$ROOT" -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DVELLUMO_BENCH=OFF >/dev/null
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DVELLUMO_BENCH=OFF \
+        -DVELLUMO_WERROR=ON >/dev/null
   cmake --build build-win -j "$JOBS" --target "$@"
 }
 
