@@ -61,6 +61,8 @@ run_tests() { # dir
   (cd "$1" && ctest --output-on-failure -j "$JOBS" --timeout 900)
 }
 
+# The scratch folder is left in place, with the drawings and all that the
+# run wrote, for the reader to open.
 main_job() {
   configure_build build
   local work
@@ -69,10 +71,14 @@ main_job() {
   cp examples/*.pdf "$work"/
   echo "Example drawings in $work: $(cd "$work" && echo *.pdf)"
   build/app/vellumo-cli -s -m -f "$work"
-  echo "Written:"
-  (cd "$work" && for f in *.pdf; do
-     [ -e "$ROOT/examples/$f" ] || printf '  %-28s %3s pages\n' "$f" \
-       "$(pdfinfo "$f" 2>/dev/null | sed -n 's/^Pages: *//p')"
+  echo "Written in $work:"
+  (cd "$work" && for f in *; do
+     [ -e "$ROOT/examples/$f" ] && continue
+     case $f in
+       *.pdf) printf '  %-28s %3s pages\n' "$f" "$(pdfinfo "$f" 2>/dev/null | sed -n 's/^Pages: *//p')" ;;
+       *.csv) printf '  %-28s %3s rows\n' "$f" "$(($(wc -l <"$f") - 1))" ;;
+       *) printf '  %-28s %s bytes\n' "$f" "$(wc -c <"$f")" ;;
+     esac
    done)
 }
 
