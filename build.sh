@@ -88,7 +88,9 @@ main_job() {
 # in an override file installed as /usr/share/lintian/overrides/vellumo) and
 # kept under 12 MiB installed; then the package is
 # unpacked into a scratch root, where each program must answer --version
-# with the project's version and each manual page must render.
+# with the project's version, each manual page must render (in a UTF-8
+# locale and in none), the copyright file must carry the licence and the
+# AppStream metadata must validate.
 package() {
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
   CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
@@ -110,7 +112,13 @@ package() {
     page="$root/usr/share/man/man1/$program.1.gz"
     [ -z "$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)" ] ||
       { echo "$page does not render cleanly" >&2; return 1; }
+    [ -z "$(env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE man --warnings -l "$page" 2>&1 >/dev/null)" ] ||
+      { echo "$page does not render cleanly without a locale" >&2; return 1; }
   done
+  grep -qx 'License: MIT' "$root/usr/share/doc/vellumo/copyright" ||
+    { echo "the package's copyright file does not name the MIT licence" >&2; return 1; }
+  appstreamcli validate-tree --no-net "$root" >/dev/null ||
+    { appstreamcli validate-tree --no-net "$root" >&2; return 1; }
   echo "Package: $deb ($(dpkg-deb -f "$deb" Installed-Size) KiB installed)"
   dpkg -c "$deb" | awk '{print "  " $6}' | grep -v '/$'
   rm -rf "$root"
