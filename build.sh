@@ -17,9 +17,10 @@ PACKAGES=("${BUILD_TOOLS[@]}" g++ zlib1g-dev libgtest-dev libgmock-dev libbenchm
           qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file libicu-dev
           man-db bash-completion appstream desktop-file-utils)
 
-# Only the Windows cross-build and its test run under Wine need these.
+# Only the Windows cross-build and its test run under Wine need these
+# (googletest: the cross-build compiles GoogleTest from Debian's sources).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip
-                  wixl xvfb xauth)
+                  wixl xvfb xauth googletest)
 
 # Only the Debian package's checks need these.
 PACKAGE_PACKAGES=(lintian man-db)
