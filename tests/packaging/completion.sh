@@ -2,8 +2,8 @@
 # Completes lines in a real interactive bash on a terminal (script(1) gives
 # it one) with bash-completion loaded and the completion scripts made by the
 # build, as a user pressing Tab would, and checks what the functions offer.
-# Each script's function is wrapped to write COMPREPLY to a file when bash
-# calls it. Usage: completion.sh VELLUMO_CLI_COMPLETION VQPDF_COMPLETION
+# Each script's function is wrapped to write the line and COMPREPLY to a file
+# when bash calls it. Usage: completion.sh VELLUMO_CLI_COMPLETION VQPDF_COMPLETION
 set -u
 helpers=/usr/share/bash-completion/bash_completion
 [ -r "$helpers" ] || { echo "FAIL: no $helpers (build.sh installs bash-completion)"; exit 1; }
@@ -21,7 +21,7 @@ source $cli
 source $vqpdf
 _probe() {
     "\$1"
-    ((\${#COMPREPLY[@]})) && printf '%s\n' "\${COMPREPLY[@]}" >"$work/offered.new" || : >"$work/offered.new"
+    { printf '%s\n' "\$COMP_LINE"; ((\${#COMPREPLY[@]})) && printf '%s\n' "\${COMPREPLY[@]}"; } >"$work/offered.new"
     mv "$work/offered.new" "$work/offered"
 }
 _probe_cli() { _probe _vellumo_cli; }
@@ -39,23 +39,32 @@ RC
 # the locale is UTF-8, as a user's would be, so readline takes Cyrillic keys
 # as letters.
 mkfifo "$work/keys"
-LC_ALL=C.UTF-8 TERM=dumb timeout 120 script -qfec "bash --rcfile $work/rc --noprofile -i" /dev/null \
+LC_ALL=C.UTF-8 TERM=dumb timeout 900 script -qfec "bash --rcfile $work/rc --noprofile -i" /dev/null \
     <"$work/keys" >"$work/terminal" 2>&1 &
 session=$!
 exec 3>"$work/keys"
-trap 'exec 3>&-; wait $session 2>/dev/null; rm -rf "$work"' EXIT
+# However the script ends, the session ends too: bash is told to exit, and
+# whatever still runs is stopped.
+finish() {
+    printf '\025exit\n' >&3 2>/dev/null
+    exec 3>&-
+    sleep 0.5
+    kill "$session" 2>/dev/null
+    wait "$session" 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
 
 failed=0
 # Sends a line and Tab, each time after Ctrl-U, until bash has called the
-# function (keys typed before readline has the terminal are lost) or 20 s
-# have passed.
+# function on that line (keys typed before readline has the terminal are
+# lost; a slow bash may still be on an earlier line) or 20 s have passed.
 complete_line() {
-    rm -f "$work/offered"
     local tries
     for ((tries = 0; tries < 100; tries++)); do
         printf '\025%s\t' "$1" >&3
         sleep 0.2
-        [ -e "$work/offered" ] && return 0
+        [ -e "$work/offered" ] && [ "$(head -n 1 "$work/offered")" = "$1" ] && return 0
     done
     return 1
 }
@@ -70,7 +79,7 @@ check() {
         return
     fi
     # (Readline shows a word offered twice once.)
-    got=$(LC_ALL=C sort -u "$work/offered" | paste -sd '|')
+    got=$(sed 1d "$work/offered" | LC_ALL=C sort -u | paste -sd '|')
     if [ "$got" != "$2" ]; then
         echo "FAIL: \"$1\": offered \"$got\", expected \"$2\""
         failed=1
@@ -104,5 +113,4 @@ check 'vqpdf info Лист\ ' 'Лист 1.pdf'
 # Where "=" does not break words, the whole word is offered.
 printf '\025keep_equals\n' >&3
 check 'vellumo-cli --grey=o' '--grey=off|--grey=on'
-printf '\025exit\n' >&3
 exit $failed
