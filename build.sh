@@ -260,9 +260,16 @@ test_windows() {
   return $failed
 }
 
-# Our C++ sources, for clang-format with the root .clang-format.
+# Our C++ sources, for clang-format with the root .clang-format: those git
+# tracks, or, in a copy without git (an unpacked archive), those outside the
+# build folders.
 sources() {
-  git ls-files -- '*.cpp' '*.h'
+  if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -- '*.cpp' '*.h'
+  else
+    find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print |
+      sed 's|^\./||' | LC_ALL=C sort
+  fi
 }
 
 format_check() {
