@@ -94,6 +94,9 @@ check 'vellumo-cli --no' '--no-bookmarks'
 check 'vellumo-cli --f' '--formats'
 check 'vellumo-cli --password ' ''
 check 'vellumo-cli --password=x' ''
+# A password file may have any name.
+check 'vellumo-cli --password-file Лист\ ' 'Лист 1.pdf|Лист 2.cdw|Лист 3.txt'
+check 'vellumo-cli --password-file=d' 'd.txt'
 check 'vellumo-cli -s ' "B.CDW|a.pdf|c.spw|it's.pdf|sub|sub dir|Лист 1.pdf|Лист 2.cdw"
 check 'vellumo-cli -s a' 'a.pdf'
 # Names with a space or a quote, typed escaped or quoted.
