@@ -6,13 +6,21 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-PACKAGES=(cmake ninja-build ccache g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev clang-format qpdf poppler-utils mupdf-tools
-          qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file libicu-dev)
+# What every build needs, the cross-build too.
+BUILD_TOOLS=(cmake ninja-build ccache)
 
-# Only the Windows cross-build and its test run under Wine need these.
+# The native build and its tests (man-db, bash-completion, appstream and
+# desktop-file-utils for the tests of the manual pages, the completion and
+# the desktop metadata).
+PACKAGES=("${BUILD_TOOLS[@]}" g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-14-dev clang-format qpdf poppler-utils mupdf-tools
+          qt6-base-dev libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core dpkg-dev file libicu-dev
+          man-db bash-completion appstream desktop-file-utils)
+
+# Only the Windows cross-build and its test run under Wine need these
+# (googletest: the cross-build compiles GoogleTest from Debian's sources).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip
-                  wixl xvfb xauth)
+                  wixl xvfb xauth googletest)
 
 # Only the Debian package's checks need these.
 PACKAGE_PACKAGES=(lintian man-db)
@@ -25,11 +33,20 @@ deps() { # package names (default: the native build's)
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  # As root apt-get is called directly; otherwise through sudo, when there is
+  # one, and else the packages are named for the reader to install.
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "build.sh: these packages are missing: ${missing[*]}" >&2
+      echo "build.sh: there is no sudo here; as root, run: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
 configure_build() { # dir, extra cmake args...
@@ -45,6 +62,8 @@ run_tests() { # dir
   (cd "$1" && ctest --output-on-failure -j "$JOBS" --timeout 900)
 }
 
+# The scratch folder is left in place, with the drawings and all that the
+# run wrote, for the reader to open.
 main_job() {
   configure_build build
   local work
@@ -53,10 +72,14 @@ main_job() {
   cp examples/*.pdf "$work"/
   echo "Example drawings in $work: $(cd "$work" && echo *.pdf)"
   build/app/vellumo-cli -s -m -f "$work"
-  echo "Written:"
-  (cd "$work" && for f in *.pdf; do
-     [ -e "$ROOT/examples/$f" ] || printf '  %-28s %3s pages\n' "$f" \
-       "$(pdfinfo "$f" 2>/dev/null | sed -n 's/^Pages: *//p')"
+  echo "Written in $work:"
+  (cd "$work" && for f in *; do
+     [ -e "$ROOT/examples/$f" ] && continue
+     case $f in
+       *.pdf) printf '  %-28s %3s pages\n' "$f" "$(pdfinfo "$f" 2>/dev/null | sed -n 's/^Pages: *//p')" ;;
+       *.csv) printf '  %-28s %3s rows\n' "$f" "$(($(wc -l <"$f") - 1))" ;;
+       *) printf '  %-28s %s bytes\n' "$f" "$(wc -c <"$f")" ;;
+     esac
    done)
 }
 
@@ -66,7 +89,9 @@ main_job() {
 # in an override file installed as /usr/share/lintian/overrides/vellumo) and
 # kept under 12 MiB installed; then the package is
 # unpacked into a scratch root, where each program must answer --version
-# with the project's version and each manual page must render.
+# with the project's version, each manual page must render (in a UTF-8
+# locale and in none), the copyright file must carry the licence and the
+# AppStream metadata must validate.
 package() {
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
   CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
@@ -88,7 +113,13 @@ package() {
     page="$root/usr/share/man/man1/$program.1.gz"
     [ -z "$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)" ] ||
       { echo "$page does not render cleanly" >&2; return 1; }
+    [ -z "$(env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE man --warnings -l "$page" 2>&1 >/dev/null)" ] ||
+      { echo "$page does not render cleanly without a locale" >&2; return 1; }
   done
+  grep -qx 'License: MIT' "$root/usr/share/doc/vellumo/copyright" ||
+    { echo "the package's copyright file does not name the MIT licence" >&2; return 1; }
+  appstreamcli validate-tree --no-net "$root" >/dev/null ||
+    { appstreamcli validate-tree --no-net "$root" >&2; return 1; }
   echo "Package: $deb ($(dpkg-deb -f "$deb" Installed-Size) KiB installed)"
   dpkg -c "$deb" | awk '{print "  " $6}' | grep -v '/$'
   rm -rf "$root"
@@ -113,11 +144,12 @@ fuzz() {
 }
 
 # The Windows executables, cross-built with MinGW-w64 (the desktop window is
-# the native Win32 one).
+# the native Win32 one), warnings made errors as in the Linux test build.
 WINDOWS_TESTS=(streams lexer objects xref flate component kompas app)
 windows_build() { # targets...
   cmake -S "$ROOT" -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DVELLUMO_BENCH=OFF >/dev/null
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DVELLUMO_BENCH=OFF \
+        -DVELLUMO_WERROR=ON >/dev/null
   cmake --build build-win -j "$JOBS" --target "$@"
 }
 
@@ -129,7 +161,10 @@ package_windows() {
   cp build-win/app/vellumo.exe build-win/app/vellumo-cli.exe build-win/tools/vqpdf/vqpdf.exe "$stage"/
   x86_64-w64-mingw32-strip "$stage"/*.exe
   cp packaging/windows/README.txt "$stage"/
+  cp LICENSE "$stage"/LICENSE.txt
   (cd "$package" && zip -q -r ../vellumo-windows.zip vellumo-windows)
+  unzip -p build-win/vellumo-windows.zip vellumo-windows/LICENSE.txt | cmp -s - LICENSE ||
+    { echo "build-win/vellumo-windows.zip does not hold the licence" >&2; return 1; }
   windows_msi build-win/vellumo.msi "$(windows_version)"
   echo "Package: build-win/vellumo-windows.zip, build-win/vellumo.msi"
 }
@@ -150,8 +185,10 @@ windows_msi() { # output, version
 
 # Wine with a scratch prefix of its own and one wineserver kept alive for the
 # whole run, so each program start costs tenths of a second.
+# Wine's menu builder is turned off: it would put the installed programs'
+# desktop entries and icons into the developer's own menu (~/.local, ~/.config).
 wine_start() {
-  export WINEPREFIX="$ROOT/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$ROOT/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # Wine turns Linux names into Windows ones through the locale's character
   # set: without UTF-8, the tests' Cyrillic and "Ø×" names arrive mangled.
   export LC_ALL=C.UTF-8
@@ -223,9 +260,16 @@ test_windows() {
   return $failed
 }
 
-# Our C++ sources, for clang-format with the root .clang-format.
+# Our C++ sources, for clang-format with the root .clang-format: those git
+# tracks, or, in a copy without git (an unpacked archive), those outside the
+# build folders.
 sources() {
-  git ls-files -- '*.cpp' '*.h'
+  if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -- '*.cpp' '*.h'
+  else
+    find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print |
+      sed 's|^\./||' | LC_ALL=C sort
+  fi
 }
 
 format_check() {
@@ -284,7 +328,7 @@ case "$cmd" in
   test-windows) deps "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
                 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" test-windows
                 test_windows ;;
-  package-windows) deps "${WINDOWS_PACKAGES[@]}"; package_windows ;;
+  package-windows) deps "${BUILD_TOOLS[@]}" "${WINDOWS_PACKAGES[@]}"; package_windows ;;
   bench) deps; configure_build build -DCMAKE_BUILD_TYPE=Release
          for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   format) deps; format ;;

@@ -21,5 +21,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Run the test executables through Wine where CMake asks for an emulator.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # -O2 as in the native build: GCC 12 at -O3 warns falsely (-Wrestrict) inside
-# the standard library's string concatenation.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+# the standard library's string concatenation ("|" + std::string(...)), and
+# the Windows build makes warnings errors. Set as the cache value itself:
+# CMake appends its own "-O3 -DNDEBUG" to a CMAKE_CXX_FLAGS_RELEASE_INIT, and
+# the later -O3 is the one that counts.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build" FORCE)

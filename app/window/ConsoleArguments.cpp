@@ -59,9 +59,14 @@ bool ApplyConsoleOption(const std::string& argument, BatchOptions& options, std:
                 return true;
             }
         }
+        // Appended piece by piece: a C string put in front of a temporary
+        // std::string makes GCC 12 at -O3 warn falsely (-Wrestrict) inside
+        // the standard library.
         std::string allowed;
-        for (const char* v : row.radio.values)
-            allowed += (allowed.empty() ? "" : "|") + std::string(v);
+        for (const char* v : row.radio.values) {
+            if (!allowed.empty()) allowed += '|';
+            allowed += v;
+        }
         error = "invalid value in " + argument + " (expected " + allowed + ")";
         return true;
     }
@@ -154,8 +159,12 @@ std::vector<std::string> ConsoleHelpLines() {
         }
         std::string values, captions;
         for (size_t item = 0; item < row.radio.values.size(); ++item) {
-            values += (item ? "|" : "") + std::string(row.radio.values[item]);
-            captions += (item ? ", " : "") + std::string(row.radio.captions[item]);
+            if (item) {
+                values += '|';
+                captions += ", ";
+            }
+            values += row.radio.values[item];
+            captions += row.radio.captions[item];
         }
         lines.push_back(std::string(row.consoleOption) + "=" + values + " - " + captions);
     }
