@@ -38,17 +38,28 @@ std::vector<std::string> Utf8(const QStringList& texts) {
 // The style's picture for a tool button's icon.
 QStyle::StandardPixmap StandardIcon(ToolIcon icon) {
     switch (icon) {
-    case ToolIcon::tiAutoExit: return QStyle::SP_DialogCloseButton;
-    case ToolIcon::tiTopmost: return QStyle::SP_TitleBarShadeButton;
-    case ToolIcon::tiInvisible: return QStyle::SP_ComputerIcon;
-    case ToolIcon::tiClear: return QStyle::SP_DialogResetButton;
-    case ToolIcon::tiOverwrite: return QStyle::SP_DialogSaveButton;
-    case ToolIcon::tiExeSave: return QStyle::SP_DirHomeIcon;
-    case ToolIcon::tiSplit: return QStyle::SP_FileDialogListView;
-    case ToolIcon::tiMerge: return QStyle::SP_FileDialogDetailedView;
-    case ToolIcon::tiFormats: return QStyle::SP_FileDialogContentsView;
-    case ToolIcon::tiStart: return QStyle::SP_MediaPlay;
-    case ToolIcon::tiNone: break;
+    case ToolIcon::tiAutoExit:
+        return QStyle::SP_DialogCloseButton;
+    case ToolIcon::tiTopmost:
+        return QStyle::SP_TitleBarShadeButton;
+    case ToolIcon::tiInvisible:
+        return QStyle::SP_ComputerIcon;
+    case ToolIcon::tiClear:
+        return QStyle::SP_DialogResetButton;
+    case ToolIcon::tiOverwrite:
+        return QStyle::SP_DialogSaveButton;
+    case ToolIcon::tiExeSave:
+        return QStyle::SP_DirHomeIcon;
+    case ToolIcon::tiSplit:
+        return QStyle::SP_FileDialogListView;
+    case ToolIcon::tiMerge:
+        return QStyle::SP_FileDialogDetailedView;
+    case ToolIcon::tiFormats:
+        return QStyle::SP_FileDialogContentsView;
+    case ToolIcon::tiStart:
+        return QStyle::SP_MediaPlay;
+    case ToolIcon::tiNone:
+        break;
     }
     return QStyle::SP_FileIcon;
 }

@@ -179,11 +179,10 @@ void TForm1::CreateToolBar() {
 void TForm1::LoadPictures() {
     // The strip is drawn at 16 pixels a picture and stretched to the DPI.
     const int size = Scaled(kPictureSize);
-    auto* strip = static_cast<HBITMAP>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDB_TOOLBAR),
-                                                  IMAGE_BITMAP, size * kToolIconCount,
-                                                  size, LR_CREATEDIBSECTION));
-    HIMAGELIST images =
-        ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kToolIconCount, 0);
+    auto* strip =
+        static_cast<HBITMAP>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDB_TOOLBAR), IMAGE_BITMAP,
+                                        size * kToolIconCount, size, LR_CREATEDIBSECTION));
+    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kToolIconCount, 0);
     if (strip) {
         ImageList_AddMasked(images, strip, RGB(255, 0, 255));
         DeleteObject(strip);

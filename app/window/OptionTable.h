@@ -60,7 +60,7 @@ struct OptionRow {
     int key = 0;                   // function key number (1 for F1), 0 none
     const char* button = nullptr;  // the tool button ("ToolButton1"), none: no button
     const char* hint = nullptr;    // what the button does; its hint adds the key
-    ToolIcon icon = ToolIcon::tiNone; // the button's picture
+    ToolIcon icon = ToolIcon::tiNone;              // the button's picture
     bool BatchOptions::*option = nullptr;          // rkCheck
     WindowCommand command = WindowCommand::wcNone; // rkCommand
     const char* switchText = nullptr;              // the command-line switch ("-e")
