@@ -105,34 +105,60 @@ TvqPDFilterManager::BuildStreamObject(std::unique_ptr<TvqPDDictionary> dictionar
                                          std::shared_ptr<TvqPDDictionary>(std::move(dictionary)));
 }
 
+namespace {
+
+TvqStreamRef MakeFlate(TvqStreamRef source, TvqPDBaseObject* parameters) {
+    const PredictorParameters p(parameters);
+    return MakeStream<TvqFlateStream>(std::move(source), p.bitsPerComponent, p.colors, p.columns,
+                                      p.predictor);
+}
+
+TvqStreamRef MakeLZW(TvqStreamRef source, TvqPDBaseObject* parameters) {
+    const PredictorParameters p(parameters);
+    return MakeStream<TvqLZWStream>(std::move(source), p.bitsPerComponent, p.colors, p.columns,
+                                    p.predictor, p.earlyChange);
+}
+
+// A filter whose stream takes no parameters.
+template <class T> TvqStreamRef Make(TvqStreamRef source, TvqPDBaseObject*) {
+    return MakeStream<T>(std::move(source));
+}
+
+// Every filter we know, once. The image codecs are carried over undecoded;
+// their parameters do not matter.
+const TvqPDFilterManager::Filter kFilters[] = {
+    {"FlateDecode", "Fl", skFlate, true, MakeFlate},
+    {"LZWDecode", "LZW", skLZW, true, MakeLZW},
+    {"ASCIIHexDecode", "AHx", skASCIIHex, true, Make<TvqASCIIHexStream>},
+    {"ASCII85Decode", "A85", skASCII85, true, Make<TvqASCII85Stream>},
+    {"RunLengthDecode", "RL", skRunLength, true, Make<TvqRunLengthStream>},
+    {"CCITTFaxDecode", "CCF", skCCITTFax, false, Make<TvqCCITTStream>},
+    {"DCTDecode", "DCT", skDCT, false, Make<TvqDCTStream>},
+    {"JPXDecode", nullptr, skJPX, false, Make<TvqJPXStream>},
+    {"JBIG2Decode", nullptr, skJBIG2, false, Make<TvqJBIG2Stream>},
+};
+
+} // namespace
+
+const TvqPDFilterManager::Filter* TvqPDFilterManager::FilterNamed(std::string_view name) {
+    for (const Filter& filter : kFilters)
+        if (name == filter.name || (filter.abbreviation && name == filter.abbreviation))
+            return &filter;
+    return nullptr;
+}
+
+bool TvqPDFilterManager::Decodes(TvqStreamKind kind) {
+    for (const Filter& filter : kFilters)
+        if (filter.kind == kind) return filter.decoded;
+    return false;
+}
+
 TvqStreamRef TvqPDFilterManager::CreateFilterStream(std::string_view name,
                                                     TvqPDBaseObject* parameters,
                                                     TvqStreamRef source,
                                                     TvqPDDictionary* streamDictionary) {
-    if (name == "FlateDecode" || name == "Fl") {
-        const PredictorParameters p(parameters);
-        return MakeStream<TvqFlateStream>(std::move(source), p.bitsPerComponent, p.colors,
-                                          p.columns, p.predictor);
-    }
-    if (name == "LZWDecode" || name == "LZW") {
-        const PredictorParameters p(parameters);
-        return MakeStream<TvqLZWStream>(std::move(source), p.bitsPerComponent, p.colors, p.columns,
-                                        p.predictor, p.earlyChange);
-    }
-    if (name == "ASCIIHexDecode" || name == "AHx")
-        return MakeStream<TvqASCIIHexStream>(std::move(source));
-    if (name == "ASCII85Decode" || name == "A85")
-        return MakeStream<TvqASCII85Stream>(std::move(source));
-    if (name == "RunLengthDecode" || name == "RL")
-        return MakeStream<TvqRunLengthStream>(std::move(source));
-    // The image codecs are carried over undecoded; their parameters do not matter.
-    if (name == "CCITTFaxDecode" || name == "CCF")
-        return MakeStream<TvqCCITTStream>(std::move(source));
-    if (name == "DCTDecode" || name == "DCT") return MakeStream<TvqDCTStream>(std::move(source));
-    if (name == "JPXDecode") return MakeStream<TvqJPXStream>(std::move(source));
-    if (name == "JBIG2Decode") {
-        if (!streamDictionary) return nullptr;
-        return MakeStream<TvqJBIG2Stream>(std::move(source));
-    }
-    return MakeStream<TvqEOFStream>(std::move(source));
+    const Filter* filter = FilterNamed(name);
+    if (!filter) return MakeStream<TvqEOFStream>(std::move(source));
+    if (filter->kind == skJBIG2 && !streamDictionary) return nullptr;
+    return filter->make(std::move(source), parameters);
 }

@@ -15,6 +15,23 @@ class TvqPDStream;
 
 class TvqPDFilterManager {
 public:
+    // A filter we know: its name, the short name of inline images, the kind
+    // of its streams, whether we decode its data (the others are carried as
+    // stored) and how its stream is made over a source, with the filter's
+    // parameters.
+    struct Filter {
+        const char* name;
+        const char* abbreviation; // nullptr: none
+        TvqStreamKind kind;
+        bool decoded;
+        TvqStreamRef (*make)(TvqStreamRef source, TvqPDBaseObject* parameters);
+    };
+    // The filter of a full or short name (compared exactly); nullptr when
+    // unknown.
+    static const Filter* FilterNamed(std::string_view name);
+    // Whether streams of the kind are a filter whose data we decode.
+    static bool Decodes(TvqStreamKind kind);
+
     // Filter arrays are cut after vqLimits::kMaxFilters; the rest of the array
     // is treated like an element that is not a name.
 

@@ -9,6 +9,7 @@
 #include "Leafwright.h"
 #include "Limits.h"
 #include "PDDictionary.h"
+#include "PDFilterManager.h"
 #include "PDInteger.h"
 #include "PDName.h"
 
@@ -44,11 +45,6 @@ std::string ReadToEnd(TvqStream& stream, int64_t limit = INT64_MAX, size_t expec
 }
 
 int64_t decodeLimit = vqLimits::kDefaultMaxStreamBytes;
-
-bool IsDecodedKind(TvqStreamKind kind) {
-    return kind == skFlate || kind == skLZW || kind == skASCIIHex || kind == skASCII85 ||
-           kind == skRunLength;
-}
 
 // The filter stream of a chain, or nullptr for the stream under the filters
 // (a crypt stream is the decrypted stored data, not a filter).
@@ -143,7 +139,7 @@ bool TvqPDStream::DecodesFilters() const {
     int filters = 0;
     for (TvqFilterStream* filter = FilterLayer(data_.get()); filter;
          filter = FilterLayer(filter->Source().get())) {
-        if (!IsDecodedKind(filter->StreamKind())) return false;
+        if (!TvqPDFilterManager::Decodes(filter->StreamKind())) return false;
         ++filters;
     }
     const TvqPDBaseObject* named = dictionary_ ? dictionary_->LookupRaw("Filter") : nullptr;
