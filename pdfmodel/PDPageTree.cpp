@@ -226,8 +226,9 @@ TvqPDDictionary* TvqPDPageTree::OwnCopy(ListedPage& listed) {
 
 int32_t TvqPDPageTree::IndexOf(int32_t n) {
     CollectPages();
-    if (n < 1 || n > PageCount() || pages_.empty()) return -1;
     const auto listed = static_cast<int32_t>(pages_.size());
+    // Every listed page is there, whatever a missing or short /Count says.
+    if (n < 1 || n > std::max(PageCount(), listed) || pages_.empty()) return -1;
     if (n > listed) {
         n %= listed;
         if (n == 0) n = listed;

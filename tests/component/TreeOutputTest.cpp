@@ -108,8 +108,8 @@ TEST(TreeOutput, OddlyHeldPagesAndCatalogsAreWrittenSound) {
                 "/Root 1 0 R"),
          {300, 400},
          {}},
-        {"count-short",
-         FileOf({"<< /Type /Pages /Kids [6 0 R 7 0 R] /Count 1 >>", PageOf(300), PageOf(500)},
+        {"count-short", // the page past /Count without its /Type too
+         FileOf({"<< /Type /Pages /Kids [6 0 R 7 0 R] /Count 1 >>", PageOf(300), PageOf(500, "")},
                 "/Root 1 0 R"),
          {300, 500},
          {}},
