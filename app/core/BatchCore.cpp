@@ -17,32 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The lines of a list text. A line ends at a carriage return, a line feed or
-// both; a break at the very end starts no further line.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += '\n';
-        text += lines[i];
-    }
-    return text;
-}
-
 // Why an entry could not be processed: the cause, and the output file when
 // writing one (a sheet file) failed.
 std::string WhyEntry(const EFailure& error) {
@@ -50,40 +24,6 @@ std::string WhyEntry(const EFailure& error) {
     return "cannot write " + error.FileName() + ": " + Why(error);
 }
 
-// Whether file is one this program writes from another of files: a sheet
-// file name_pN.pdf of a listed name.*, or a merged or format file
-// <folder>_merged*.pdf beside a listed file that is none of those.
-bool IsOwnOutput(const std::string& file, const std::set<std::string>& stems,
-                 const std::set<std::string>& foldersWithSources) {
-    if (!IsPdfFile(file)) return false;
-    const std::string stem = PathKey(ReplaceExtension(file, ""));
-    const size_t sheet = stem.rfind("_p");
-    if (sheet != std::string::npos && sheet + 2 < stem.size() &&
-        stem.find_first_not_of("0123456789", sheet + 2) == std::string::npos &&
-        stems.count(stem.substr(0, sheet)) > 0)
-        return true;
-    const std::string folder = file.substr(0, file.size() - FileNamePart(file).size());
-    const std::string merged = PathKey(ReplaceExtension(MergedFileName(file), ""));
-    return stem.rfind(merged, 0) == 0 && foldersWithSources.count(PathKey(folder)) > 0;
-}
-
-// The files of a folder that are no outputs of others of them.
-std::vector<std::string> WithoutOwnOutputs(const std::vector<std::string>& files) {
-    std::set<std::string> stems;
-    for (const std::string& file : files)
-        stems.insert(PathKey(ReplaceExtension(file, "")));
-    // Folders holding a file that a merged file could have been made from.
-    std::set<std::string> folders;
-    for (const std::string& file : files) {
-        const std::string merged = PathKey(ReplaceExtension(MergedFileName(file), ""));
-        if (PathKey(ReplaceExtension(file, "")).rfind(merged, 0) != 0)
-            folders.insert(PathKey(file.substr(0, file.size() - FileNamePart(file).size())));
-    }
-    std::vector<std::string> kept;
-    for (const std::string& file : files)
-        if (!IsOwnOutput(file, stems, folders)) kept.push_back(file);
-    return kept;
-}
 } // namespace
 
 BatchCore::BatchCore(BatchWindow& window, Automation& automation, fs::path programFolder)

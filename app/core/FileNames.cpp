@@ -1,6 +1,7 @@
 #include "FileNames.h"
 
 #include <array>
+#include <set>
 #include <string_view>
 
 #include "PlatformStream.h"
@@ -157,4 +158,42 @@ int SheetDigits(int pageCount) {
 
 std::string SheetFileName(const std::string& pdf, int sheet, int digits) {
     return ReplaceExtension(pdf, "_p" + ZeroPadded(sheet, digits) + ".pdf");
+}
+
+namespace {
+
+// Whether file is one this program writes from another of files: a sheet
+// file name_pN.pdf of a listed name.*, or a merged or format file
+// <folder>_merged*.pdf beside a listed file that is none of those.
+bool IsOwnOutput(const std::string& file, const std::set<std::string>& stems,
+                 const std::set<std::string>& foldersWithSources) {
+    if (!IsPdfFile(file)) return false;
+    const std::string stem = PathKey(ReplaceExtension(file, ""));
+    const size_t sheet = stem.rfind("_p");
+    if (sheet != std::string::npos && sheet + 2 < stem.size() &&
+        stem.find_first_not_of("0123456789", sheet + 2) == std::string::npos &&
+        stems.count(stem.substr(0, sheet)) > 0)
+        return true;
+    const std::string folder = file.substr(0, file.size() - FileNamePart(file).size());
+    const std::string merged = PathKey(ReplaceExtension(MergedFileName(file), ""));
+    return stem.rfind(merged, 0) == 0 && foldersWithSources.count(PathKey(folder)) > 0;
+}
+
+} // namespace
+
+std::vector<std::string> WithoutOwnOutputs(const std::vector<std::string>& files) {
+    std::set<std::string> stems;
+    for (const std::string& file : files)
+        stems.insert(PathKey(ReplaceExtension(file, "")));
+    // Folders holding a file that a merged file could have been made from.
+    std::set<std::string> folders;
+    for (const std::string& file : files) {
+        const std::string merged = PathKey(ReplaceExtension(MergedFileName(file), ""));
+        if (PathKey(ReplaceExtension(file, "")).rfind(merged, 0) != 0)
+            folders.insert(PathKey(file.substr(0, file.size() - FileNamePart(file).size())));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& file : files)
+        if (!IsOwnOutput(file, stems, folders)) kept.push_back(file);
+    return kept;
 }

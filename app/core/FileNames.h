@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // path as the file system compares names, for telling whether two paths
 // name one file: letter case folded on Windows, whose file systems ignore
@@ -61,3 +62,8 @@ int SheetDigits(int pageCount);
 // The file of one sheet: pdf with its extension replaced by "_p" + sheet with
 // leading zeros up to digits + ".pdf".
 std::string SheetFileName(const std::string& pdf, int sheet, int digits);
+
+// The files of a folder that are no outputs this program wrote from others of
+// them: sheet files name_pN.pdf of a listed name.*, and merged or format files
+// <folder>_merged*.pdf beside a listed file that is none of those.
+std::vector<std::string> WithoutOwnOutputs(const std::vector<std::string>& files);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 // text with the capitals of the Latin and Cyrillic alphabets made small, so
 // two texts that differ only in letter case fold to the same bytes. Byte order
@@ -31,3 +32,9 @@ bool NaturalLess(const std::string& a, const std::string& b);
 
 // A system error in plain words: "no space left on device".
 std::string PlainCause(std::error_code cause);
+
+// The lines of a list text. A line ends at a carriage return, a line feed or
+// both; a break at the very end starts no further line.
+std::vector<std::string> SplitLines(const std::string& text);
+// The lines as one text, separated by line feeds.
+std::string JoinLines(const std::vector<std::string>& lines);
