@@ -89,59 +89,45 @@ void TvqPDPageTree::CollectPages() {
     collected_ = true;
 }
 
-void TvqPDPageTree::Walk() {
-    if (!Dict()) return;
-
-    // One frame per node being walked: the node (the nearest indirect one
-    // that holds it, for a direct node), its attributes, its /Kids and the
-    // next kid.
+// What a walk of the tree keeps: one frame per node being walked (the node,
+// or for a direct node the nearest indirect one that holds it, its
+// attributes, its /Kids and the next kid), and what it met so far.
+struct TvqPDPageTree::WalkState {
     struct Frame {
         TvqPDDictionary* node;
         TvqPDInheritedProperty* property;
         TvqPDArray* kids;
         int next;
     };
+    std::vector<Frame> stack;
     // Every node met so far, the root included, by object number (direct
     // ones by address): a node met again (through a loop, or listed twice)
     // is skipped, so each is walked once. Pages are no nodes: a page listed
     // twice is two pages, as readers show it.
     std::unordered_set<int32_t> visitedNumbers;
     std::unordered_set<const TvqPDDictionary*> visitedDirect;
-    auto firstVisit = [&](const TvqPDBaseObject& stored, const TvqPDDictionary& node) {
-        return stored.IsIndirect() || stored.IsReference()
-                   ? visitedNumbers.insert(stored.ObjectNumber()).second
-                   : visitedDirect.insert(&node).second;
-    };
     // Each /Kids array is walked once, even when nodes share it.
     std::unordered_set<const TvqArray*> walkedKids;
     std::unordered_set<int32_t> listedNumbers;
     size_t repeats = 0;
-    firstVisit(*Dict(), *Dict());
+
+    bool FirstVisit(const TvqPDBaseObject& stored, const TvqPDDictionary& node) {
+        return stored.IsIndirect() || stored.IsReference()
+                   ? visitedNumbers.insert(stored.ObjectNumber()).second
+                   : visitedDirect.insert(&node).second;
+    }
+};
+
+void TvqPDPageTree::Walk() {
+    if (!Dict()) return;
+    WalkState walk;
+    walk.FirstVisit(*Dict(), *Dict());
     TvqPDBaseDoc& core = *Document()->BaseDoc();
-    std::vector<Frame> stack;
-
-    auto enter = [&](TvqPDDictionary* node, TvqPDInheritedProperty* parent) {
-        // Nodes below the bound are hostile, not a document's structure.
-        if (stack.size() >= vqLimits::kMaxPageTreeDepth)
-            throw Located(ExBadPage("Page tree deeper than " +
-                                    std::to_string(vqLimits::kMaxPageTreeDepth) + " levels"),
-                          node->ObjectNumber(), -1);
-        inherited_.push_back(std::make_unique<TvqPDInheritedProperty>(node, Document(), parent));
-        TvqPDInheritedProperty* property = inherited_.back().get();
-        TvqPDBaseObject* kids = node->Lookup("Kids");
-        if (!kids || !kids->IsArray() ||
-            !walkedKids.insert(kids->As<TvqPDArray>()->Storage().get()).second)
-            return false;
-        TvqPDDictionary* holder = node->IsIndirect() || stack.empty() ? node : stack.back().node;
-        stack.push_back({holder, property, kids->As<TvqPDArray>(), 0});
-        return true;
-    };
-
-    if (!enter(Dict(), nullptr)) return;
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
+    if (!Enter(walk, Dict(), nullptr)) return;
+    while (!walk.stack.empty()) {
+        WalkState::Frame& frame = walk.stack.back();
         if (frame.next >= frame.kids->Count()) {
-            stack.pop_back();
+            walk.stack.pop_back();
             continue;
         }
         const int index = frame.next++;
@@ -149,36 +135,60 @@ void TvqPDPageTree::Walk() {
         const TvqPDBaseObject* stored = frame.kids->RawItem(index);
         const bool reference = stored && stored->IsReference();
         const bool wasLoaded = reference && core.IsLoaded(stored->ObjectNumber());
-        TvqPDBaseObject* item = frame.kids->Item(index);
-        auto* kid = As<TvqPDDictionary>(item);
+        auto* kid = frame.kids->ItemAs<TvqPDDictionary>(index);
         if (!kid) continue;
         const KidKind kind = KindOf(*kid, !reference && !kid->IsIndirect());
         if (kind == KidKind::Page) {
-            if (pages_.size() >= vqLimits::kMaxListedPages)
-                throw Located(ExBadPage("Page tree lists more than " +
-                                        std::to_string(vqLimits::kMaxListedPages) + " pages"),
-                              frame.node->ObjectNumber(), -1);
-            // A page held in /Kids itself becomes an object of its own, which
-            // the node names: every listed page then has a number, by which
-            // it is written, found and copied.
-            if (!reference && !kid->IsIndirect()) kid = Detach(*frame.node, *frame.kids, index);
-            const TvqPDBaseObject& named = reference ? *stored : *kid;
-            const int32_t number = named.ObjectNumber();
-            const bool repeated = !listedNumbers.insert(number).second;
-            // Read again when the page is used.
-            if (reference && !wasLoaded) core.Unload(stored->ObjectNumber());
-            if (repeated && ++repeats > vqLimits::kMaxRepeatedPages) {
-                if (repeats == vqLimits::kMaxRepeatedPages + 1)
-                    core.Warn("A page tree names pages again more than " +
-                              std::to_string(vqLimits::kMaxRepeatedPages) +
-                              " times; the further repeats are passed over");
-                continue;
-            }
-            pages_.push_back({number, named.Generation(), repeated, parent, nullptr, nullptr});
-        } else if (kind == KidKind::Node && firstVisit(*stored, *kid)) {
-            enter(kid, parent); // (a node without usable /Kids lists nothing)
+            ListPage(walk, index, *kid, wasLoaded);
+        } else if (kind == KidKind::Node && walk.FirstVisit(*stored, *kid)) {
+            Enter(walk, kid, parent); // (a node without usable /Kids lists nothing)
         }
     }
+}
+
+bool TvqPDPageTree::Enter(WalkState& walk, TvqPDDictionary* node, TvqPDInheritedProperty* parent) {
+    // Nodes below the bound are hostile, not a document's structure.
+    if (walk.stack.size() >= vqLimits::kMaxPageTreeDepth)
+        throw Located(ExBadPage("Page tree deeper than " +
+                                std::to_string(vqLimits::kMaxPageTreeDepth) + " levels"),
+                      node->ObjectNumber(), -1);
+    inherited_.push_back(std::make_unique<TvqPDInheritedProperty>(node, Document(), parent));
+    TvqPDInheritedProperty* property = inherited_.back().get();
+    auto* kids = node->LookupAs<TvqPDArray>("Kids");
+    if (!kids || !walk.walkedKids.insert(kids->Storage().get()).second) return false;
+    TvqPDDictionary* holder =
+        node->IsIndirect() || walk.stack.empty() ? node : walk.stack.back().node;
+    walk.stack.push_back({holder, property, kids, 0});
+    return true;
+}
+
+void TvqPDPageTree::ListPage(WalkState& walk, int index, TvqPDDictionary& page, bool wasLoaded) {
+    WalkState::Frame& frame = walk.stack.back();
+    TvqPDBaseDoc& core = *Document()->BaseDoc();
+    const TvqPDBaseObject* stored = frame.kids->RawItem(index);
+    const bool reference = stored && stored->IsReference();
+    if (pages_.size() >= vqLimits::kMaxListedPages)
+        throw Located(ExBadPage("Page tree lists more than " +
+                                std::to_string(vqLimits::kMaxListedPages) + " pages"),
+                      frame.node->ObjectNumber(), -1);
+    // A page held in /Kids itself becomes an object of its own, which the
+    // node names: every listed page then has a number, by which it is
+    // written, found and copied.
+    TvqPDDictionary* kid = &page;
+    if (!reference && !kid->IsIndirect()) kid = Detach(*frame.node, *frame.kids, index);
+    const TvqPDBaseObject& named = reference ? *stored : *kid;
+    const int32_t number = named.ObjectNumber();
+    const bool repeated = !walk.listedNumbers.insert(number).second;
+    // Read again when the page is used.
+    if (reference && !wasLoaded) core.Unload(stored->ObjectNumber());
+    if (repeated && ++walk.repeats > vqLimits::kMaxRepeatedPages) {
+        if (walk.repeats == vqLimits::kMaxRepeatedPages + 1)
+            core.Warn("A page tree names pages again more than " +
+                      std::to_string(vqLimits::kMaxRepeatedPages) +
+                      " times; the further repeats are passed over");
+        return;
+    }
+    pages_.push_back({number, named.Generation(), repeated, frame.property, nullptr, nullptr});
 }
 
 TvqPDDictionary* TvqPDPageTree::Detach(TvqPDDictionary& holder, TvqPDArray& kids, int index) {

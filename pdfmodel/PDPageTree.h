@@ -113,6 +113,12 @@ private:
     // Walks the tree once and lists its pages (see the class comment).
     void CollectPages();
     void Walk();
+    struct WalkState;
+    // Walks into node below parent; false when it has no /Kids to walk (or
+    // they were walked already).
+    bool Enter(WalkState& walk, TvqPDDictionary* node, TvqPDInheritedProperty* parent);
+    // Lists the page at index of the /Kids the walk is in.
+    void ListPage(WalkState& walk, int index, TvqPDDictionary& page, bool wasLoaded);
     // Puts a page held directly in element index of a node's /Kids into an
     // object of its own, which the element then names; that object. holder is
     // the node, or the nearest indirect node that holds it: it changed.
