@@ -72,13 +72,50 @@ bool ApplyConsoleOption(const std::string& argument, BatchOptions& options, std:
     }
     return false;
 }
+
+// Short switches, alone or bundled as getopt takes them: "-smf" is "-s -m
+// -f". A letter that is no switch makes the whole argument an error rather
+// than a file, as it would be anywhere; the error is told, else empty.
+std::string TakeShortSwitches(const std::string& argument, ConsoleArguments& parsed) {
+    std::vector<std::string> bundle;
+    for (size_t at = 1; at < argument.size(); ++at) {
+        const char letter = argument[at];
+        if (letter == 'h') {
+            parsed.help = true;
+        } else if (IsSwitchLetter(letter)) {
+            bundle.push_back(std::string("-") + letter);
+        } else {
+            std::string unknown = "unknown option -" + std::string(1, letter);
+            if (argument.size() > 2) unknown += " in " + argument;
+            if (IsAcceptedFile(argument))
+                unknown += " (a file whose name begins with \"-\" goes after \"--\")";
+            return unknown;
+        }
+    }
+    parsed.program.insert(parsed.program.end(), bundle.begin(), bundle.end());
+    return {};
+}
+
+// The console front's own flags; false when argument is none of them.
+bool TakeFlag(const std::string& argument, ConsoleArguments& parsed) {
+    bool ConsoleArguments::*flag = nullptr;
+    if (argument == "-h" || argument == "--help") flag = &ConsoleArguments::help;
+    if (argument == "--version") flag = &ConsoleArguments::version;
+    if (argument == "--formats") flag = &ConsoleArguments::formats;
+    if (argument == "--csv") flag = &ConsoleArguments::csv;
+    if (argument == "--json") flag = &ConsoleArguments::json;
+    if (!flag) return false;
+    parsed.*flag = true;
+    return true;
+}
+
 } // namespace
 
 ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments,
                                        BatchOptions& options) {
     ConsoleArguments parsed;
     const auto fail = [&parsed](const std::string& error) {
-        if (parsed.error.empty()) parsed.error = error;
+        if (parsed.error.empty() && !error.empty()) parsed.error = error;
     };
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -102,42 +139,14 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
             options.passwords.push_back(argument.substr(11));
         } else if (argument.rfind("--password-file=", 0) == 0) {
             if (!ReadPasswordFile(argument.substr(16), options.passwords, error)) fail(error);
-        } else if (argument == "-h" || argument == "--help") {
-            parsed.help = true;
-        } else if (argument == "--version") {
-            parsed.version = true;
-        } else if (argument == "--formats") {
-            parsed.formats = true;
-        } else if (argument == "--csv") {
-            parsed.csv = true;
-        } else if (argument == "--json") {
-            parsed.json = true;
+        } else if (TakeFlag(argument, parsed)) {
+            // (one of the front's own flags)
         } else if (ApplyConsoleOption(argument, options, error)) {
-            if (!error.empty()) fail(error);
+            fail(error);
         } else if (argument.rfind("--", 0) == 0) {
             fail("unknown option " + argument);
         } else if (argument.size() > 1 && argument[0] == '-') {
-            // Short switches, alone or bundled as getopt takes them: "-smf"
-            // is "-s -m -f". A letter that is no switch makes the whole
-            // argument an error rather than a file, as it would be anywhere.
-            std::vector<std::string> bundle;
-            for (size_t at = 1; at < argument.size(); ++at) {
-                const char letter = argument[at];
-                if (letter == 'h') {
-                    parsed.help = true;
-                } else if (IsSwitchLetter(letter)) {
-                    bundle.push_back(std::string("-") + letter);
-                } else {
-                    std::string unknown = "unknown option -" + std::string(1, letter);
-                    if (argument.size() > 2) unknown += " in " + argument;
-                    if (IsAcceptedFile(argument))
-                        unknown += " (a file whose name begins with \"-\" goes after \"--\")";
-                    fail(unknown);
-                    bundle.clear();
-                    break;
-                }
-            }
-            parsed.program.insert(parsed.program.end(), bundle.begin(), bundle.end());
+            fail(TakeShortSwitches(argument, parsed));
         } else {
             parsed.program.push_back(argument);
         }
