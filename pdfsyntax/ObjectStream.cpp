@@ -176,6 +176,32 @@ void TvqObjectStream::DecodeMoreAfter(int64_t from) const {
     DecodeBeyond(held + std::max<int64_t>(held - from, kStep));
 }
 
+void TvqObjectStream::ReadHeader(TvqPDXRef& table, int32_t count, std::vector<int32_t>& numbers,
+                                 std::vector<int32_t>& offsets) {
+    // The header: decoded until its numbers end and the first byte after
+    // the blanks that follow them is held.
+    const std::string& held = Held();
+    for (;;) {
+        const size_t headerEnd = HeaderEnd(held, count);
+        if ((headerEnd < held.size() && SkipBlanks(held, headerEnd) < held.size()) || ended_) break;
+        DecodeMoreAfter(0);
+    }
+    auto data = MakeStream<TvqMemoryStream>(decoded_, 0, 0, false);
+
+    // Up to count pairs of object number and offset. A wrong /N only
+    // shortens the list to the pairs that are there.
+    TvqPDParser parser(table.Document(), false, data->SubStream(0, 0, false));
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* objectNumber = parser.Current().As<TvqPDInteger>();
+        const auto* offset = parser.Next().As<TvqPDInteger>();
+        if (!objectNumber || !offset || objectNumber->Value() < 0 || offset->Value() < 0) break;
+        numbers.push_back(objectNumber->Value());
+        offsets.push_back(offset->Value());
+        parser.Shift();
+        parser.Shift();
+    }
+}
+
 void TvqObjectStream::Parse(TvqPDXRef& table) {
     // An object stream stored inside an object stream is no stream (objects
     // of object streams are parsed without streams), so it stays empty.
@@ -196,37 +222,15 @@ void TvqObjectStream::Parse(TvqPDXRef& table) {
     ended_ = false;
     decoded_ = std::make_shared<PlatformMemoryStream>();
 
-    // The header: decoded until its numbers end and the first byte after
-    // the blanks that follow them is held.
-    const std::string& held = Held();
-    for (;;) {
-        const size_t headerEnd = HeaderEnd(held, count);
-        if ((headerEnd < held.size() && SkipBlanks(held, headerEnd) < held.size()) || ended_) break;
-        DecodeMoreAfter(0);
-    }
-    auto data = MakeStream<TvqMemoryStream>(decoded_, 0, 0, false);
-
-    // Up to /N pairs of object number and offset. A wrong /N only shortens
-    // the list to the pairs that are there.
     std::vector<int32_t> numbers, offsets;
-    {
-        TvqPDParser parser(table.Document(), false, data->SubStream(0, 0, false));
-        for (int32_t i = 0; i < count; ++i) {
-            const auto* objectNumber = parser.Current().As<TvqPDInteger>();
-            const auto* offset = parser.Next().As<TvqPDInteger>();
-            if (!objectNumber || !offset || objectNumber->Value() < 0 || offset->Value() < 0) break;
-            numbers.push_back(objectNumber->Value());
-            offsets.push_back(offset->Value());
-            parser.Shift();
-            parser.Shift();
-        }
-    }
+    ReadHeader(table, count, numbers, offsets);
     if (numbers.empty()) {
         source_.reset();
         decoded_.reset();
         ended_ = true;
         return;
     }
+    const std::string& held = Held();
     const size_t headerEnd = HeaderEnd(held, static_cast<int64_t>(numbers.size()));
     const auto objectsAt = static_cast<int64_t>(SkipBlanks(held, headerEnd));
     // A /First that points into the header, or past text that is neither

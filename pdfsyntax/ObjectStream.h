@@ -39,6 +39,10 @@ public:
 
 private:
     void Parse(TvqPDXRef& table);
+    // Decodes the header of count pairs and reads the object numbers and
+    // offsets it holds.
+    void ReadHeader(TvqPDXRef& table, int32_t count, std::vector<int32_t>& numbers,
+                    std::vector<int32_t>& offsets);
     // Decodes on until more than `size` bytes are held or the data ends;
     // ExStreamTooLarge when that would pass the decode limit.
     void DecodeBeyond(int64_t size) const;
