@@ -115,19 +115,7 @@ TForm1::TForm1(Automation& automation, std::filesystem::path programFolder, QStr
     AdvSmoothProgressBar1->setAlignment(Qt::AlignCenter);
     layout->addWidget(AdvSmoothProgressBar1);
 
-    auto* statusLine = new QHBoxLayout;
-    statusLine->setContentsMargins(4, 2, 4, 2);
-    Label3 = new QLabel(kCountCaption, this);
-    Label3->setObjectName("Label3");
-    Label2 = new QLabel(this);
-    Label2->setObjectName("Label2");
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    statusLine->addWidget(Label3);
-    statusLine->addWidget(Label2);
-    statusLine->addSpacing(8);
-    statusLine->addWidget(Label1, 1);
-    layout->addLayout(statusLine);
+    layout->addLayout(CreateStatusLine());
 
     CreateToolBarAndMenu();
     for (QWidget* owner :
@@ -142,6 +130,22 @@ TForm1::TForm1(Automation& automation, std::filesystem::path programFolder, QStr
 TForm1::~TForm1() {
     if (waitCursor_) QApplication::restoreOverrideCursor();
     if (Form1 == this) Form1 = nullptr;
+}
+
+QHBoxLayout* TForm1::CreateStatusLine() {
+    auto* statusLine = new QHBoxLayout;
+    statusLine->setContentsMargins(4, 2, 4, 2);
+    Label3 = new QLabel(kCountCaption, this);
+    Label3->setObjectName("Label3");
+    Label2 = new QLabel(this);
+    Label2->setObjectName("Label2");
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    statusLine->addWidget(Label3);
+    statusLine->addWidget(Label2);
+    statusLine->addSpacing(8);
+    statusLine->addWidget(Label1, 1);
+    return statusLine;
 }
 
 void TForm1::CreateToolBarAndMenu() {
@@ -173,7 +177,10 @@ void TForm1::CreateToolBarAndMenu() {
         }
         rows_.push_back(controls);
     }
+    FindNamedControls();
+}
 
+void TForm1::FindNamedControls() {
     ToolButton1 = Named<QToolButton>("ToolButton1");
     ToolButton5 = Named<QToolButton>("ToolButton5");
     ToolButton7 = Named<QToolButton>("ToolButton7");

@@ -16,6 +16,7 @@
 
 class QAction;
 class QKeyEvent;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -118,7 +119,15 @@ private:
         std::vector<QAction*> radioItems;
     };
 
+    // The count label, the count and the status label, in one line.
+
+    QHBoxLayout* CreateStatusLine();
+
     void CreateToolBarAndMenu();
+
+    // The controls the window and its tests reach by name, found among those made.
+
+    void FindNamedControls();
     QToolButton* AddToolButton(const OptionRow& row);
     QAction* AddItem(QMenu* menu, const OptionRow& row);
     std::vector<QAction*> AddRadioGroup(QMenu* menu, const OptionRow& row);
