@@ -165,6 +165,45 @@ TvqPDObjectPtr TvqPDLexer::ReadKeyword(int first) {
     return std::make_unique<TvqPDCommand>(buffer_);
 }
 
+namespace {
+
+// What the escape "\c" of a literal string stands for: a byte, -1 for a line
+// break that is left out (after a carriage return a line feed is consumed
+// too), -2 for the end of the input. Octal digits take up to two more.
+int Unescaped(int c, TvqStream& in) {
+    switch (c) {
+    case -1:
+        return -2;
+    case '\r':
+        if (in.PeekByte() == '\n') in.ReadByte();
+        return -1;
+    case '\n':
+        return -1;
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        break;
+    }
+    if (c < '0' || c > '7') return c; // any other escaped byte stands for itself ("\(" too)
+    int code = c - '0';
+    for (int digits = 1; digits < 3; ++digits) {
+        const int next = in.PeekByte();
+        if (next < '0' || next > '7') break;
+        code = code * 8 + (in.ReadByte() - '0');
+    }
+    return code & 0xFF;
+}
+
+} // namespace
+
 TvqPDObjectPtr TvqPDLexer::ReadLiteralString() {
     TvqStream& in = *stream_;
     buffer_.clear();
@@ -175,52 +214,9 @@ TvqPDObjectPtr TvqPDLexer::ReadLiteralString() {
         } else if (c == ')') {
             if (--depth == 0) break;
         } else if (c == '\\') {
-            c = in.ReadByte();
-            switch (c) {
-            case -1:
-                return std::make_unique<TvqPDString>(buffer_, false);
-            case '\r':
-                if (in.PeekByte() == '\n') in.ReadByte();
-                continue;
-            case '\n':
-                continue;
-            case 'b':
-                c = '\b';
-                break;
-            case 'f':
-                c = '\f';
-                break;
-            case 'n':
-                c = '\n';
-                break;
-            case 'r':
-                c = '\r';
-                break;
-            case 't':
-                c = '\t';
-                break;
-            case '0':
-            case '1':
-            case '2':
-            case '3':
-            case '4':
-            case '5':
-            case '6':
-            case '7': {
-                int code = c - '0';
-                for (int digits = 1; digits < 3; ++digits) {
-                    int next = in.PeekByte();
-                    if (next < '0' || next > '7') break;
-                    code = code * 8 + (in.ReadByte() - '0');
-                }
-                c = code & 0xFF;
-                break;
-            }
-            default:
-                // Any other escaped byte stands for itself ("\(" does not
-                // change the depth).
-                break;
-            }
+            c = Unescaped(in.ReadByte(), in);
+            if (c == -2) break;
+            if (c == -1) continue;
         }
         buffer_ += static_cast<char>(c);
     }
