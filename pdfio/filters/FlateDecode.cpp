@@ -131,38 +131,47 @@ void CopyMatch(uint8_t* out, int distance, int length, const uint8_t* validBegin
     }
 }
 
+// The codes of a canonical Huffman code in the order they are assigned: by
+// length, then symbol.
+struct CodeOrder {
+    int counts[16] = {};
+    uint16_t order[288];
+    int maxLength = 0;
+
+    CodeOrder(const uint8_t* lengths, int n) {
+        for (int s = 0; s < n; ++s) {
+            ++counts[lengths[s]];
+            maxLength = std::max<int>(maxLength, lengths[s]);
+        }
+        int next[16] = {};
+        for (int len = 2; len < 16; ++len)
+            next[len] = next[len - 1] + counts[len - 1];
+        for (int s = 0; s < n; ++s)
+            if (lengths[s] != 0) order[next[lengths[s]]++] = static_cast<uint16_t>(s);
+    }
+
+    // visit(symbol, length, reversed code) for each code in turn.
+    template <class Visit> void ForEach(Visit&& visit) const {
+        uint32_t code = 0;
+        int k = 0;
+        for (int len = 1; len <= maxLength; ++len, code <<= 1)
+            for (int i = 0; i < counts[len]; ++i, ++code, ++k)
+                visit(order[k], len, Reverse(code & ((1u << len) - 1), len));
+    }
+};
+
 } // namespace
 
 // --- Huffman tables ---
 
 void TvqFlateHuffManTab::Build(const uint8_t* lengths, int n, const uint32_t* payload,
                                int rootLimit) {
-    int counts[16] = {};
-    maxLength_ = 0;
-    for (int s = 0; s < n; ++s) {
-        ++counts[lengths[s]];
-        maxLength_ = std::max<int>(maxLength_, lengths[s]);
-    }
+    const CodeOrder codes(lengths, n);
+    maxLength_ = codes.maxLength;
     rootBits_ = std::min({maxLength_, rootLimit, kMaxRootBits});
     rootMask_ = (uint64_t{1} << rootBits_) - 1;
     const uint32_t rootSize = 1u << rootBits_;
-
-    // The symbols in the order their codes are assigned: by length, then symbol.
-    uint16_t order[288];
-    int next[16] = {};
-    for (int len = 2; len < 16; ++len)
-        next[len] = next[len - 1] + counts[len - 1];
-    for (int s = 0; s < n; ++s)
-        if (lengths[s] != 0) order[next[lengths[s]]++] = static_cast<uint16_t>(s);
-
-    // Walks the codes in assignment order: visit(symbol, length, reversed code).
-    auto forEachCode = [&](auto&& visit) {
-        uint32_t code = 0;
-        int k = 0;
-        for (int len = 1; len <= maxLength_; ++len, code <<= 1)
-            for (int i = 0; i < counts[len]; ++i, ++code, ++k)
-                visit(order[k], len, Reverse(code & ((1u << len) - 1), len));
-    };
+    const auto forEachCode = [&](auto&& visit) { codes.ForEach(visit); };
 
     // Second-level sizes: per root entry, the longest code that starts with it.
     uint8_t subBits[1 << kMaxRootBits] = {};
