@@ -6,7 +6,7 @@
 #include "Leafwright.h"
 #include "Limits.h"
 #include "PDArray.h"
-#include "PDBoolean.h"
+#include "PDEncryptDictionary.h"
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDName.h"
@@ -18,80 +18,12 @@ namespace {
 
 constexpr const char* kNewInfoProducer = "Marvessa Leafwright v 4.0";
 
-bool IsName(TvqPDBaseObject* value, std::string_view name) {
-    return value && value->IsNameEqual(name);
-}
-
-// A string as the settings record and FileID carry it: "<" digits ">" for a
-// hex string; a literal string as its bytes, or wrapped in parentheses.
-std::string StoredText(TvqPDBaseObject* value, bool wrapLiteral) {
+// A part of the file identifier as FileID carries it: "<" digits ">" for a
+// hex string, a literal string as its bytes.
+std::string StoredText(TvqPDBaseObject* value) {
     const auto* text = As<TvqPDString>(value);
     if (!text) return {};
-    if (text->IsHex()) return "<" + text->RawText() + ">";
-    return wrapLiteral ? "(" + text->RawText() + ")" : text->RawText();
-}
-
-std::string BytesOf(TvqPDBaseObject* value) {
-    const auto* text = As<TvqPDString>(value);
-    return text ? text->Bytes() : std::string();
-}
-
-// The method of the standard crypt filter (/CF /StdCF /CFM), or nullptr.
-TvqPDBaseObject* CryptFilterMethod(TvqPDDictionary& encrypt) {
-    TvqPDDictionary* filters = encrypt.LookupAs<TvqPDDictionary>("CF");
-    TvqPDDictionary* standard = filters ? filters->LookupAs<TvqPDDictionary>("StdCF") : nullptr;
-    return standard ? standard->Lookup("CFM") : nullptr;
-}
-
-// Everything the settings record cannot describe, or describes in a way the
-// standard security handler would decrypt wrongly, is refused: other handlers,
-// versions and revisions beyond AES-256 (/V 5 with /R 5 or 6), and crypt
-// filters other than RC4 (/V2), AES-128 (/AESV2) and AES-256 (/AESV3). /StmF
-// and /StrF each name the standard filter or /Identity. The key length is
-// always one the handler takes (KeyLengthsToTry).
-bool IsSupported(TvqPDDictionary& encrypt, int32_t v, int32_t r, TvqCryptAlgorithm algorithm) {
-    if (!IsName(encrypt.Lookup("Filter"), "Standard")) return false;
-    if (v == 5) return (r == 5 || r == 6) && algorithm == cryptAES256;
-    if ((v != 1 && v != 2 && v != 4) || r < 2 || r > 4) return false;
-    if (v != 4) return true;
-    auto usable = [&](const char* key) {
-        TvqPDBaseObject* name = encrypt.Lookup(key);
-        return IsName(name, "StdCF") || IsName(name, "Identity");
-    };
-    TvqPDBaseObject* method = CryptFilterMethod(encrypt);
-    return (IsName(method, "V2") || (algorithm == cryptAES && IsName(method, "AESV2"))) &&
-           usable("StmF") && usable("StrF");
-}
-
-// The RC4 or AES-128 key lengths in bits to try the password with, in turn.
-// /V 1 means 40 bits and AES-128 128 bits, whatever /Length says; otherwise a
-// /Length of 40 to 128 bits in whole bytes is the length. Without such a
-// /Length (missing, misspelt, no integer, out of range) the length is not
-// known: the standard's default is 40 bits, yet most files of revision 3 or
-// later use 128, so both are tried, and the one whose password check succeeds
-// is the file's. Revision 2 keys are 40 bits only. Two tries at most, so a
-// wrong password costs no more than twice the check.
-std::vector<int32_t> KeyLengthsToTry(TvqPDBaseObject* length, int32_t v, int32_t r,
-                                     TvqCryptAlgorithm algorithm) {
-    if (v == 1) return {40};
-    if (algorithm == cryptAES) return {128};
-    const auto* stated = As<TvqPDInteger>(length);
-    const int32_t bits = stated ? stated->Value() : 0;
-    if (bits >= 40 && bits <= 128 && bits % 8 == 0) return {bits};
-    if (r < 3) return {40};
-    return v == 4 ? std::vector<int32_t>{128, 40} : std::vector<int32_t>{40, 128};
-}
-
-// Sets the level and key length of a record read from a file for an RC4 or
-// AES-128 key of that many bits.
-void SetKeyLength(TvqEncryptionSettings& settings, int32_t bits) {
-    settings.KeyBytes = 0;
-    if (bits == 40) {
-        settings.Level = elRC4_40Bit;
-        return;
-    }
-    settings.Level = settings.Algorithm == cryptAES ? elAES_128Bit : elRC4_128Bit;
-    if (bits != 128) settings.KeyBytes = bits / 8;
+    return text->IsHex() ? "<" + text->RawText() + ">" : text->RawText();
 }
 
 } // namespace
@@ -153,7 +85,8 @@ void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
     // accepts.
     TvqShareRef<TvqCryptStream> accepted;
     for (const int32_t bits : keyLengths_) {
-        if (readSettings_->Level != elAES_256Bit) SetKeyLength(*readSettings_, bits);
+        if (readSettings_->Level != elAES_256Bit)
+            TvqPDEncryptDictionary::SetKeyLength(*readSettings_, bits);
         auto check = MakeStream<TvqCryptStream>(std::string_view(), 0, 0, *readSettings_);
         writeSettings_ = std::make_unique<TvqEncryptionSettings>();
         writeSettings_->Algorithm = readSettings_->Algorithm;
@@ -177,42 +110,10 @@ void TvqPDBaseDoc::Open(PlatformStreamPtr stream, std::string_view password) {
 
 bool TvqPDBaseDoc::ReadEncryptionSettings() {
     if (!encrypt_) return false;
-    TvqPDDictionary& encrypt = *encrypt_;
-    auto settings = std::make_unique<TvqEncryptionSettings>();
-    settings->FileIDText = FileID().first;
-    settings->OwnerPassword = StoredText(encrypt.Lookup("O"), true);
-    settings->UserPassword = StoredText(encrypt.Lookup("U"), true);
-    settings->EncryptMetadata = true;
-    if (TvqPDBaseObject* metadata = encrypt.Lookup("EncryptMetadata"))
-        if (const auto* flag = metadata->As<TvqPDBoolean>())
-            settings->EncryptMetadata = flag->Value();
-
-    const auto* v = encrypt.LookupAs<TvqPDInteger>("V");
-    const auto* r = encrypt.LookupAs<TvqPDInteger>("R");
-    const int32_t version = v ? v->Value() : 0;
-    const int32_t revision = r ? r->Value() : 0;
-    TvqPDBaseObject* method = CryptFilterMethod(encrypt);
-    const TvqCryptAlgorithm algorithm = version == 5 && IsName(method, "AESV3") ? cryptAES256
-                                        : version == 4 && revision == 4 && IsName(method, "AESV2")
-                                            ? cryptAES
-                                            : cryptRC4;
-    settings->Algorithm = algorithm;
-    if (const auto* p = encrypt.LookupAs<TvqPDInteger>("P")) settings->PermissionBits = p->Value();
-    if (algorithm == cryptAES256) {
-        settings->Level = elAES_256Bit;
-        settings->Aes256 = {BytesOf(encrypt.Lookup("O")), BytesOf(encrypt.Lookup("U")),
-                            BytesOf(encrypt.Lookup("OE")), BytesOf(encrypt.Lookup("UE")),
-                            BytesOf(encrypt.Lookup("Perms"))};
-        keyLengths_ = {256};
-    } else {
-        keyLengths_ = KeyLengthsToTry(encrypt.Lookup("Length"), version, revision, algorithm);
-        SetKeyLength(*settings, keyLengths_.front());
-    }
-    settings->Revision = revision;
-    settings->PlainStreams = IsName(encrypt.Lookup("StmF"), "Identity");
-    settings->PlainStrings = IsName(encrypt.Lookup("StrF"), "Identity");
-    if (!IsSupported(encrypt, version, revision, algorithm)) throw ExUnsupportedEncryption();
-    readSettings_ = std::move(settings);
+    TvqPDEncryptDictionary::Reading reading =
+        TvqPDEncryptDictionary::Read(*encrypt_, FileID().first);
+    readSettings_ = std::move(reading.settings);
+    keyLengths_ = std::move(reading.keyLengths);
     return true;
 }
 
@@ -220,7 +121,7 @@ std::pair<std::string, std::string> TvqPDBaseDoc::FileID() {
     TvqPDBaseObject* id = trailer_->Lookup("ID");
     const auto* array = As<TvqPDArray>(id);
     if (!array) return {};
-    return {StoredText(array->Item(0), false), StoredText(array->Item(1), false)};
+    return {StoredText(array->Item(0)), StoredText(array->Item(1))};
 }
 
 TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {

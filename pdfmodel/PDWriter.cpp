@@ -8,6 +8,7 @@
 #include "OutputStream.h"
 #include "PDArray.h"
 #include "PDBaseDoc.h"
+#include "PDEncryptDictionary.h"
 #include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDName.h"
@@ -157,55 +158,7 @@ TvqPDDictionary* TvqPDWriter::BuildEncryptDictionary() {
         encrypt = dictionary.get();
         document_.AddObject(std::move(dictionary));
     }
-    // A new dictionary takes its keys in this order; the file's own is
-    // brought fully in line with the output's level, so that no entry of the
-    // old handler (another version, crypt filters, unencrypted metadata)
-    // contradicts how the output is encrypted.
-    auto put = [&](const char* key, TvqPDObjectPtr value) {
-        if (made)
-            encrypt->AddEntry(key, std::move(value));
-        else
-            encrypt->SetEntry(key, std::move(value));
-    };
-    const TvqPDFEncryptionLevel level = settings->Level;
-    const bool aes256 = level == elAES_256Bit;
-    // RC4 keys between 40 and 128 bits keep their length (revision 3).
-    const size_t keyBytes = settings->KeyBytes > 0 && !aes256
-                                ? size_t(settings->KeyBytes)
-                                : TvqStandardSecurity::KeyLength(level);
-    put("Filter", std::make_unique<TvqPDName>("Standard"));
-    put("U", TvqPDString::CreateHex(encryptor.UserValue()));
-    put("O", TvqPDString::CreateHex(encryptor.OwnerValue()));
-    put("P", Integer(encryptor.PermissionValue()));
-    put("V", Integer(aes256 ? 5 : level == elAES_128Bit ? 4 : keyBytes == 5 ? 1 : 2));
-    put("R", Integer(aes256                  ? (settings->Revision == 5 ? 5 : 6)
-                     : level == elAES_128Bit ? 4
-                     : level == elRC4_40Bit  ? 2
-                                             : 3));
-    if (aes256) {
-        put("UE", TvqPDString::CreateHex(settings->Aes256.UserKey));
-        put("OE", TvqPDString::CreateHex(settings->Aes256.OwnerKey));
-        put("Perms", TvqPDString::CreateHex(settings->Aes256.Perms));
-    } else if (!made) {
-        for (const char* key : {"UE", "OE", "Perms"})
-            encrypt->RemoveEntry(key);
-    }
-    if (level == elAES_128Bit || aes256) {
-        auto standard = std::make_unique<TvqPDDictionary>(&document_);
-        standard->AddEntry("Length", Integer(aes256 ? 32 : 16));
-        standard->AddEntry("AuthEvent", std::make_unique<TvqPDName>("DocOpen"));
-        standard->AddEntry("CFM", std::make_unique<TvqPDName>(aes256 ? "AESV3" : "AESV2"));
-        auto filters = std::make_unique<TvqPDDictionary>(&document_);
-        filters->AddEntry("StdCF", std::move(standard));
-        put("CF", std::move(filters));
-        put("StmF", std::make_unique<TvqPDName>("StdCF"));
-        put("StrF", std::make_unique<TvqPDName>("StdCF"));
-    } else if (!made) {
-        for (const char* key : {"CF", "StmF", "StrF", "EFF"})
-            encrypt->RemoveEntry(key);
-    }
-    if (!made) encrypt->RemoveEntry("EncryptMetadata");
-    put("Length", Integer(static_cast<int32_t>(8 * keyBytes)));
+    TvqPDEncryptDictionary::Write(*encrypt, made, *settings, encryptor);
     return encrypt;
 }
 
