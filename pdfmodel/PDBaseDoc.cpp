@@ -155,7 +155,12 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
         Warn("No catalog found: a new one is made over the page tree (object " +
              std::to_string(tree) + ")");
     }
-    if (!root) throw ExBadRootObj();
+    if (!root) {
+        // The report names the object the trailer calls the catalog.
+        const TvqPDBaseObject* named = trailer_->LookupRaw("Root");
+        throw Located(ExBadRootObj(), named && named->IsReference() ? named->ObjectNumber() : -1,
+                      -1);
+    }
     if (tree >= 0 && !hasPageTree(root))
         root->SetEntry("Pages", std::make_unique<TvqPDIndirectRef>(tree, 0));
     // A catalog held in the trailer itself becomes an object of its own: a
@@ -167,7 +172,8 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
     // it; a /Pages that is no reference at all still names no page tree.
     const TvqPDBaseObject* pages = root->LookupRaw("Pages");
     const bool pagesLost = damaged && pages && pages->As<TvqPDIndirectRef>();
-    if (!hasPageTree(root) && !pagesLost) throw ExNoPageTreeObj();
+    if (!hasPageTree(root) && !pagesLost)
+        throw Located(ExNoPageTreeObj(), root->ObjectNumber(), -1);
     catalogChecked_ = true;
     return root;
 }

@@ -150,7 +150,8 @@ TvqPDEncryptDictionary::Reading TvqPDEncryptDictionary::Read(TvqPDDictionary& en
     settings->Revision = revision;
     settings->PlainStreams = IsName(encrypt.Lookup("StmF"), "Identity");
     settings->PlainStrings = IsName(encrypt.Lookup("StrF"), "Identity");
-    if (!IsSupported(encrypt, version, revision, algorithm)) throw ExUnsupportedEncryption();
+    if (!IsSupported(encrypt, version, revision, algorithm))
+        throw Located(ExUnsupportedEncryption(), encrypt.ObjectNumber(), -1);
     reading.settings = std::move(settings);
     return reading;
 }

@@ -147,7 +147,7 @@ bool TvqPDXRef::Load() {
     }
     if (Rebuild()) return true;
     if (failure) std::rethrow_exception(failure);
-    throw ExImproperCrossRefTableOrStream();
+    throw Damage(ExImproperCrossRefTableOrStream(), startXref_ > 0 ? startXref_ : -1);
 }
 
 void TvqPDXRef::ReadSections() {
@@ -235,7 +235,7 @@ bool TvqPDXRef::ReadSection(int64_t& offset, const FreeInSection* fillable) {
             result = ReadXRefStream(*stream, offset, fillable);
         }
     }
-    if (!trailer_) throw Located(ExImproperCrossRefTableOrStream(), -1, offset + shift_);
+    if (!trailer_) throw Damage(ExImproperCrossRefTableOrStream(), offset);
     trailer_->SetDocument(document_);
     return result;
 }

@@ -73,6 +73,12 @@ public:
     const TvqObjectStream& ObjectStreamNumbered(int32_t number);
 
 private:
+    // A failure of the file's structure, placed at offset (as the file counts
+    // offsets; -1 when unknown), so that the report says where it is broken.
+    template <class E> E Damage(E error, int64_t offset) const {
+        return Located(std::move(error), -1, offset < 0 ? -1 : offset + shift_);
+    }
+
     // Numbers this section's table listed as free; its /XRefStm may fill them.
     using FreeInSection = std::set<int32_t>;
 

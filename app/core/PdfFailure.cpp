@@ -32,7 +32,10 @@ std::string Why(const EFailure& error) {
     case FailureKind::fkDamaged:
     case FailureKind::fkLimit:
     case FailureKind::fkFault: {
-        std::string text = "damaged beyond repair (" + std::string(error.what());
+        // A fault is the program's, or the system's: the file is not to blame.
+        std::string text =
+            error.Kind() == FailureKind::fkFault ? "internal error (" : "damaged beyond repair (";
+        text += error.what();
         if (error.ObjectNumber() >= 0) text += ", object " + std::to_string(error.ObjectNumber());
         if (error.Offset() >= 0) text += ", at byte " + std::to_string(error.Offset());
         return text + ")";
