@@ -51,7 +51,7 @@ namespace {
 
 // A step of ours (open, rewrite, split) or of a peer on one file: a file
 // pdftoppm hangs on costs one thread this long.
-constexpr int kSeconds = 30;
+constexpr int kSeconds = 120;
 // The resolution pages are compared at: small pictures, still fine enough
 // that a lost line or glyph changes pixels.
 constexpr int kDpi = 20;
@@ -427,7 +427,10 @@ Outcome Sweep(const SweepSource& source) {
 // Sweeps the sources with a few threads; the outcomes in the sources' order.
 std::vector<Outcome> SweepAll(const std::vector<SweepSource>& sources) {
     std::vector<Outcome> outcomes(sources.size());
-    unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    // The processors a machine reports may be more than it grants (a
+    // container's share): a few threads keep every step well inside its
+    // time limit.
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
     if (const char* jobs = std::getenv("VELLUMO_SWEEP_JOBS"))
         threads = std::max(1, std::atoi(jobs));
     std::atomic<size_t> next{0};
