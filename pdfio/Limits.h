@@ -20,7 +20,7 @@ inline constexpr int64_t kMaxDecodedBytes = (int64_t{1} << 31) - (32 << 20);
 // Default of the largest decoded size a stream may have when it is read
 // whole (to be written again, or parsed as an object stream); a larger one
 // fails with ExStreamTooLarge naming the object instead of being cut short.
-// TvqPDStream::SetDecodeLimit changes it.
+// A TvqPDStream::LimitScope changes it while it lives.
 inline constexpr int64_t kDefaultMaxStreamBytes = int64_t{1} << 30;
 
 // Predictor rows longer than this are hostile parameters, not images: the

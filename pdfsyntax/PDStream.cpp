@@ -256,8 +256,12 @@ int64_t TvqPDStream::DecodeLimit() {
     return decodeLimit;
 }
 
-void TvqPDStream::SetDecodeLimit(int64_t bytes) {
+TvqPDStream::LimitScope::LimitScope(int64_t bytes) : before_(decodeLimit) {
     decodeLimit = bytes;
+}
+
+TvqPDStream::LimitScope::~LimitScope() {
+    decodeLimit = before_;
 }
 
 std::string TvqPDStream::EncryptForWrite(std::string_view encoded,

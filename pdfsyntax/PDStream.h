@@ -105,9 +105,20 @@ public:
     // the decoder had to cut short).
     std::string DecodedBytes();
     // The largest decoded size DecodedBytes accepts, for every stream of the
-    // process; vqLimits::kDefaultMaxStreamBytes at start.
+    // process; vqLimits::kDefaultMaxStreamBytes unless a LimitScope lives.
     static int64_t DecodeLimit();
-    static void SetDecodeLimit(int64_t bytes);
+    // Sets the decode limit for as long as it lives; the limit before comes
+    // back after (a test's smaller bound, say, never outlives the test).
+    class LimitScope {
+    public:
+        explicit LimitScope(int64_t bytes);
+        ~LimitScope();
+        LimitScope(const LimitScope&) = delete;
+        LimitScope& operator=(const LimitScope&) = delete;
+
+    private:
+        int64_t before_;
+    };
     // The decoded size that is accepted in fact: DecodeLimit, or less where
     // the decoders themselves end.
     static int64_t DecodedSizeLimit() { return Limit(); }

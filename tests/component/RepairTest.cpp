@@ -183,8 +183,7 @@ TEST(Repair, DecompressionBombFailsNamingTheObject) {
     pdf.Stream(4, "/Filter [/FlateDecode /FlateDecode]", Deflate(inner));
     FakeDocument file(pdf.Finish("/Root 1 0 R"));
     auto* stream = file.ObjectByNumber(4)->As<TvqPDStream>();
-    const int64_t saved = TvqPDStream::DecodeLimit();
-    TvqPDStream::SetDecodeLimit(16 << 20);
+    const TvqPDStream::LimitScope limit(16 << 20);
     try {
         stream->DecodedBytes();
         ADD_FAILURE() << "no error";
@@ -192,5 +191,4 @@ TEST(Repair, DecompressionBombFailsNamingTheObject) {
         EXPECT_STREQ(error.what(), "Decoded stream too large");
         EXPECT_EQ(error.ObjectNumber(), 4);
     }
-    TvqPDStream::SetDecodeLimit(saved);
 }

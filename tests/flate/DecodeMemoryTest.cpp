@@ -75,15 +75,8 @@ template <class Call> size_t LargestAllocationOf(Call call) {
 
 // Runs the test body with the decode limit lowered to kLimit.
 class DecodeMemory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = TvqPDStream::DecodeLimit();
-        TvqPDStream::SetDecodeLimit(kLimit);
-    }
-    void TearDown() override { TvqPDStream::SetDecodeLimit(saved_); }
-
 private:
-    int64_t saved_ = 0;
+    const TvqPDStream::LimitScope limit_{kLimit};
 };
 
 // A file whose object 5 is a Flate stream of the data, with the extra
