@@ -267,6 +267,12 @@ void CompareRenders(Renderer renderer, const SweepSource& source, const fs::path
         single.page = writtenPage;
         const auto again = RenderAllPages(renderer, written, single);
         if (again.size() == 1 && again.front() == expected[i]) return true;
+        // A renderer may draw a page of a damaged file one way after the
+        // pages before it and another way alone (what it keeps of fonts it
+        // met earlier): the source's page is then drawn alone too.
+        single.page = page;
+        const auto alone = RenderAllPages(renderer, source.path, single);
+        if (again.size() == 1 && alone.size() == 1 && again.front() == alone.front()) return true;
         if (!fieldPages) fieldPages = PagesWithFieldsDrawnAnew(source.path, source.password);
         if (fieldPages->count(page) == 0) return false;
         if (renderer == Renderer::Mupdf) {
