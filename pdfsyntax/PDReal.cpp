@@ -39,6 +39,10 @@ std::string FormatReal(double value) {
     if (digits.size() > integerDigits) {
         out += '.';
         out += digits.substr(integerDigits);
+    } else if (std::fabs(value) >= 2147483648.0) {
+        // Whole digits past what an integer holds must still read as a real:
+        // readers refuse, or wrap, integers that large.
+        out += ".0";
     }
     return out;
 }

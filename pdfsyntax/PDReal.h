@@ -6,7 +6,8 @@
 #include "PDBaseObject.h"
 
 // The PDF text of a real: 15 significant digits, "." as decimal separator,
-// always in plain notation without trailing zeros (0.00009, 1000000000000000);
+// always in plain notation without trailing zeros (0.00009, 1000000000000000.0: whole
+// numbers past an integer's range keep a ".0");
 // zero, and what is no number, is "0". Locale-independent.
 std::string FormatReal(double value);
 
