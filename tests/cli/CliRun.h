@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FixturePdf.h"
 #include "TestSupport.h"
 
 struct CliResult {
@@ -45,4 +47,29 @@ inline std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path
         rows.push_back(fields);
     }
     return rows;
+}
+
+// The lines of a program's output.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A PDF of one page per size (width, height in points).
+inline std::string SizedPdf(const std::vector<std::pair<double, double>>& pages) {
+    FixturePdf pdf;
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(3 + i) + " 0 R ";
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                      " >>");
+    for (size_t i = 0; i < pages.size(); ++i)
+        pdf.Object(int(3 + i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                                   std::to_string(pages[i].first) + " " +
+                                   std::to_string(pages[i].second) + "] /Resources << >> >>");
+    return pdf.Finish("/Root 1 0 R");
 }

@@ -54,29 +54,6 @@ std::string SheetName(const std::string& stem, int sheet, int pages) {
     return stem + "_p" + (pages >= 10 && sheet < 10 ? "0" : "") + std::to_string(sheet) + ".pdf";
 }
 
-// A PDF of one page per size (width, height in points).
-std::string SizedPdf(const Sizes& pages) {
-    FixturePdf pdf;
-    std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i)
-        kids += std::to_string(3 + i) + " 0 R ";
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                      " >>");
-    for (size_t i = 0; i < pages.size(); ++i)
-        pdf.Object(int(3 + i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                   std::to_string(pages[i].first) + " " +
-                                   std::to_string(pages[i].second) + "] /Resources << >> >>");
-    return pdf.Finish("/Root 1 0 R");
-}
-
-Strings Lines(const std::string& text) {
-    Strings lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 } // namespace
 
 class CliTest : public ::testing::Test {

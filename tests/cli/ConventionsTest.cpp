@@ -24,30 +24,6 @@ Strings Joined(Strings first, const Strings& then) {
     return first;
 }
 
-Strings Lines(const std::string& text) {
-    Strings lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// A PDF of one page per size (width, height in points).
-std::string SizedPdf(const std::vector<std::pair<int, int>>& pages) {
-    FixturePdf pdf;
-    std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i)
-        kids += std::to_string(3 + i) + " 0 R ";
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                      " >>");
-    for (size_t i = 0; i < pages.size(); ++i)
-        pdf.Object(int(3 + i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                   std::to_string(pages[i].first) + " " +
-                                   std::to_string(pages[i].second) + "] >>");
-    return pdf.Finish("/Root 1 0 R");
-}
-
 // A JSON value read by a strict parser of the format's grammar: anything
 // else (a trailing comma, a raw control character or stray byte in a
 // string, a bad escape or number, text after the value) raises.
