@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -12,15 +11,6 @@ fs::path CorpusExtDir() {
 }
 
 namespace {
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
-        fields.push_back(field);
-    if (!line.empty() && line.back() == '\t') fields.emplace_back();
-    return fields;
-}
 
 // A count or an exit code; -1 for "-" or anything that is not a number.
 int Number(const std::string& text) {
@@ -34,41 +24,23 @@ int Number(const std::string& text) {
 
 std::vector<CorpusExtFile> QpdfSuiteFiles() {
     const fs::path folder = CorpusExtDir() / "qpdf-suite";
-    std::ifstream in(folder / "MANIFEST.tsv");
-    if (!in) {
-        ADD_FAILURE() << "extra corpus manifest missing: " << (folder / "MANIFEST.tsv")
-                      << " (set VELLUMO_CORPUS_EXT_DIR)";
-        return {};
-    }
-    std::string line;
-    std::getline(in, line);
-    const auto header = Fields(line);
-    auto column = [&](const std::string& name) {
-        for (size_t i = 0; i < header.size(); ++i)
-            if (header[i] == name) return i;
-        ADD_FAILURE() << "qpdf-suite manifest has no column " << name;
-        return header.size();
-    };
-    const size_t cFile = column("file"), cBytes = column("bytes"), cPages = column("qpdf_pages"),
-                 cExit = column("qpdf_exit"), cMutool = column("mutool_pages"),
-                 cCheck = column("qpdf_check_exit"), cSha = column("sha256");
+    const Manifest manifest(folder / "MANIFEST.tsv");
     std::vector<CorpusExtFile> files;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        auto f = Fields(line);
-        f.resize(header.size() + 1);
+    for (size_t row = 0; row < manifest.Rows(); ++row) {
+        auto field = [&](const char* column) { return manifest.Field(row, column); };
         CorpusExtFile file;
-        file.file = f[cFile];
+        file.file = field("file");
         file.path = folder / file.file;
-        file.bytes = std::atoll(f[cBytes].c_str());
-        file.qpdfPages = Number(f[cPages]);
-        file.qpdfExit = Number(f[cExit]);
-        file.mutoolPages = Number(f[cMutool]);
-        file.qpdfCheckExit = Number(f[cCheck]);
-        file.sha256 = f[cSha];
+        file.bytes = std::atoll(field("bytes").c_str());
+        file.qpdfPages = Number(field("qpdf_pages"));
+        file.qpdfExit = Number(field("qpdf_exit"));
+        file.mutoolPages = Number(field("mutool_pages"));
+        file.qpdfCheckExit = Number(field("qpdf_check_exit"));
+        file.sha256 = field("sha256");
         if (!fs::exists(file.path)) ADD_FAILURE() << "qpdf-suite file missing: " << file.path;
         files.push_back(std::move(file));
     }
-    if (files.empty()) ADD_FAILURE() << "qpdf-suite manifest lists no file";
+    if (files.empty())
+        ADD_FAILURE() << "qpdf-suite manifest lists no file (set VELLUMO_CORPUS_EXT_DIR)";
     return files;
 }

@@ -29,42 +29,47 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 } // namespace
 
-std::vector<CorpusFile> CorpusFiles() {
-    std::ifstream in(CorpusDir() / "MANIFEST.tsv");
+Manifest::Manifest(const fs::path& file) {
+    std::ifstream in(file);
     if (!in) {
-        ADD_FAILURE() << "corpus manifest missing: " << (CorpusDir() / "MANIFEST.tsv");
-        return {};
+        ADD_FAILURE() << "manifest missing: " << file;
+        return;
     }
     std::string line;
     std::getline(in, line);
-    const auto header = SplitTabs(line);
-    auto column = [&](const std::string& name) {
-        for (size_t i = 0; i < header.size(); ++i)
-            if (header[i] == name) return i;
-        ADD_FAILURE() << "manifest has no column " << name;
-        return header.size();
-    };
-    const size_t cFile = column("file"), cSource = column("source"), cPages = column("pages"),
-                 cUser = column("user_password"), cOwner = column("owner_password"),
-                 cFeatures = column("features"), cPeer = column("peer_check"),
-                 cNotes = column("notes");
-    std::vector<CorpusFile> files;
+    header_ = SplitTabs(line);
     while (std::getline(in, line)) {
         if (line.empty()) continue;
-        auto f = SplitTabs(line);
-        f.resize(header.size() + 1);
+        auto fields = SplitTabs(line);
+        fields.resize(header_.size());
+        rows_.push_back(std::move(fields));
+    }
+}
+
+const std::string& Manifest::Field(size_t row, const std::string& column) const {
+    for (size_t i = 0; i < header_.size(); ++i)
+        if (header_[i] == column) return rows_[row][i];
+    ADD_FAILURE() << "manifest has no column " << column;
+    return none_;
+}
+
+std::vector<CorpusFile> CorpusFiles() {
+    const Manifest manifest(CorpusDir() / "MANIFEST.tsv");
+    std::vector<CorpusFile> files;
+    for (size_t row = 0; row < manifest.Rows(); ++row) {
+        auto field = [&](const char* column) { return manifest.Field(row, column); };
         CorpusFile c;
-        c.file = f[cFile];
+        c.file = field("file");
         c.path = CorpusDir() / c.file;
-        c.source = f[cSource];
-        c.pages = f[cPages];
-        c.userPassword = f[cUser];
-        c.ownerPassword = f[cOwner];
-        std::istringstream features(f[cFeatures]);
+        c.source = field("source");
+        c.pages = field("pages");
+        c.userPassword = field("user_password");
+        c.ownerPassword = field("owner_password");
+        std::istringstream features(field("features"));
         for (std::string t; std::getline(features, t, ',');)
             if (!t.empty()) c.features.insert(t);
-        c.peerCheck = f[cPeer];
-        c.notes = f[cNotes];
+        c.peerCheck = field("peer_check");
+        c.notes = field("notes");
         files.push_back(std::move(c));
     }
     return files;

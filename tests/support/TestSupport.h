@@ -29,6 +29,21 @@ struct CorpusFile {
 std::string PasswordBytes(const CorpusFile& file, const std::string& text);
 
 std::filesystem::path CorpusDir();
+
+// The rows of a manifest (tab-separated, a header row first), each field
+// found by its column's name; a manifest or column that is missing fails the
+// test that reads it (and gives no rows, or empty fields).
+class Manifest {
+public:
+    explicit Manifest(const std::filesystem::path& file);
+    size_t Rows() const { return rows_.size(); }
+    const std::string& Field(size_t row, const std::string& column) const;
+
+private:
+    std::vector<std::string> header_;
+    std::vector<std::vector<std::string>> rows_;
+    std::string none_;
+};
 // Every file of the corpus manifest; fails the calling test when it is missing.
 std::vector<CorpusFile> CorpusFiles();
 
