@@ -53,7 +53,7 @@ public:
     TvqPDDictionary* RootDictionary();
     // Whether the file was damaged and what was read of it came, in part,
     // from a scan of the file instead of its cross-reference data.
-    bool Repaired() const;
+    bool Repaired() const override;
     TvqPDDictionary* EncryptDictionary() const { return encrypt_; }
     // The information dictionary; a file without one gets a new one with this
     // program's /Producer, referenced from the trailer.

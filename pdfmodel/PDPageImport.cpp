@@ -292,6 +292,7 @@ private:
         }
         auto stream = std::make_unique<TvqPDStream>(TvqStreamRef::Share(source.Data()),
                                                     std::move(dictionary));
+        stream->SetDoubtful(source.Doubtful());
         TvqPDBaseObject* registered = Register(std::move(stream), source);
         return std::make_unique<TvqPDIndirectRef>(registered->ObjectNumber(), 0);
     }

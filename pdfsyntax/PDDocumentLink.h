@@ -24,6 +24,9 @@ public:
     // Something found wrong with the file and let pass (a repaired stream
     // length, a misplaced startxref); the same text is told once.
     virtual void Warn(const std::string& /*text*/) {}
+    // The file's cross-reference data was damaged and rebuilt: what is read
+    // from it may be damaged too.
+    virtual bool Repaired() const { return false; }
 
     // --- saving ---
     // The settings a save encrypts with: those that decrypt the opened file,

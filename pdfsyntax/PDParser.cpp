@@ -163,6 +163,7 @@ TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> diction
     if (!source) return nullptr;
     int64_t length = lengthValue ? lengthValue->Value() : -1;
     bool lengthHolds = false;
+    bool lengthRepaired = false;
     if (length >= 0) {
         lexer_.Seek(dataStart + length);
         Shift();
@@ -184,6 +185,7 @@ TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> diction
                 document_->Warn("File repaired: stream data that its /Length did not fit was "
                                 "taken up to \"endstream\"");
             length = found;
+            lengthRepaired = true;
             dictionary->SetEntry("Length",
                                  std::make_unique<TvqPDInteger>(static_cast<int32_t>(length)));
             lexer_.Seek(dataStart + length);
@@ -193,9 +195,12 @@ TvqPDObjectPtr TvqPDParser::ParseStream(std::unique_ptr<TvqPDDictionary> diction
         }
     }
     if (lengthHolds) Shift();
+    const bool doubtful = lengthRepaired || (document_ && document_->Repaired());
     TvqStreamRef window = source->SubStream(dataStart, length, true);
     if (Encrypted()) window = document_->DecryptStream(std::move(window), number, generation);
-    return TvqPDFilterManager::BuildStreamObject(std::move(dictionary), std::move(window));
+    auto stream = TvqPDFilterManager::BuildStreamObject(std::move(dictionary), std::move(window));
+    if (stream) stream->SetDoubtful(doubtful);
+    return stream;
 }
 
 int64_t TvqPDParser::DataLengthBeforeEnd(TvqBaseStream& source, int64_t dataStart) {

@@ -310,7 +310,7 @@ std::string TvqPDSerializer::StreamBytes(TvqPDStream& stream, const Frame& frame
     // the same to all of them as the file does.
     std::optional<std::string> carried;
     if (!stream.DataChanged()) {
-        if (!EndsEarly(stream, frame))
+        if (!stream.Doubtful() || !EndsEarly(stream, frame))
             carried = stream.CarriedBytes(frame.lengthHint);
         else if (link_)
             link_->Warn("Damaged stream data (object " + std::to_string(frame.oldNumber) +

@@ -279,6 +279,7 @@ TvqPDObjectPtr TvqPDStream::Clone() const {
     auto copy = std::make_unique<TvqPDStream>(data_, dictionary_, ObjectNumber(), Generation());
     copy->document_ = document_;
     copy->dataChanged_ = dataChanged_;
+    copy->doubtful_ = doubtful_;
     return copy;
 }
 

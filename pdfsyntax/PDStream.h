@@ -56,6 +56,12 @@ public:
     bool DataChanged() const { return dataChanged_; }
     // Marks the data as changed by the program.
     void SetDataChanged() { dataChanged_ = true; }
+    // Whether the data may be damaged: it comes from a file that had to be
+    // repaired, or its /Length did not fit. Only such data is decoded before
+    // a save to find whether it ends early; a sound file's data is carried
+    // as stored without that cost.
+    bool Doubtful() const { return doubtful_; }
+    void SetDoubtful(bool doubtful) { doubtful_ = doubtful; }
 
     // --- writing ---
     // The data as the file stores it, decrypted: the stream below every
@@ -141,4 +147,5 @@ private:
     std::shared_ptr<TvqPDDictionary> dictionary_;
     TvqPDObjectResolver* document_ = nullptr;
     bool dataChanged_ = false;
+    bool doubtful_ = false;
 };

@@ -297,9 +297,11 @@ TEST(RepairedOutput, RepairsFoundWhileReadingAreWarned) {
         {"length-too-long", file("400", ""), "/Length did not fit"},
         {"startxref-far-from-the-end", file(std::to_string(content.size()), std::string(3000, ' ')),
          "startxref found"},
-        // Found only when the copy of the page is written.
+        // Found only when the copy of the page is written (a stream whose
+        // /Length does not fit is judged, being damaged already).
         {"stream-data-cut-short",
-         file(std::to_string(cut.size()), "", "/Filter /FlateDecode ", cut), "Damaged stream data"},
+         file(std::to_string(cut.size() + 5), "", "/Filter /FlateDecode ", cut),
+         "Damaged stream data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,13 +77,18 @@ std::string LzwOf(const std::string& bytes, size_t bad = std::string::npos) {
 
 // A one-page file whose page content is object 4, with the filter entries
 // and the stored data.
-std::string PageWithContent(const std::string& filter, const std::string& data) {
+// damaged: the file has no cross-reference data, so that it is rebuilt from
+// its objects, as a damaged file is.
+std::string PageWithContent(const std::string& filter, const std::string& data,
+                            bool damaged = false) {
     FixturePdf pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
     pdf.Stream(4, filter, data);
-    return pdf.Finish("/Root 1 0 R");
+    if (!damaged) return pdf.Finish("/Root 1 0 R");
+    pdf.Raw("trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+    return pdf.Bytes();
 }
 
 // The bytes in ASCII85, with the end mark.
@@ -216,7 +221,8 @@ TEST(StreamCarry, DataThatEndsEarlyGoesOutAsWhatDecodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        WriteFileBytes(dir / "source.pdf", PageWithContent(c.filter, c.data));
+        // The data comes from a damaged file.
+        WriteFileBytes(dir / "source.pdf", PageWithContent(c.filter, c.data, true));
         auto document = OpenFile(dir / "source.pdf");
         SaveToFile(*document, dir / "copy.pdf");
         EXPECT_EQ(HasWarningStarting(*document, "Damaged stream data (object 4)"), c.encodedAnew);
@@ -234,4 +240,13 @@ TEST(StreamCarry, DataThatEndsEarlyGoesOutAsWhatDecodes) {
                                   RenderPageWithMutool(dir / "source.pdf", 1)),
                   0);
     }
+    // In a sound file data is carried as stored without being judged: a
+    // save does not decode every stream of every file to look for damage.
+    TempDir dir;
+    const std::string cut = flate.substr(0, flate.size() * 7 / 12);
+    WriteFileBytes(dir / "sound.pdf", PageWithContent("/Filter /FlateDecode", cut));
+    auto document = OpenFile(dir / "sound.pdf");
+    SaveToFile(*document, dir / "copy.pdf");
+    EXPECT_FALSE(HasWarningStarting(*document, "Damaged stream data"));
+    EXPECT_TRUE(Content(*OpenFile(dir / "copy.pdf"), 1).StoredBytes() == cut);
 }
