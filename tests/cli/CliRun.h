@@ -2,6 +2,7 @@
 // writes read back.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -72,4 +73,14 @@ inline std::string SizedPdf(const std::vector<std::pair<double, double>>& pages)
                                    std::to_string(pages[i].first) + " " +
                                    std::to_string(pages[i].second) + "] /Resources << >> >>");
     return pdf.Finish("/Root 1 0 R");
+}
+
+// Every file below folder, relative to it, in name order.
+inline std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
 }

@@ -70,15 +70,7 @@ protected:
         fs::copy_file(file.path, target, fs::copy_options::overwrite_existing);
         return target;
     }
-    // Every file below the work folder, relative to it, in name order.
-    Strings Files() const {
-        Strings files;
-        for (const auto& entry : fs::recursive_directory_iterator(work.Path()))
-            if (entry.is_regular_file())
-                files.push_back(entry.path().lexically_relative(work.Path()).string());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
+    Strings Files() const { return FilesBelow(work.Path()); }
     void ExpectUnchanged(const fs::path& copy, const CorpusFile& original) const {
         ASSERT_TRUE(fs::exists(copy)) << copy;
         EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(original.path)) << copy;

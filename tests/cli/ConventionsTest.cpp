@@ -242,15 +242,7 @@ protected:
                       logs / "stderr.txt");
     }
     std::string At(const std::string& name) const { return (work / name).string(); }
-    // Every file below the work folder, relative to it, in name order.
-    Strings Files() const {
-        Strings files;
-        for (const auto& entry : fs::recursive_directory_iterator(work.Path()))
-            if (entry.is_regular_file())
-                files.push_back(entry.path().lexically_relative(work.Path()).string());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
+    Strings Files() const { return FilesBelow(work.Path()); }
 
     TempDir work;
     TempDir logs;
