@@ -250,7 +250,7 @@ TEST_F(RunTest, KompasThatCannotBeReachedEndsTheRunBeforeAnyFileIsTouched) {
 TEST_F(CoreTest, WithoutAutomationKompasDocumentsAreLeftOutAndThePdfsProcessed) {
     Pdf("a.pdf", {kA4, kA4});
     Touch("x.cdw", "drawing");
-    Touch("y.SPW", "specification");
+    Touch("y.SPW", "parts list");
     core.Options().MISplitPDF = core.Options().MIMergePDF = core.Options().MIDistrByFormat = true;
     window.list = At("x.cdw") + "\n" + At("a.pdf") + "\n" + At("y.SPW");
     core.MIStartConvClick();
