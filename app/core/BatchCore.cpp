@@ -156,11 +156,13 @@ void BatchCore::MIStartConvClick() {
         window_.SetProgressPosition(0);
         run_ = RunData();
         running_ = false;
+        lastRun_.status = shownStatus_;
         if (std::exchange(closeRequested_, false)) window_.Close();
         throw;
     }
     run_ = RunData();
     running_ = false;
+    lastRun_.status = shownStatus_;
     const bool autoExit = options_.MIAutoExit && (lastRun_.end == RunEnd::reSummary ||
                                                   lastRun_.end == RunEnd::reNothingJoined);
     if (autoExit) exitCode_ = RunExitCode(lastRun_);
@@ -168,6 +170,7 @@ void BatchCore::MIStartConvClick() {
 }
 
 void BatchCore::Run() {
+    if (!options_.outputDir.empty()) lastRun_.folder = TextOfPath(AbsolutePath(options_.outputDir));
     ValidateList();
     if (run_.AcceptedFiles.empty()) return;
     try {
@@ -199,6 +202,7 @@ void BatchCore::Run() {
         Show("Сконвертировано файлов: " + std::to_string(run_.ConvertedCount));
     }
     CleanUp(run_.SplitSources);
+    NoteKeptConversions();
 
     window_.SetWaitCursor(false);
     window_.SetProgressPosition(0);
@@ -241,6 +245,10 @@ void BatchCore::ValidateList() {
         std::string why = WhyNoFile(line);
         if (why.empty() && !kompasCanRun && !IsPdfFile(line))
             why = "KOMPAS documents are converted on Windows only";
+        LineOutcome& outcome = lastRun_.lines.emplace_back();
+        outcome.line = line;
+        outcome.accepted = why.empty();
+        outcome.why = why;
         if (!why.empty()) {
             if (!line.empty()) lastRun_.problems.push_back(line + ": " + why);
             line.insert(0, "--- ");
@@ -285,10 +293,12 @@ bool BatchCore::ProcessEntry(size_t k) {
             MarkEntry(k);
             ++lastRun_.failedConversions;
             lastRun_.problems.push_back(entry + ": KOMPAS could not convert it");
+            Outcome(k).why = "KOMPAS could not convert it";
             Show("Ошибка конвертации " + entry);
             return false;
         }
         run_.Produced.insert(PathKey(pdf));
+        Outcome(k).converted = pdf;
     }
     // Only splitting, joining and sorting read the PDF; a run that does none
     // of them leaves it unopened.
@@ -299,7 +309,8 @@ bool BatchCore::ProcessEntry(size_t k) {
                 SkipEntry(k, pdf, "no pages");
                 return false;
             }
-            if (options_.MISplitPDF) SplitSheets(*document, pdf);
+            Outcome(k).pages = document->PageCount();
+            if (options_.MISplitPDF) Outcome(k).sheetFiles = SplitSheets(*document, pdf);
             if (run_.Join)
                 run_.Join->Add(document, pdf, k, FileNamePart(ReplaceExtension(entry, "")));
         } catch (const EFailure& error) {
@@ -309,6 +320,7 @@ bool BatchCore::ProcessEntry(size_t k) {
     }
     run_.PdfFiles.push_back(pdf);
     if (pdf != entry) ++run_.ConvertedCount;
+    Outcome(k).processed = true;
     return true;
 }
 
@@ -395,6 +407,8 @@ void BatchCore::SkipEntry(size_t k, const std::string& file, const std::string& 
     MarkEntry(k);
     ++lastRun_.failedFiles;
     lastRun_.problems.push_back(file + ": " + why);
+    Outcome(k).processed = false;
+    Outcome(k).why = why;
     Show("Пропущен файл " + file + ": " + why);
 }
 
@@ -408,6 +422,7 @@ RunEnd BatchCore::MergePdfFiles() {
 
     const std::vector<SheetRow>& sheets = run_.Join->Sheets();
     lastRun_.formats = FormatTotals(sheets);
+    NoteJoinedFiles();
     if (!run_.Join->MergedFile().empty()) {
         const std::string report = ReplaceExtension(run_.Join->MergedFile(), ".csv");
         try {
@@ -418,6 +433,7 @@ RunEnd BatchCore::MergePdfFiles() {
             else if (!file.PlaceNew(report))
                 throw EFileOpenError(report, std::make_error_code(std::errc::file_exists));
             lastRun_.reportFile = report;
+            lastRun_.written.push_back({report, 0});
         } catch (const EFailure& error) {
             lastRun_.problems.push_back(report + ": " + Why(error));
             Show("Не удалось записать " + report + ": " + Why(error));
@@ -444,7 +460,7 @@ std::string BatchCore::PlaceOutput(OutputFile& file, const std::string& requeste
         if (file.PlaceNew(name)) return name;
     }
 }
-void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
+int BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
     const std::vector<std::string> sheets = SheetFileNames(pdf, document.PageCount());
     size_t written = 0;
     try {
@@ -466,6 +482,45 @@ void BatchCore::SplitSheets(TvqPDFDocument& document, const std::string& pdf) {
     }
     run_.SheetCount += int(sheets.size());
     if (!sheets.empty()) run_.SplitSources.push_back(pdf);
+    for (const std::string& sheet : sheets)
+        NoteWritten(sheet, 1);
+    return int(sheets.size());
+}
+
+LineOutcome& BatchCore::Outcome(size_t k) {
+    return lastRun_.lines[run_.AcceptedLines[k]];
+}
+
+void BatchCore::NoteWritten(const std::string& file, int pages) {
+    lastRun_.written.push_back({file, pages});
+    // The log opens the folder of the run's first output, unless the user
+    // named one.
+    if (lastRun_.folder.empty()) lastRun_.folder = FolderOf(file);
+}
+
+void BatchCore::NoteJoinedFiles() {
+    const std::vector<SheetRow>& sheets = run_.Join->Sheets();
+    const std::vector<JoinSource>& sources = run_.Join->Sources();
+    if (!run_.Join->MergedFile().empty()) NoteWritten(run_.Join->MergedFile(), int(sheets.size()));
+    // The files of the formats, in the order of their first sheets.
+    std::vector<WrittenFile> formats;
+    for (const SheetRow& row : sheets) {
+        ++Outcome(sources[row.joined].entry).joinedSheets;
+        if (row.output.empty() || row.output == run_.Join->MergedFile()) continue;
+        auto file = std::find_if(formats.begin(), formats.end(),
+                                 [&](const WrittenFile& f) { return f.file == row.output; });
+        if (file == formats.end()) file = formats.insert(formats.end(), {row.output, 0});
+        ++file->pages;
+    }
+    for (const WrittenFile& file : formats)
+        NoteWritten(file.file, file.pages);
+}
+
+void BatchCore::NoteKeptConversions() {
+    // The converted PDFs the clean-up left are results of the run too.
+    for (const LineOutcome& line : lastRun_.lines)
+        if (!line.converted.empty() && NameTaken(line.converted))
+            NoteWritten(line.converted, line.pages);
 }
 
 void BatchCore::CleanUp(const std::vector<std::string>& files) const {

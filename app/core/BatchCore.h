@@ -161,9 +161,18 @@ private:
     void SetStatusText(const std::string& text) override;
     // Reports a warning about file: kept in the run's report and shown.
     void Warn(const std::string& file, const std::string& warning) override;
-    // Splits the loaded pdf into one file per sheet. When one cannot be
-    // written, the sheets written before are removed and the error raised.
-    void SplitSheets(TvqPDFDocument& document, const std::string& pdf);
+    // Splits the loaded pdf into one file per sheet; the number of sheet
+    // files. When one cannot be written, the sheets written before are
+    // removed and the error raised.
+    int SplitSheets(TvqPDFDocument& document, const std::string& pdf);
+    // The run log's line of accepted entry k.
+    LineOutcome& Outcome(size_t k);
+    // Notes in the run log a file written with its pages.
+    void NoteWritten(const std::string& file, int pages);
+    // Notes the joined files and the sheets each line gave them.
+    void NoteJoinedFiles();
+    // Notes the conversion outputs that stay after the clean-up.
+    void NoteKeptConversions();
     // Where an output asked for under the name requested goes: into the
     // program's folder with "Сохранять в папку программы" on.
     std::string InSaveFolder(const std::string& requested) const override;

@@ -36,6 +36,8 @@ struct BatchOptions {
     bool MIDistrByFormat = false; // "Распределять по форматам", F9, "-f"
     bool MISaveConvParams = false; // "Сохранить настройки"
     bool MIBookmarks = true; // "Закладки в общих файлах", off by "--no-bookmarks"
+    // "Папка для результатов...", "--output-dir DIR"; empty: outputs beside their sources
+    std::string outputDir;
     ColorItem color = ColorItem::MIColor0;
     ClipItem clip = ClipItem::MIClip0;
     GreyScaleItem greyScale = GreyScaleItem::MIGreyScale0;

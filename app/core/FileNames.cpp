@@ -68,6 +68,10 @@ std::filesystem::path AbsolutePath(const std::string& path) {
     return error ? PathOfText(path) : absolute;
 }
 
+std::string FolderOf(const std::string& path) {
+    return TextOfPath(AbsolutePath(path).parent_path());
+}
+
 std::string FileNamePart(const std::string& path) {
     return path.substr(NameStart(path));
 }

@@ -21,6 +21,8 @@ std::filesystem::path AbsolutePath(const std::string& path);
 // stay as they are.
 std::string NormalPath(const std::string& path);
 
+// The folder path lies in, made absolute against the current folder.
+std::string FolderOf(const std::string& path);
 // The file name without its folder.
 std::string FileNamePart(const std::string& path);
 // The extension including its dot; empty when the file name has no dot.

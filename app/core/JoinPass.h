@@ -83,6 +83,8 @@ public:
     // (empty when none was written).
     const std::vector<SheetRow>& Sheets() const { return sheets_; }
     const std::string& MergedFile() const { return mergedFile_; }
+    // The files added, in the order they were; a sheet row's joined indexes them.
+    const std::vector<JoinSource>& Sources() const { return sources_; }
 
 private:
     // One file the pass writes page by page: the merged file or the file of

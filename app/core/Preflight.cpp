@@ -52,7 +52,7 @@ Preflight ReadSheetFormats(const std::vector<std::string>& files,
 
 std::vector<std::string> Preflight::TableLines() const {
     std::vector<std::string> lines;
-    FormatTotal all{"Всего", 0, 0};
+    FormatTotal all{"Всего", 0, 0, {}};
     for (const FormatTotal& total : FormatTotals(sheets)) {
         lines.push_back(FormatTotalLine(total));
         all.sheets += total.sheets;

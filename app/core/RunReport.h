@@ -21,6 +21,25 @@ struct FormatTotal {
     std::string format;
     int sheets = 0;
     double a4Equivalents = 0;
+    std::string file; // the file its sheets went to (the merged file when not sorted)
+};
+
+// What became of one line of the list.
+struct LineOutcome {
+    std::string line;       // as the run found it, before any mark
+    bool accepted = false;  // it passed validation
+    bool processed = false; // it went through
+    std::string converted;  // the PDF KOMPAS wrote for it
+    int pages = 0;          // the sheets of its PDF, when the run read it
+    int sheetFiles = 0;     // the sheet files it was split into
+    int joinedSheets = 0;   // its sheets in the joined files
+    std::string why;        // why it was left out (its line was marked)
+};
+
+// A file the run wrote and kept.
+struct WrittenFile {
+    std::string file;
+    int pages = 0; // 0: no PDF (the sheet report)
 };
 
 struct RunReport {
@@ -36,6 +55,12 @@ struct RunReport {
     std::vector<FormatTotal> formats;
     // The sheet report written beside the merged file; empty when none.
     std::string reportFile;
+    // The run log: every line of the list, every file written, the last
+    // status shown, and the folder the outputs went to (empty when none).
+    std::vector<LineOutcome> lines;
+    std::vector<WrittenFile> written;
+    std::string status;
+    std::string folder;
 };
 
 // The exit code of a run, the same for every front: 0 the summary was shown

@@ -40,7 +40,7 @@ std::vector<FormatTotal> FormatTotals(const std::vector<SheetRow>& rows) {
         auto total = std::find_if(totals.begin(), totals.end(),
                                   [&](const FormatTotal& t) { return t.format == row.format; });
         if (total == totals.end())
-            total = totals.insert(totals.end(), FormatTotal{row.format, 0, 0});
+            total = totals.insert(totals.end(), FormatTotal{row.format, 0, 0, row.output});
         ++total->sheets;
         total->a4Equivalents += row.A4Equivalents();
     }

@@ -159,7 +159,7 @@ void TForm1::CreateToolBarAndMenu() {
         switch (row.kind) {
         case RowKind::rkSeparator:
             menu->addSeparator();
-            ToolBar1->addSeparator();
+            if (OnToolBar(row)) ToolBar1->addSeparator();
             continue;
         case RowKind::rkSubmenu:
             MIConvParams = PopupMenu1->addMenu(Text(row.caption));
@@ -412,4 +412,19 @@ void TForm1::ProcessMessages() {
 
 void TForm1::Close() {
     close();
+}
+
+// Filled in by the run log window and the dialogs.
+void TForm1::ShowRunLog(const std::string& text, bool) {
+    ShowMessage("Журнал", text, false);
+}
+
+void TForm1::OpenFolder(const std::string&) {}
+
+std::vector<std::string> TForm1::ChooseFiles(const std::string&) {
+    return {};
+}
+
+std::string TForm1::ChooseFolder(const std::string&, const std::string&) {
+    return {};
 }

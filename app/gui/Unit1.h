@@ -55,6 +55,10 @@ public:
     void ShowOptions(const BatchOptions& options) override;
     void SetTopmost(bool onTop) override;
     void ShowMessage(const std::string& caption, const std::string& text, bool error) override;
+    void ShowRunLog(const std::string& text, bool canOpen) override;
+    void OpenFolder(const std::string& folder) override;
+    std::vector<std::string> ChooseFiles(const std::string& caption) override;
+    std::string ChooseFolder(const std::string& caption, const std::string& current) override;
 
     // Sees every key pressed in the window before the control with the focus
     // does; the key goes on to that control afterwards.

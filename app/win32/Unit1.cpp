@@ -157,17 +157,16 @@ void TForm1::CreateToolBar() {
     hints_.assign(OptionRows().size(), L"");
     for (const OptionRow& row : OptionRows()) {
         TBBUTTON button = {};
+        if (!OnToolBar(row)) continue;
         if (row.kind == RowKind::rkSeparator) {
             button.fsStyle = BTNS_SEP;
-        } else if (row.button) {
+        } else {
             button.iBitmap = PictureOf(row.icon);
             button.idCommand = CommandId(row);
             button.fsState = TBSTATE_ENABLED;
             button.fsStyle = BYTE(row.kind == RowKind::rkCheck ? BTNS_CHECK : BTNS_BUTTON);
             button.iString = -1;
             hints_[size_t(&row - OptionRows().data())] = Wide(HintText(row));
-        } else {
-            continue;
         }
         buttons.push_back(button);
     }
@@ -502,4 +501,19 @@ void TForm1::SetTopmost(bool onTop) {
 void TForm1::ShowMessage(const std::string& caption, const std::string& text, bool error) {
     MessageBoxW(Handle, Wide(text).c_str(), Wide(caption).c_str(),
                 MB_OK | (error ? MB_ICONERROR : 0));
+}
+
+// Filled in by the run log window and the dialogs.
+void TForm1::ShowRunLog(const std::string& text, bool) {
+    ShowMessage("Журнал", text, false);
+}
+
+void TForm1::OpenFolder(const std::string&) {}
+
+std::vector<std::string> TForm1::ChooseFiles(const std::string&) {
+    return {};
+}
+
+std::string TForm1::ChooseFolder(const std::string&, const std::string&) {
+    return {};
 }

@@ -62,6 +62,10 @@ public:
     void ShowOptions(const BatchOptions& options) override;
     void SetTopmost(bool onTop) override;
     void ShowMessage(const std::string& caption, const std::string& text, bool error) override;
+    void ShowRunLog(const std::string& text, bool canOpen) override;
+    void OpenFolder(const std::string& folder) override;
+    std::vector<std::string> ChooseFiles(const std::string& caption) override;
+    std::string ChooseFolder(const std::string& caption, const std::string& current) override;
 
     // Told every status text, in the order the status label shows them.
     std::function<void(const std::string&)> OnStatus;

@@ -174,6 +174,27 @@ const OptionRow kRows[] = {
      .caption = "Форматы листов",
      .command = WindowCommand::wcFormats,
      .consoleOption = "--formats"},
+    {.kind = RowKind::rkSeparator},
+    {.kind = RowKind::rkCommand,
+     .name = "MIAddFiles",
+     .caption = "Добавить файлы...",
+     .command = WindowCommand::wcAddFiles},
+    {.kind = RowKind::rkCommand,
+     .name = "MIAddFolder",
+     .caption = "Добавить папку...",
+     .command = WindowCommand::wcAddFolder},
+    {.kind = RowKind::rkCommand,
+     .name = "MIOutputDir",
+     .caption = "Папка для результатов...",
+     .command = WindowCommand::wcOutputDir},
+    {.kind = RowKind::rkCommand,
+     .name = "MILog",
+     .caption = "Журнал",
+     .command = WindowCommand::wcLog},
+    {.kind = RowKind::rkCommand,
+     .name = "MIAbout",
+     .caption = "О программе",
+     .command = WindowCommand::wcAbout},
 };
 } // namespace
 
@@ -191,6 +212,12 @@ const OptionRow* RowOfKey(int key) {
     for (const OptionRow& row : kRows)
         if (key != 0 && row.key == key) return &row;
     return nullptr;
+}
+
+bool OnToolBar(const OptionRow& row) {
+    if (row.kind != RowKind::rkSeparator) return row.button != nullptr;
+    const auto later = std::span(kRows).subspan(size_t(&row - kRows) + 1);
+    return std::any_of(later.begin(), later.end(), [](const OptionRow& r) { return r.button; });
 }
 
 std::string ItemText(const OptionRow& row) {

@@ -40,7 +40,18 @@ enum class ToolIcon {
 inline constexpr int kToolIconCount = int(ToolIcon::tiStart);
 
 // The actions of command rows.
-enum class WindowCommand { wcNone, wcHelp, wcStart, wcClear, wcFormats };
+enum class WindowCommand {
+    wcNone,
+    wcHelp,
+    wcStart,
+    wcClear,
+    wcFormats,
+    wcAddFiles,
+    wcAddFolder,
+    wcOutputDir,
+    wcLog,
+    wcAbout,
+};
 
 // The items of a radio group, in menu order; the first one, "Настройки
 // Компаса", leaves KOMPAS's own value alone.
@@ -78,6 +89,10 @@ std::span<const OptionRow> OptionRows();
 const OptionRow* RowNamed(const std::string& name);
 // The row acting on function key number key (1 for F1); nullptr when none.
 const OptionRow* RowOfKey(int key);
+
+// Whether the tool bar shows row: a row with a button, or a separator
+// that buttons follow.
+bool OnToolBar(const OptionRow& row);
 
 // The menu caption as shown, with the key after a tab when the row has one.
 std::string ItemText(const OptionRow& row);

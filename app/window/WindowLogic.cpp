@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CommandLine.h"
+#include "RunLog.h"
 #include "RunReport.h"
 #include "TextHelpers.h"
 #include "VellumoVersion.h"
@@ -66,6 +67,21 @@ void WindowLogic::Choose(const OptionRow& row, int item) {
         case WindowCommand::wcFormats:
             ShowFormats(row);
             break;
+        case WindowCommand::wcAddFiles:
+            AddFiles();
+            break;
+        case WindowCommand::wcAddFolder:
+            AddFolder();
+            break;
+        case WindowCommand::wcOutputDir:
+            ChooseOutputDir();
+            break;
+        case WindowCommand::wcLog:
+            view_.ShowRunLog(RunLogText(core_.LastRun()), !core_.LastRun().folder.empty());
+            break;
+        case WindowCommand::wcAbout:
+            view_.ShowMessage(kAboutCaption, AboutText(), false);
+            break;
         case WindowCommand::wcNone:
             break;
         }
@@ -90,23 +106,55 @@ void WindowLogic::Start() {
     if (core_.Running()) return;
     try {
         core_.MIStartConvClick();
-        ShowFormatCounts();
+        ShowRunNotes();
     } catch (const std::exception& error) {
         view_.ShowMessage(kApplicationTitle, error.what(), true);
     }
 }
 
-void WindowLogic::ShowFormatCounts() {
+void WindowLogic::ShowRunNotes() {
     // After a run that sorted by format, the sheets of each format follow the
-    // summary, so the print shop's counts are seen without opening the report.
+    // summary, so the print shop's counts are seen without opening the report;
+    // lines left out point to the run log, which says why.
     const RunReport& run = core_.LastRun();
-    if (run.end != RunEnd::reSummary || run.formats.empty() || !core_.Options().MIDistrByFormat)
-        return;
-    std::string counts;
-    for (const FormatTotal& total : run.formats)
-        counts += (counts.empty() ? "" : ", ") + total.format + ": " +
-                  CountOf(total.sheets, "лист", "листа", "листов");
-    SetStatusText(status_ + "  (" + counts + ")");
+    if (run.end != RunEnd::reSummary) return;
+    std::string notes;
+    if (!run.formats.empty() && core_.Options().MIDistrByFormat) {
+        std::string counts;
+        for (const FormatTotal& total : run.formats)
+            counts += (counts.empty() ? "" : ", ") + total.format + ": " +
+                      CountOf(total.sheets, "лист", "листа", "листов");
+        notes += "  (" + counts + ")";
+    }
+    const int leftOut = run.markedLines + run.failedConversions + run.failedFiles;
+    if (leftOut > 0)
+        notes += "; пропущено: " + CountOf(leftOut, "строка", "строки", "строк") + ", см. «" +
+                 kLogCaption + "»";
+    if (!notes.empty()) SetStatusText(status_ + notes);
+}
+
+void WindowLogic::AddFiles() {
+    const std::vector<std::string> files = view_.ChooseFiles(kAddFilesCaption);
+    if (!files.empty()) core_.rmFileDrop1FileDroped(files);
+}
+
+void WindowLogic::AddFolder() {
+    const std::string folder = view_.ChooseFolder(kAddFolderCaption, {});
+    if (!folder.empty()) core_.rmFileDrop1FileDroped({folder});
+}
+
+void WindowLogic::ChooseOutputDir() {
+    // The run reads the folder while it writes.
+    if (core_.Running()) return;
+    std::string& outputDir = core_.Options().outputDir;
+    outputDir = view_.ChooseFolder(kOutputDirCaption, outputDir);
+    SetStatusText(outputDir.empty() ? "Результаты записываются рядом с исходными файлами"
+                                    : std::string(kOutputDirCaption) + ": " + outputDir);
+}
+
+void WindowLogic::OpenLogFolder() {
+    const std::string& folder = core_.LastRun().folder;
+    if (!folder.empty()) view_.OpenFolder(folder);
 }
 
 void WindowLogic::ShowFormats(const OptionRow& row) {
@@ -135,6 +183,14 @@ std::string WindowLogic::HelpText() {
         text += line + '\r';
     // Which version is running, for reports of a fault.
     return text + '\r' + kApplicationTitle + ' ' + kVellumoVersion + '\r';
+}
+
+std::string WindowLogic::AboutText() {
+    return std::string(kApplicationTitle) + ' ' + kVellumoVersion + '\r' +
+           "Переводит чертежи КОМПАС в PDF, разбивает их на листы, объединяет и "
+           "распределяет по форматам.\r"
+           "Лицензия: MIT\r"
+           "https://vellumo.invalid\r";
 }
 
 std::string WindowLogic::PercentText(int position, int maximum) {

@@ -32,6 +32,18 @@ inline constexpr char kWrongPasswordCaption[] = "Пароль неверен";
 inline constexpr char kPasswordPrompt[] = "Файл защищён паролем:";
 inline constexpr char kSkipFile[] = "Пропустить файл";
 inline constexpr char kSkipAll[] = "Пропустить все";
+// The run log window and the dialogs of the menu's commands.
+inline constexpr char kLogCaption[] = "Журнал";
+inline constexpr char kOpenFolder[] = "Открыть папку";
+inline constexpr char kCopyLog[] = "Копировать";
+inline constexpr char kCloseLog[] = "Закрыть";
+inline constexpr char kAddFilesCaption[] = "Добавить файлы";
+inline constexpr char kAddFolderCaption[] = "Добавить папку";
+inline constexpr char kOutputDirCaption[] = "Папка для результатов";
+// The file types the file dialog offers: their name, then their patterns.
+inline constexpr char kAddFilesFilterName[] = "Чертежи КОМПАС и PDF";
+inline constexpr char kAddFilesFilter[] = "*.pdf;*.cdw;*.spw;*.frw;*.kdw";
+inline constexpr char kAboutCaption[] = "О программе";
 
 // Key codes as the window logic takes them: the virtual key codes of
 // Windows, which name the key, not the letter the keyboard layout gives it.
@@ -71,6 +83,9 @@ public:
     // ends with the sheets per format.
     void Start();
 
+    // "Открыть папку" of the run log: the folder the last run wrote to.
+    void OpenLogFolder();
+
     // The window asks to close: refused during a run, which closes it once
     // it is through.
     bool CloseQuery();
@@ -85,6 +100,9 @@ public:
     // The text of the help box: one line per switch, each ended by a
     // carriage return.
     static std::string HelpText();
+    // The text of the box "О программе": name and version, what the program
+    // does, its licence and its address, each line ended by a carriage return.
+    static std::string AboutText();
     // The progress bar's text at position of maximum: the share in whole per cent.
     static std::string PercentText(int position, int maximum);
 
@@ -105,7 +123,13 @@ private:
                                std::string& password) override;
 
     void ShowProgress();
-    void ShowFormatCounts();
+    // After a run: the sheets per format and the lines left out follow the
+    // summary.
+    void ShowRunNotes();
+    // The menu's commands that ask the user through a dialog.
+    void AddFiles();
+    void AddFolder();
+    void ChooseOutputDir();
     // The sheets' formats of the list, in a message box captioned as row.
     void ShowFormats(const OptionRow& row);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "BatchOptions.h"
 #include "BatchWindow.h"
@@ -36,4 +37,17 @@ public:
     virtual void SetTopmost(bool onTop) = 0;
     // A modal message box with an OK button; error: the icon of an error.
     virtual void ShowMessage(const std::string& caption, const std::string& text, bool error) = 0;
+
+    // The run log window "Журнал": text (lines ended by "\n") that can be
+    // selected and copied, and the button "Открыть папку", which calls
+    // WindowLogic::OpenLogFolder; canOpen: the log names a folder to open.
+    virtual void ShowRunLog(const std::string& text, bool canOpen) = 0;
+    // Opens folder in the desktop's file manager.
+    virtual void OpenFolder(const std::string& folder) = 0;
+    // A dialog choosing files to add, several at once, offering the PDF and
+    // KOMPAS documents (kAddFilesFilter): the paths chosen, none when cancelled.
+    virtual std::vector<std::string> ChooseFiles(const std::string& caption) = 0;
+    // A dialog choosing a folder, starting at current: the folder chosen,
+    // empty when none was.
+    virtual std::string ChooseFolder(const std::string& caption, const std::string& current) = 0;
 };

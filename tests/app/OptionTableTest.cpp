@@ -15,7 +15,7 @@ TEST(OptionTableTest, MenuAndToolBarInOrderWithTheirTexts) {
     for (const OptionRow& row : OptionRows()) {
         if (row.kind == RowKind::rkSeparator) {
             menu.push_back("-");
-            bar.push_back("-");
+            if (OnToolBar(row)) bar.push_back("-");
             continue;
         }
         if (row.kind == RowKind::rkRadio) {
@@ -56,6 +56,12 @@ TEST(OptionTableTest, MenuAndToolBarInOrderWithTheirTexts) {
                         "-",
                         "Запуск обработки\tF10",
                         "Форматы листов",
+                        "-",
+                        "Добавить файлы...",
+                        "Добавить папку...",
+                        "Папка для результатов...",
+                        "Журнал",
+                        "О программе",
                     }));
     EXPECT_EQ(bar, (Strings{"ToolButton1", "ToolButton5", "ToolButton7", "ToolButton9", "-",
                             "ToolButton6", "ToolButton2", "ToolButton4", "ToolButton3",

@@ -61,6 +61,23 @@ public:
     void ShowMessage(const std::string& caption, const std::string& text, bool error) override {
         boxes.push_back({caption, text, error});
     }
+    void ShowRunLog(const std::string& text, bool canOpen) override {
+        log = text;
+        logCanOpen = canOpen;
+    }
+    void OpenFolder(const std::string& folder) override { opened.push_back(folder); }
+    std::vector<std::string> ChooseFiles(const std::string&) override { return chosenFiles; }
+    std::string ChooseFolder(const std::string&, const std::string& current) override {
+        folderOffered = current;
+        return chosenFolder;
+    }
+
+    std::string log;
+    bool logCanOpen = false;
+    Strings opened;
+    // What the dialogs answer, and the folder the folder dialog was given.
+    std::vector<std::string> chosenFiles;
+    std::string chosenFolder, folderOffered;
 };
 
 class WindowLogicTest : public FolderTest {

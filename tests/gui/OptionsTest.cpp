@@ -110,10 +110,28 @@ TEST_F(WindowOptionsTest, WindowAndDefaults) {
     const auto self = [](QAction* a) -> QObject* {
         return a->menu() ? static_cast<QObject*>(a->menu()) : a;
     };
-    EXPECT_EQ(Names(form.PopupMenu1->actions(), self),
-              QStringList({"MIHelp", "MIAutoExit", "MITopmost", "MIInvisible", "MISubFolders", "-",
-                           "MIConvParams", "MIOverwrite", "MIExeSave", "MISplitPDF", "MIMergePDF",
-                           "MIDistrByFormat", "MIBookmarks", "-", "MIStartConv", "MIFormats"}));
+    EXPECT_EQ(Names(form.PopupMenu1->actions(), self), QStringList({"MIHelp",
+                                                                    "MIAutoExit",
+                                                                    "MITopmost",
+                                                                    "MIInvisible",
+                                                                    "MISubFolders",
+                                                                    "-",
+                                                                    "MIConvParams",
+                                                                    "MIOverwrite",
+                                                                    "MIExeSave",
+                                                                    "MISplitPDF",
+                                                                    "MIMergePDF",
+                                                                    "MIDistrByFormat",
+                                                                    "MIBookmarks",
+                                                                    "-",
+                                                                    "MIStartConv",
+                                                                    "MIFormats",
+                                                                    "-",
+                                                                    "MIAddFiles",
+                                                                    "MIAddFolder",
+                                                                    "MIOutputDir",
+                                                                    "MILog",
+                                                                    "MIAbout"}));
     const auto button = [this](QAction* a) -> QObject* {
         return form.ToolBar1->widgetForAction(a);
     };

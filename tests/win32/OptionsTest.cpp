@@ -40,7 +40,7 @@ TableTexts TextsOfTheTable() {
         Strings& menu = row.level == 0 ? texts.menu : texts.submenu;
         if (row.kind == RowKind::rkSeparator) {
             menu.push_back("-");
-            texts.bar.push_back("-");
+            if (OnToolBar(row)) texts.bar.push_back("-");
         } else if (row.kind == RowKind::rkRadio) {
             menu.insert(menu.end(), row.radio.captions.begin(), row.radio.captions.end());
             menu.push_back("-");
