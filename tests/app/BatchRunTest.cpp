@@ -10,6 +10,7 @@
 #include "FixturePdf.h"
 #include "PDFExceptions.h"
 #include "PlatformStream.h"
+#include "RunLog.h"
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -601,4 +602,56 @@ TEST_F(CoreTest, PasswordsComeFromTheOptionsThenFromTheWindow) {
     core.MIStartConvClick();
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(core.LastRun().failedFiles, 0);
+}
+
+TEST_F(RunTest, TheRunLogTellsWhatBecameOfEveryLineAndEveryFileWritten) {
+    const std::optional<CorpusFile> locked = FirstCorpusFileWhere(Protected);
+    ASSERT_TRUE(locked);
+    fs::copy_file(locked->path, PathOfText(At("locked.pdf")));
+    Pdf("plain.pdf", {{595.28, 841.89}});
+    Touch("broken.pdf", "%PDF-1.4\nnothing else\n");
+    Touch("notes.txt");
+    Drawing("plan.cdw", {{210, 297}, {420, 297}});
+    Drawing("refused.cdw");
+    fake.failingSources = {At("refused.cdw")};
+    List({At("plan.cdw"), At("plain.pdf"), At("locked.pdf"), At("broken.pdf"), At("missing.pdf"),
+          At("notes.txt"), At("refused.cdw")});
+    core.Options().MISplitPDF = core.Options().MIMergePDF = core.Options().MIDistrByFormat = true;
+    core.MIStartConvClick();
+
+    const RunReport& run = core.LastRun();
+    EXPECT_EQ(run.folder, TextOfPath(dir.Path()));
+    const std::string text = RunLogText(run);
+    const std::string dash = " — ";
+    const std::string expected = "Итог: Объединено файлов: 2; Листов: 3\n"
+                                 "Папка: " +
+                                 TextOfPath(dir.Path()) +
+                                 "\n"
+                                 "\n"
+                                 "Строки списка: 7\n"
+                                 "1. " +
+                                 At("plan.cdw") + dash + "сконвертирован в " + At("plan.pdf") +
+                                 "; разбит на 2 листа; объединён: 2 листа\n"
+                                 "2. " +
+                                 At("plain.pdf") + dash +
+                                 "объединён: 1 лист\n"
+                                 "3. " +
+                                 At("locked.pdf") + dash +
+                                 "пропущен: неверный или не заданный пароль\n"
+                                 "4. " +
+                                 At("broken.pdf") + dash +
+                                 "пропущен: файл повреждён и не восстановлен (";
+    EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+    const std::string merged = At(dir.Path().filename().string() + "_merged");
+    for (const std::string& line :
+         Strings{"5. " + At("missing.pdf") + dash + "пропущен: файл не найден\n",
+                 "6. " + At("notes.txt") + dash + "пропущен: не PDF и не документ КОМПАС\n",
+                 "7. " + At("refused.cdw") + dash + "пропущен: КОМПАС не сконвертировал документ\n",
+                 "Записано файлов: 6\n", At("plan_p1.pdf") + dash + "1 лист\n",
+                 At("plan_p2.pdf") + dash + "1 лист\n", merged + ".pdf" + dash + "3 листа\n",
+                 merged + "_A4.pdf" + dash + "2 листа\n", merged + "_A3.pdf" + dash + "1 лист\n",
+                 merged + ".csv" + dash + "отчёт о листах\n",
+                 "Листы по форматам:\nФормат  Листов  A4    Файл\n",
+                 "A4      2       2.00  " + merged + "_A4.pdf" + "\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
 }

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "OptionTable.h"
+#include "RunLog.h"
 #include "VellumoVersion.h"
 #include "WindowLogic.h"
 
@@ -144,6 +145,74 @@ TEST_F(WindowLogicTest, FormatsItemShowsTheListsSheetsAndChangesNothing) {
     EXPECT_EQ(Files(), before);
     EXPECT_EQ(view.list, At("a.pdf") + "\n" + At("b.cdw") + "\n" + At("c.pdf"));
     EXPECT_FALSE(view.waitCursor);
+}
+
+TEST_F(WindowLogicTest, TheRunLogAndItsFolderAfterARunThatLeftLinesOut) {
+    // Before any run the log says so and has no folder to open.
+    logic.Choose(*RowNamed("MILog"));
+    EXPECT_EQ(view.log, "Обработка ещё не запускалась\n");
+    EXPECT_FALSE(view.logCanOpen);
+    logic.OpenLogFolder();
+    EXPECT_TRUE(view.opened.empty());
+
+    Pdf("sheets/a.pdf", {{595.28, 841.89}, {841.89, 595.28}});
+    view.list = At("sheets/a.pdf") + "\n" + At("sheets/gone.pdf");
+    logic.KeyDown(kKeyF1 + 6, false); // split
+    logic.KeyDown(kKeyF1 + 8, false); // distribute by format
+    logic.Start();
+    // The summary stays first; the counts per format and a pointer to the log follow.
+    EXPECT_EQ(view.statuses.back(), "Объединено файлов: 1; Листов: 2  (A4: 2 листа); "
+                                    "пропущено: 1 строка, см. «Журнал»");
+    logic.Choose(*RowNamed("MILog"));
+    EXPECT_EQ(view.log, RunLogText(logic.Core().LastRun()));
+    EXPECT_NE(view.log.find(At("sheets/gone.pdf") + " — пропущен: файл не найден\n"),
+              std::string::npos)
+        << view.log;
+    EXPECT_TRUE(view.logCanOpen);
+    logic.OpenLogFolder();
+    EXPECT_EQ(view.opened, Strings{At("sheets")});
+}
+
+TEST_F(WindowLogicTest, FilesAndFoldersAddedThroughTheDialogsAndTheOutputFolder) {
+    Pdf("in/a.pdf", {{595.28, 841.89}});
+    Touch("in/b.cdw");
+    Touch("in/notes.txt");
+    Pdf("in/deeper/c.pdf", {{595.28, 841.89}});
+    // Files: the accepted kinds, each once; cancelled: nothing.
+    view.chosenFiles = {At("in/a.pdf"), At("in/notes.txt"), At("in/a.pdf")};
+    logic.Choose(*RowNamed("MIAddFiles"));
+    EXPECT_EQ(view.list, At("in/a.pdf"));
+    view.chosenFiles.clear();
+    logic.Choose(*RowNamed("MIAddFiles"));
+    EXPECT_EQ(view.list, At("in/a.pdf"));
+    // A folder: its files as a drop takes them, sub-folders with the option.
+    view.chosenFolder = At("in");
+    logic.Choose(*RowNamed("MIAddFolder"));
+    EXPECT_EQ(view.list, At("in/a.pdf") + "\n" + At("in/b.cdw"));
+    logic.Choose(*RowNamed("MISubFolders"));
+    logic.Choose(*RowNamed("MIAddFolder"));
+    EXPECT_EQ(view.list, At("in/a.pdf") + "\n" + At("in/b.cdw") + "\n" + At("in/deeper/c.pdf"));
+
+    // The output folder: chosen, offered again as the start, cleared by choosing none.
+    view.chosenFolder = At("out");
+    logic.Choose(*RowNamed("MIOutputDir"));
+    EXPECT_EQ(logic.Core().Options().outputDir, At("out"));
+    EXPECT_EQ(view.statuses.back(), "Папка для результатов: " + At("out"));
+    view.chosenFolder.clear();
+    logic.Choose(*RowNamed("MIOutputDir"));
+    EXPECT_EQ(view.folderOffered, At("out"));
+    EXPECT_EQ(logic.Core().Options().outputDir, "");
+    EXPECT_EQ(view.statuses.back(), "Результаты записываются рядом с исходными файлами");
+}
+
+TEST_F(WindowLogicTest, AboutBoxNamesTheProgramItsVersionLicenceAndAddress) {
+    logic.Choose(*RowNamed("MIAbout"));
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].caption, "О программе");
+    EXPECT_EQ(view.boxes[0].text, std::string("Vellumo ") + kVellumoVersion +
+                                      "\rПереводит чертежи КОМПАС в PDF, разбивает их на листы, "
+                                      "объединяет и распределяет по форматам.\r"
+                                      "Лицензия: MIT\rhttps://vellumo.invalid\r");
 }
 
 TEST_F(WindowLogicTest, CommandKeysCtrlAAndOtherKeys) {
