@@ -92,9 +92,10 @@ std::string InRussian(const std::string& why) {
     return text;
 }
 
-std::string RunLogText(const RunReport& run) {
+std::string RunLogText(const RunReport& run, const std::string& options) {
     if (run.lines.empty()) return "Обработка ещё не запускалась\n";
     std::string text = "Итог: " + run.status + "\n";
+    if (!options.empty()) text += "Параметры: " + options + "\n";
     if (!run.folder.empty()) text += "Папка: " + run.folder + "\n";
 
     text += "\nСтроки списка: " + std::to_string(run.lines.size()) + "\n";

@@ -6,9 +6,10 @@
 
 #include "RunReport.h"
 
-// The log's text, lines ended by "\n"; the sheets per format as a table
+// The log's text, lines ended by "\n"; options: the options the run had, in
+// the window's words (none: no such line); the sheets per format as a table
 // whose columns line up in a fixed-pitch font.
-std::string RunLogText(const RunReport& run);
+std::string RunLogText(const RunReport& run, const std::string& options = {});
 
 // A cause the run reports in English ("wrong or missing password",
 // "damaged beyond repair (...)") in Russian words; a text it does not know

@@ -241,6 +241,19 @@ bool ApplySwitch(const std::string& argument, BatchOptions& options) {
     return false;
 }
 
+std::string OptionsText(const BatchOptions& options) {
+    std::string text;
+    const auto add = [&](const char* caption) {
+        text += (text.empty() ? "" : ", ") + std::string(caption);
+    };
+    for (const OptionRow& row : kRows) {
+        if (row.kind == RowKind::rkCheck && options.*row.option) add(row.caption);
+        if (row.kind == RowKind::rkRadio && row.radio.chosen(options) != 0)
+            add(row.radio.captions[size_t(row.radio.chosen(options))]);
+    }
+    return text;
+}
+
 std::vector<std::string> SwitchHelpLines() {
     std::vector<const OptionRow*> switches;
     for (const OptionRow& row : kRows)

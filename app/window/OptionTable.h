@@ -104,6 +104,10 @@ std::string HintText(const OptionRow& row);
 // argument is no switch.
 bool ApplySwitch(const std::string& argument, BatchOptions& options);
 
+// The options that are on and the radio items chosen other than the first,
+// by their menu captions in menu order, separated by ", ".
+std::string OptionsText(const BatchOptions& options);
+
 // The help box "Помощь по ключам запуска": its caption and its lines.
 inline constexpr char kHelpCaption[] = "Помощь по ключам запуска";
 std::vector<std::string> SwitchHelpLines();

@@ -77,7 +77,7 @@ void WindowLogic::Choose(const OptionRow& row, int item) {
             ChooseOutputDir();
             break;
         case WindowCommand::wcLog:
-            view_.ShowRunLog(RunLogText(core_.LastRun()), !core_.LastRun().folder.empty());
+            ShowRunLog();
             break;
         case WindowCommand::wcAbout:
             view_.ShowMessage(kAboutCaption, AboutText(), false);
@@ -104,6 +104,7 @@ void WindowLogic::Start() {
     // A start from a key or click handled while a run pumps messages is
     // refused (the core refuses it as well).
     if (core_.Running()) return;
+    runOptions_ = core_.Options();
     try {
         core_.MIStartConvClick();
         ShowRunNotes();
@@ -150,6 +151,14 @@ void WindowLogic::ChooseOutputDir() {
     outputDir = view_.ChooseFolder(kOutputDirCaption, outputDir);
     SetStatusText(outputDir.empty() ? "Результаты записываются рядом с исходными файлами"
                                     : std::string(kOutputDirCaption) + ": " + outputDir);
+}
+
+void WindowLogic::ShowRunLog() {
+    std::string options = OptionsText(runOptions_);
+    if (!runOptions_.outputDir.empty())
+        options += (options.empty() ? "" : ", ") + std::string(kOutputDirCaption) + ": " +
+                   runOptions_.outputDir;
+    view_.ShowRunLog(RunLogText(core_.LastRun(), options), !core_.LastRun().folder.empty());
 }
 
 void WindowLogic::OpenLogFolder() {

@@ -130,6 +130,7 @@ private:
     void AddFiles();
     void AddFolder();
     void ChooseOutputDir();
+    void ShowRunLog();
     // The sheets' formats of the list, in a message box captioned as row.
     void ShowFormats(const OptionRow& row);
 
@@ -142,4 +143,6 @@ private:
     int taskbarMaximum_ = 100;
     int taskbarPosition_ = 0;
     std::string status_;
+    // The options the last run started with, for its log.
+    BatchOptions runOptions_;
 };

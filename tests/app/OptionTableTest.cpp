@@ -105,4 +105,15 @@ TEST(OptionTableTest, EachSwitchTurnsOnItsOwnOptionOnly) {
         EXPECT_EQ(options, BatchOptions()) << other;
     }
 }
+TEST(OptionTableTest, OptionsTextNamesWhatIsOnAndTheRadioItemsChosenInMenuOrder) {
+    BatchOptions options;
+    EXPECT_EQ(OptionsText(options), "Поверх всех окон, Закладки в общих файлах");
+    options.MITopmost = options.MIBookmarks = false;
+    EXPECT_EQ(OptionsText(options), "");
+    options.resolution = ResItem::MIRes3;
+    options.color = ColorItem::MIColor1;
+    options.MIOverwrite = true;
+    EXPECT_EQ(OptionsText(options), "Черный, Разрешение 300, Перезаписывать файлы");
+}
+
 } // namespace
