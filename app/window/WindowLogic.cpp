@@ -198,8 +198,8 @@ std::string WindowLogic::AboutText() {
     return std::string(kApplicationTitle) + ' ' + kVellumoVersion + '\r' +
            "Переводит чертежи КОМПАС в PDF, разбивает их на листы, объединяет и "
            "распределяет по форматам.\r"
-           "Лицензия: MIT\r"
-           "https://vellumo.invalid\r";
+           "Лицензия: MIT\r" +
+           kVellumoHomePage + '\r';
 }
 
 std::string WindowLogic::PercentText(int position, int maximum) {

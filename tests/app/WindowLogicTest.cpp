@@ -214,7 +214,8 @@ TEST_F(WindowLogicTest, AboutBoxNamesTheProgramItsVersionLicenceAndAddress) {
     EXPECT_EQ(view.boxes[0].text, std::string("Vellumo ") + kVellumoVersion +
                                       "\rПереводит чертежи КОМПАС в PDF, разбивает их на листы, "
                                       "объединяет и распределяет по форматам.\r"
-                                      "Лицензия: MIT\rhttps://vellumo.invalid\r");
+                                      "Лицензия: MIT\r" +
+                                      kVellumoHomePage + "\r");
 }
 
 TEST_F(WindowLogicTest, CommandKeysCtrlAAndOtherKeys) {
