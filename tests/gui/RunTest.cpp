@@ -44,19 +44,7 @@ QStringList StatusLines(const std::string& out) {
     return lines;
 }
 
-class WindowRunTest : public WindowTest {
-protected:
-    // Copies the corpus files into folder as 1.pdf, 2.pdf, ...
-    std::vector<fs::path> CopyCorpus(const std::vector<CorpusFile>& files, const fs::path& folder) {
-        fs::create_directories(folder);
-        std::vector<fs::path> copies;
-        for (size_t i = 0; i < files.size(); ++i) {
-            copies.push_back(folder / (std::to_string(i + 1) + ".pdf"));
-            fs::copy_file(files[i].path, copies.back());
-        }
-        return copies;
-    }
-};
+using WindowRunTest = WindowTest;
 
 TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     const std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets, 3);
