@@ -16,6 +16,7 @@
 namespace {
 // The smallest size the dialog is shown at, however short its text.
 constexpr QSize kLeast(420, 240);
+
 } // namespace
 
 TRunLogDialog::TRunLogDialog(QWidget* parent) : QDialog(parent) {
@@ -57,13 +58,14 @@ void TRunLogDialog::ShowLog(const QString& text, bool canOpen) {
     text_ = text;
     MemoLog->setPlainText(text);
     ButtonOpenFolder->setEnabled(canOpen);
-    FitToText();
+    resize(TextSize());
     open();
+    KeepOnScreen();
     raise();
     activateWindow();
 }
 
-void TRunLogDialog::FitToText() {
+QSize TRunLogDialog::TextSize() const {
     const QFontMetrics metrics(MemoLog->font());
     const QStringList lines = text_.split('\n');
     int textWidth = 0;
@@ -74,17 +76,19 @@ void TRunLogDialog::FitToText() {
     const QMargins margins = layout()->contentsMargins();
     const int edge = 2 * (MemoLog->frameWidth() + int(MemoLog->document()->documentMargin()));
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const QSize wanted(
-        textWidth + edge + bar + margins.left() + margins.right(),
-        int(lines.size()) * metrics.lineSpacing() + edge + bar + layout()->spacing() +
-            ButtonClose->sizeHint().height() + margins.top() + margins.bottom());
+    const QSize wanted(textWidth + edge + bar + margins.left() + margins.right(),
+                       int(lines.size()) * metrics.lineSpacing() + edge + bar +
+                           layout()->spacing() + ButtonClose->sizeHint().height() + margins.top() +
+                           margins.bottom());
+    return wanted.expandedTo(kLeast);
+}
 
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-    const QRect room = screen->availableGeometry();
-    // The window's frame, known once it has been shown, stays on the screen too.
+void TRunLogDialog::KeepOnScreen() {
+    const QRect room = screen()->availableGeometry();
+    // The window's frame, known once the window is shown, stays on the
+    // screen too.
     const QSize frame = frameGeometry().size() - size();
-    resize(wanted.expandedTo(kLeast).boundedTo(room.size() - frame));
-    if (!isVisible()) return; // a first showing places it on the screen
+    resize(size().boundedTo(room.size() - frame));
     QRect placed = frameGeometry();
     placed.moveRight(std::min(placed.right(), room.right()));
     placed.moveBottom(std::min(placed.bottom(), room.bottom()));

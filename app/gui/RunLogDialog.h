@@ -30,9 +30,10 @@ signals:
     void OpenFolderClicked();
 
 private:
-    // As large as the text asks, within the free area of the screen the
-    // dialog is on.
-    void FitToText();
+    // The size that shows the whole text, if the screen has room for it.
+    QSize TextSize() const;
+    // Within the free area of the screen the dialog is on, frame included.
+    void KeepOnScreen();
 
     QString text_;
 };
