@@ -53,6 +53,17 @@ BoxSeen AnswerMessageBox(const std::function<void()>& act) {
     return seen;
 }
 
+void AnswerPasswordDialogs(const std::function<void(TPasswordDialog&)>& answer,
+                           const std::function<void()>& act) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&answer] {
+        if (auto* dialog = qobject_cast<TPasswordDialog*>(QApplication::activeModalWidget()))
+            answer(*dialog);
+    });
+    poll.start(5);
+    act();
+}
+
 void WindowTest::Touch(const std::string& name) const {
     const std::filesystem::path path = dir.Path() / PathOfText(name);
     std::filesystem::create_directories(path.parent_path());

@@ -13,6 +13,7 @@
 
 #include "FileNames.h"
 #include "NoAutomation.h"
+#include "PasswordDialog.h"
 #include "PlatformStream.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -33,6 +34,11 @@ struct BoxSeen {
 };
 // Runs act, which opens a modal message box, and closes the box with OK.
 BoxSeen AnswerMessageBox(const std::function<void()>& act);
+
+// Runs act, answering with answer every password dialog opened meanwhile;
+// answer closes the dialog by one of its buttons.
+void AnswerPasswordDialogs(const std::function<void(TPasswordDialog&)>& answer,
+                           const std::function<void()>& act);
 
 class WindowTest : public ::testing::Test {
 protected:

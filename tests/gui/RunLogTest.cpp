@@ -10,15 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
-#include <functional>
 #include <optional>
 #include <set>
 
 #include "CorpusFilters.h"
 #include "GuiTestSupport.h"
-#include "PasswordDialog.h"
 #include "RunLogDialog.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +66,8 @@ TEST_F(WindowRunLogTest, ShowsTheLastRunOpensItsFolderAndCopiesItsText) {
     for (char32_t letter : {U'Ж', U'ё', U'Щ'})
         EXPECT_TRUE(metrics.inFontUcs4(letter));
     for (const char* letter : {"ж", "W", "0", " ", "Ф"})
-        EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8(letter)), metrics.horizontalAdvance("i"))
+        EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8(letter)),
+                  metrics.horizontalAdvance("i"))
             << letter;
     log->ButtonClose->click();
     EXPECT_FALSE(log->isVisible());
@@ -120,10 +118,9 @@ TEST_F(WindowRunLogTest, LongLogStaysWithinTheScreen) {
 TEST_F(WindowRunLogTest, PictureAfterARunThatSkippedFiles) {
     const std::optional<CorpusFile> protectedPdf = FirstCorpusFileWhere(Protected);
     ASSERT_TRUE(protectedPdf);
-    const std::vector<fs::path> pdfs =
-        CopyCorpus({CorpusFilesWhere(FewSheets, 2).at(0), CorpusFilesWhere(FewSheets, 2).at(1),
-                    *protectedPdf},
-                   dir / "Проект");
+    const std::vector<fs::path> pdfs = CopyCorpus(
+        {CorpusFilesWhere(FewSheets, 2).at(0), CorpusFilesWhere(FewSheets, 2).at(1), *protectedPdf},
+        dir / "Проект");
     ASSERT_EQ(pdfs.size(), 3u);
     // The first file's header, then nothing usable.
     WriteFileBytes(dir / "Проект" / "4.pdf", "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R");
@@ -132,16 +129,8 @@ TEST_F(WindowRunLogTest, PictureAfterARunThatSkippedFiles) {
                              At("Проект/3.pdf"));
     form.MISplitPDF->trigger();
     form.MIMergePDF->trigger();
-    std::function<void()> skip = [&skip] {
-        auto* dialog = qobject_cast<TPasswordDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(10, skip);
-            return;
-        }
-        dialog->ButtonSkipFile->click();
-    };
-    QTimer::singleShot(10, skip);
-    form.StartConv->click();
+    AnswerPasswordDialogs([](TPasswordDialog& dialog) { dialog.ButtonSkipFile->click(); },
+                          [this] { form.StartConv->click(); });
 
     TRunLogDialog* log = ShowLog();
     ASSERT_NE(log, nullptr);
