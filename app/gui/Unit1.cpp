@@ -467,13 +467,9 @@ void TForm1::OpenFolder(const std::string& folder) {
 }
 
 std::vector<std::string> TForm1::ChooseFiles(const std::string& caption) {
-    QStringList files = Desktop.openFileNames(this, Text(caption), AddFilesFilter());
-    for (QString& file : files)
-        file = QDir::toNativeSeparators(file);
-    return Utf8(files);
+    return Utf8(Desktop.openFileNames(this, Text(caption), AddFilesFilter()));
 }
 
 std::string TForm1::ChooseFolder(const std::string& caption, const std::string& current) {
-    return QDir::toNativeSeparators(Desktop.existingDirectory(this, Text(caption), Text(current)))
-        .toStdString();
+    return Desktop.existingDirectory(this, Text(caption), Text(current)).toStdString();
 }
