@@ -1,6 +1,7 @@
 // The application object of the desktop program. It hands every key pressed
-// in the main window to the window's FormKeyDown before the control with the
-// focus gets it, once per key press, however the key travels on from there.
+// and let go in the main window to the window's FormKeyDown and FormKeyUp
+// before the control with the focus gets it, once per key, however the key
+// travels on from there.
 #pragma once
 
 #include <QApplication>

@@ -20,6 +20,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstring>
+#include <utility>
+
+#include "RunLogDialog.h"
 
 TForm1* Form1 = nullptr;
 
@@ -74,6 +77,19 @@ int KeyCode(const QKeyEvent& event) {
         return kKeyF1 + (event.key() - Qt::Key_F1);
     if (event.key() == Qt::Key_A || event.nativeScanCode() == kScanCodeA) return kKeyA;
     return 0;
+}
+
+// Alt with no other modifier: Shift+Alt, which switches the keyboard layout
+// on many desktops, opens no menu.
+bool AltAlone(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Alt &&
+           !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier));
+}
+
+// The file dialog's types: the documents the list takes, then every file.
+QString AddFilesFilter() {
+    return QString(kAddFilesFilterName) + " (" + QString(kAddFilesFilter).replace(';', ' ') +
+           ");;Все файлы (*)";
 }
 } // namespace
 
@@ -139,7 +155,7 @@ QHBoxLayout* TForm1::CreateStatusLine() {
     Label3->setObjectName("Label3");
     Label2 = new QLabel(this);
     Label2->setObjectName("Label2");
-    Label1 = new QLabel(this);
+    Label1 = new TStatusLabel(this);
     Label1->setObjectName("Label1");
     statusLine->addWidget(Label3);
     statusLine->addWidget(Label2);
@@ -299,7 +315,28 @@ void TForm1::ShowMessage(const std::string& caption, const std::string& text, bo
 }
 
 void TForm1::FormKeyDown(const QKeyEvent& event) {
+    // Alt+key keeps the key's meaning: only Alt let go alone opens the menu.
+    altAlone_ = AltAlone(event);
+    if (event.key() == Qt::Key_Menu) {
+        PopupMenuFromKeyboard();
+        return;
+    }
     logic_.KeyDown(KeyCode(event), event.modifiers().testFlag(Qt::ControlModifier));
+}
+
+void TForm1::FormKeyUp(const QKeyEvent& event) {
+    if (event.isAutoRepeat()) return;
+    if (std::exchange(altAlone_, false) && AltAlone(event)) PopupMenuFromKeyboard();
+}
+
+void TForm1::PopupMenuFromKeyboard() {
+    PopupMenu1->popup(ToolBar1->mapToGlobal(ToolBar1->rect().bottomLeft()));
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    // An Alt let go in another window, after Alt+Tab, opens nothing here.
+    if (event->type() == QEvent::ActivationChange) altAlone_ = false;
+    QWidget::changeEvent(event);
 }
 
 void TForm1::SelectWholeList() {
@@ -376,7 +413,9 @@ void TForm1::SetListText(const std::string& text) {
 }
 
 void TForm1::SetStatusText(const std::string& text) {
+    // The label may show the text cut; its tool tip shows all of it.
     Label1->setText(Text(text));
+    Label1->setToolTip(Label1->text());
     emit StatusShown(Label1->text());
 }
 
@@ -414,17 +453,23 @@ void TForm1::Close() {
     close();
 }
 
-// Filled in by the run log window and the dialogs.
-void TForm1::ShowRunLog(const std::string& text, bool) {
-    ShowMessage("Журнал", text, false);
+void TForm1::ShowRunLog(const std::string& text, bool canOpen) {
+    if (!runLog_) {
+        runLog_ = new TRunLogDialog(this);
+        connect(runLog_, &TRunLogDialog::OpenFolderClicked, this,
+                [this] { logic_.OpenLogFolder(); });
+    }
+    runLog_->ShowLog(Text(text), canOpen);
 }
 
-void TForm1::OpenFolder(const std::string&) {}
-
-std::vector<std::string> TForm1::ChooseFiles(const std::string&) {
-    return {};
+void TForm1::OpenFolder(const std::string& folder) {
+    Desktop.openUrl(QUrl::fromLocalFile(Text(folder)));
 }
 
-std::string TForm1::ChooseFolder(const std::string&, const std::string&) {
-    return {};
+std::vector<std::string> TForm1::ChooseFiles(const std::string& caption) {
+    return Utf8(Desktop.openFileNames(this, Text(caption), AddFilesFilter()));
+}
+
+std::string TForm1::ChooseFolder(const std::string& caption, const std::string& current) {
+    return Desktop.existingDirectory(this, Text(caption), Text(current)).toStdString();
 }

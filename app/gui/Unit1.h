@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "DesktopCalls.h"
 #include "PasswordDialog.h"
+#include "StatusLabel.h"
 #include "TaskbarProgress.h"
 #include "WindowLogic.h"
 
@@ -23,6 +25,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QToolBar;
 class QToolButton;
+class TRunLogDialog;
 
 class TForm1 final : public QWidget, public WindowView {
     Q_OBJECT
@@ -60,9 +63,12 @@ public:
     std::vector<std::string> ChooseFiles(const std::string& caption) override;
     std::string ChooseFolder(const std::string& caption, const std::string& current) override;
 
-    // Sees every key pressed in the window before the control with the focus
-    // does; the key goes on to that control afterwards.
+    // See every key pressed and let go in the window before the control with
+    // the focus does; the key goes on to that control afterwards. Besides the
+    // logic's keys, the context-menu key and Alt pressed and let go alone
+    // open the pop-up menu.
     void FormKeyDown(const QKeyEvent& event);
+    void FormKeyUp(const QKeyEvent& event);
 
     // Controls, named as the window's designer named them.
     QToolBar* ToolBar1;
@@ -80,8 +86,10 @@ public:
     QProgressBar* AdvSmoothProgressBar1;
     QLabel* Label3;
     QLabel* Label2;
-    QLabel* Label1;
+    TStatusLabel* Label1;
     TaskbarProgress dwProgressBar1;
+    // The file manager and the file dialogs the window opens.
+    DesktopCalls Desktop = SystemDesktop();
 
     QMenu* PopupMenu1;
     QAction* MIHelp;
@@ -113,6 +121,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The controls of one row of the option table.
@@ -136,11 +145,16 @@ private:
     QAction* AddItem(QMenu* menu, const OptionRow& row);
     std::vector<QAction*> AddRadioGroup(QMenu* menu, const OptionRow& row);
     template <typename Control> Control* Named(const char* name) const;
+    // The pop-up menu opened from the keyboard: under the tool bar.
+    void PopupMenuFromKeyboard();
 
     WindowLogic logic_;
     std::vector<RowControls> rows_;
     QStringList arguments_;
     bool waitCursor_ = false;
+    // Alt is held and no other key has been pressed since.
+    bool altAlone_ = false;
+    TRunLogDialog* runLog_ = nullptr;
 };
 
 // The main window of the running program.

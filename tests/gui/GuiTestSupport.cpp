@@ -11,6 +11,10 @@
 #include <QUrl>
 #include <filesystem>
 
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(widget, &press);
@@ -49,6 +53,17 @@ BoxSeen AnswerMessageBox(const std::function<void()>& act) {
     return seen;
 }
 
+void AnswerPasswordDialogs(const std::function<void(TPasswordDialog&)>& answer,
+                           const std::function<void()>& act) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&answer] {
+        if (auto* dialog = qobject_cast<TPasswordDialog*>(QApplication::activeModalWidget()))
+            answer(*dialog);
+    });
+    poll.start(5);
+    act();
+}
+
 void WindowTest::Touch(const std::string& name) const {
     const std::filesystem::path path = dir.Path() / PathOfText(name);
     std::filesystem::create_directories(path.parent_path());
@@ -58,4 +73,16 @@ void WindowTest::Touch(const std::string& name) const {
 QStringList WindowTest::ListLines() const {
     const QString text = form.Memo1->toPlainText();
     return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
+std::vector<std::filesystem::path>
+WindowTest::CopyCorpus(const std::vector<CorpusFile>& files,
+                       const std::filesystem::path& folder) const {
+    std::filesystem::create_directories(folder);
+    std::vector<std::filesystem::path> copies;
+    for (size_t i = 0; i < files.size(); ++i) {
+        copies.push_back(folder / (std::to_string(i + 1) + ".pdf"));
+        std::filesystem::copy_file(files[i].path, copies.back());
+    }
+    return copies;
 }

@@ -1,5 +1,6 @@
 // The option set as the window shows it: menu, tool bar and keys in step,
-// defaults, the help box, stay on top.
+// defaults, the help box, stay on top, the pop-up menu from the mouse and the
+// keyboard, the status line within the window.
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -9,6 +10,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -254,6 +258,92 @@ TEST_F(WindowOptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
     QContextMenuEvent onList(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
     QApplication::sendEvent(form.Label1, &onList);
     EXPECT_FALSE(form.PopupMenu1->isVisible());
+}
+
+TEST_F(WindowOptionsTest, PopupMenuOpensFromTheMenuKeyAndAltAlone) {
+    form.show();
+    Touch("a.pdf");
+    form.Memo1->setPlainText(At("a.pdf"));
+    QSignalSpy statuses(&form, &TForm1::StatusShown);
+    const struct {
+        const char* keys;
+        std::function<void()> press;
+        bool opens;
+    } cases[] = {
+        {"Menu", [this] { QTest::keyClick(form.Memo1, Qt::Key_Menu); }, true},
+        {"Alt", [this] { QTest::keyClick(form.Memo1, Qt::Key_Alt); }, true},
+        {"Alt on a tool button", [this] { QTest::keyClick(form.ToolButton3, Qt::Key_Alt); }, true},
+        // Alt+F7 is F7, Shift+Alt switches the keyboard layout.
+        {"Alt+F7", [this] { QTest::keyClick(form.Memo1, Qt::Key_F7, Qt::AltModifier); }, false},
+        {"Shift+Alt", [this] { QTest::keyClick(form.Memo1, Qt::Key_Alt, Qt::ShiftModifier); },
+         false},
+        {"Alt, another window, Alt let go",
+         [this] {
+             QTest::keyPress(form.Memo1, Qt::Key_Alt);
+             QEvent away(QEvent::ActivationChange);
+             QApplication::sendEvent(&form, &away);
+             QTest::keyRelease(form.Memo1, Qt::Key_Alt);
+         },
+         false},
+        // Shift+F10 is F10: a run, no menu.
+        {"Shift+F10", [this] { QTest::keyClick(form.Memo1, Qt::Key_F10, Qt::ShiftModifier); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_FALSE(form.PopupMenu1->isVisible());
+        c.press();
+        EXPECT_EQ(form.PopupMenu1->isVisible(), c.opens);
+        form.PopupMenu1->close();
+    }
+    EXPECT_TRUE(form.MISplitPDF->isChecked());
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.first().at(0).toString(), "Конвертация...");
+    EXPECT_FALSE(form.Running());
+
+    // The context menu event the platform makes of the menu key opens no
+    // second menu, the list's own; a right click on the list still does.
+    QStringList popups;
+    for (QContextMenuEvent::Reason reason :
+         {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
+        QContextMenuEvent event(reason, QPoint(5, 5),
+                                form.Memo1->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(form.Memo1->viewport(), &event);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popups << popup->metaObject()->className();
+            popup->close();
+        }
+    }
+    EXPECT_EQ(popups, QStringList({"QMenu"}));
+    EXPECT_FALSE(form.PopupMenu1->isVisible());
+}
+
+TEST_F(WindowOptionsTest, LongStatusKeepsTheWindowsSizeAndIsCutWithAllOfItInTheTip) {
+    form.show();
+    QApplication::processEvents();
+    QString status = "Объединено файлов: 6; Листов: 48  (";
+    for (const char* format : {"A4", "A3", "A2", "A1", "A0", "A4x3", "A3x3", "A0x2"})
+        status += QString(format) + ": 6 листов, ";
+    status += "A4x4: 0 листов)";
+    form.SetStatusText(status.toStdString());
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), QSize(331, 276));
+    EXPECT_LE(form.frameGeometry().width(), form.screen()->availableGeometry().width());
+    EXPECT_EQ(form.Label1->text(), status);
+    EXPECT_EQ(form.Label1->toolTip(), status);
+    const QString narrow = form.Label1->ShownText();
+    EXPECT_TRUE(narrow.endsWith(QChar(0x2026))) << narrow.toStdString();
+    EXPECT_TRUE(status.startsWith(narrow.chopped(1)));
+    EXPECT_LE(form.Label1->fontMetrics().horizontalAdvance(narrow),
+              form.Label1->contentsRect().width());
+
+    // Made wider, the label shows more; a status that fits is shown whole.
+    form.resize(600, 276);
+    QApplication::processEvents();
+    EXPECT_GT(form.Label1->ShownText().size(), narrow.size());
+    form.SetStatusText("Сконвертировано файлов: 0");
+    EXPECT_EQ(form.Label1->ShownText(), "Сконвертировано файлов: 0");
+    EXPECT_EQ(form.Label1->toolTip(), "Сконвертировано файлов: 0");
 }
 
 TEST_F(WindowOptionsTest, KeyActsOnceAndStillReachesTheList) {

@@ -9,10 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -44,19 +42,7 @@ QStringList StatusLines(const std::string& out) {
     return lines;
 }
 
-class WindowRunTest : public WindowTest {
-protected:
-    // Copies the corpus files into folder as 1.pdf, 2.pdf, ...
-    std::vector<fs::path> CopyCorpus(const std::vector<CorpusFile>& files, const fs::path& folder) {
-        fs::create_directories(folder);
-        std::vector<fs::path> copies;
-        for (size_t i = 0; i < files.size(); ++i) {
-            copies.push_back(folder / (std::to_string(i + 1) + ".pdf"));
-            fs::copy_file(files[i].path, copies.back());
-        }
-        return copies;
-    }
-};
+using WindowRunTest = WindowTest;
 
 TEST_F(WindowRunTest, SplitMergeAndSortFromTheWindowMatchTheConsoleFront) {
     const std::vector<CorpusFile> files = CorpusFilesWhere(FewSheets, 3);
@@ -236,22 +222,14 @@ TEST_F(WindowRunTest, ProtectedFileAsksForItsPasswordAndJoins) {
 
     // The first answer is wrong, the second right: the dialog comes back once.
     int asked = 0;
-    std::function<void()> answer = [&] {
-        auto* dialog = QApplication::activeModalWidget()
-                           ? qobject_cast<TPasswordDialog*>(QApplication::activeModalWidget())
-                           : nullptr;
-        if (!dialog) {
-            QTimer::singleShot(10, answer);
-            return;
-        }
-        EXPECT_EQ(dialog->EditPassword->echoMode(), QLineEdit::Password);
-        dialog->EditPassword->setText(asked++ == 0 ? "wrong"
-                                                   : QString::fromStdString(found->userPassword));
-        dialog->ButtonOk->click();
-        if (asked < 2) QTimer::singleShot(10, answer);
-    };
-    QTimer::singleShot(10, answer);
-    form.MIStartConvClick();
+    AnswerPasswordDialogs(
+        [&](TPasswordDialog& dialog) {
+            EXPECT_EQ(dialog.EditPassword->echoMode(), QLineEdit::Password);
+            dialog.EditPassword->setText(
+                asked++ == 0 ? "wrong" : QString::fromStdString(found->userPassword));
+            dialog.ButtonOk->click();
+        },
+        [this] { form.MIStartConvClick(); });
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(QpdfPageCount(dir / "p" / "p_merged.pdf"), plainPages + 1);
     EXPECT_FALSE(form.Label1->text().contains(QString::fromStdString(found->userPassword)));
@@ -264,16 +242,8 @@ TEST_F(WindowRunTest, SkippingAProtectedFileMarksItsLine) {
         CopyCorpus({CorpusFilesWhere(FewSheets, 1).at(0), *found}, dir / "p");
     form.Memo1->setPlainText(QString::fromStdString(pdfs[0].string() + "\n" + pdfs[1].string()));
     form.MIMergePDF->trigger();
-    std::function<void()> skip = [&] {
-        auto* dialog = qobject_cast<TPasswordDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(10, skip);
-            return;
-        }
-        dialog->ButtonSkipAll->click();
-    };
-    QTimer::singleShot(10, skip);
-    form.MIStartConvClick();
+    AnswerPasswordDialogs([](TPasswordDialog& dialog) { dialog.ButtonSkipAll->click(); },
+                          [this] { form.MIStartConvClick(); });
     EXPECT_EQ(QpdfPageCount(dir / "p" / "p_merged.pdf"), QpdfPageCount(pdfs[0]));
     EXPECT_TRUE(ListLines().at(1).startsWith("--- "));
 }
