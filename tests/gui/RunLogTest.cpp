@@ -82,7 +82,10 @@ TEST_F(WindowRunLogTest, ShowsTheLastRunOpensItsFolderAndCopiesItsText) {
     // The same window, with the new run's text.
     EXPECT_EQ(ShowLog(), log);
     const QString text = log->MemoLog->toPlainText();
-    EXPECT_TRUE(text.startsWith("Итог: " + form.Label1->text() + "\nПапка: " + At("p") + "\n"))
+    EXPECT_TRUE(text.startsWith("Итог: " + form.Label1->text() +
+                                "\nПараметры: Поверх всех окон, Разбить PDF на листы, Объединять "
+                                "файлы PDF, Закладки в общих файлах\nПапка: " +
+                                At("p") + "\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\n1. " + At("p/1.pdf") + " — разбит на ")) << text.toStdString();
     EXPECT_TRUE(text.contains("\n" + At("p/p_merged.pdf") + " — ")) << text.toStdString();
