@@ -44,6 +44,8 @@ struct BatchOptions {
     // Passwords tried, in order and before the empty one, on every PDF that
     // needs one. They are never shown.
     std::vector<std::string> passwords;
+    // "Папка для результатов...", "--output-dir DIR"; empty: outputs beside their sources
+    std::string outputDir;
 
     // The converter parameters the radio groups ask for.
     ConvParams ConversionParams() const;
