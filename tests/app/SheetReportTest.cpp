@@ -19,5 +19,8 @@ TEST(SheetReportTest, StartsWithAByteOrderMarkAndQuotesWhereNeeded) {
               "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page\r\n"
               "\"/чертежи/план, лист \"\"1\"\".pdf\",2,A4,210.0,297.0,1.00,"
               "/чертежи/чертежи_merged.pdf,1\r\n");
-    EXPECT_EQ(SheetReportText({}).rfind("\xEF\xBB\xBF" "source,", 0), 0u);
+    EXPECT_EQ(SheetReportText({}).rfind("\xEF\xBB\xBF"
+                                        "source,",
+                                        0),
+              0u);
 }
