@@ -325,12 +325,19 @@ TEST_F(WindowLogicTest, FoldersOnTheCommandLineAreRunLikeDroppedOnes) {
     Pdf("set/a.pdf", {{595.28, 841.89}});
     Pdf("set/b.pdf", {{1190.55, 841.89}});
     Touch("set/readme.txt");
+    // Names as the system writes them.
+    const auto native = [](const std::string& name) {
+        return TextOfPath(PathOfText(name).make_preferred());
+    };
     logic.FirstShown({"-m", "-f", At("set")});
-    EXPECT_EQ(view.list, At("set/a.pdf") + "\n" + At("set/b.pdf"));
+    EXPECT_EQ(view.list, native(At("set/a.pdf")) + "\n" + native(At("set/b.pdf")));
     EXPECT_EQ(view.statuses.back(), "Объединено файлов: 2; Листов: 2  (A4: 1 лист, A3: 1 лист)");
-    EXPECT_EQ(Files(),
-              (Strings{"set/a.pdf", "set/b.pdf", "set/readme.txt", "set/set_merged.csv",
-                       "set/set_merged.pdf", "set/set_merged_A3.pdf", "set/set_merged_A4.pdf"}));
+    Strings written;
+    for (const char* name :
+         {"set/a.pdf", "set/b.pdf", "set/readme.txt", "set/set_merged.csv", "set/set_merged.pdf",
+          "set/set_merged_A3.pdf", "set/set_merged_A4.pdf"})
+        written.push_back(native(name));
+    EXPECT_EQ(Files(), written);
 
     // A folder that gives no file starts no run.
     std::filesystem::create_directories(dir.Path() / "empty");
