@@ -1,5 +1,7 @@
 #include "KompasLink.h"
 
+#include <utility>
+
 #include "AutomationError.h"
 #include "KompasMembers.h"
 
@@ -52,6 +54,7 @@ bool KompasLink::PrepareConverter(const ConvParams& params) {
     if (!kompasApp_) return false;
 
     Application()->Call(kAppMode, {AutoValue::Int(kModeBatch)}, akEmpty);
+    batchMode_ = true;
     const std::string folder =
         kompasApp_->Invoke(kDispFolder, {AutoValue::Int(kLibraryFolder)}).AsString();
     const std::string library =
@@ -101,6 +104,26 @@ bool KompasLink::ConvertFile(const std::filesystem::path& source,
 
 void KompasLink::RestoreParameters() {
     if (saved_) WriteParameters(*saved_);
+}
+
+void KompasLink::FinishRun(bool restore) {
+    try {
+        if (restore) RestoreParameters();
+    } catch (...) {
+        // The mode goes back whatever else failed; the first error is the one
+        // to report.
+        try {
+            NormalMode();
+        } catch (const EAutomationError&) {
+        }
+        throw;
+    }
+    NormalMode();
+}
+
+void KompasLink::NormalMode() {
+    if (std::exchange(batchMode_, false))
+        Application()->Call(kAppMode, {AutoValue::Int(kModeNormal)}, akEmpty);
 }
 
 void KompasLink::Shutdown(bool invisible) {

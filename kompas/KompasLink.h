@@ -36,8 +36,8 @@ public:
     // starts it; reports which through the status. False when neither works.
     bool Connect(bool invisible);
 
-    // Starts a batch run on the connected KOMPAS: obtains the converter, saves
-    // its five parameters and writes the chosen ones. False when KOMPAS gives
+    // Starts a batch run on the connected KOMPAS: sets its batch mode, obtains
+    // the converter, saves its five parameters and writes the chosen ones. False when KOMPAS gives
     // no converter or was never connected. Error results of KOMPAS raise EAutomationError.
     bool PrepareConverter(const ConvParams& params);
 
@@ -49,6 +49,12 @@ public:
     // did not get as far as saving them. Error results raise.
     void RestoreParameters();
 
+    // Ends a batch run, however it ended: writes the saved parameters back
+    // when restore is set, then KOMPAS's mode back to normal when
+    // PrepareConverter set the batch mode, also when restoring raised. Error
+    // results raise.
+    void FinishRun(bool restore);
+
     // Close-time: sets KOMPAS's mode back and ends a KOMPAS that the program
     // started when KOMPAS allows it; a KOMPAS the user started keeps running.
     // Nothing when KOMPAS was never contacted; never fails.
@@ -58,6 +64,8 @@ private:
     // The application interface, fetched afresh from the application object.
     AutoObjectRef Application();
     void WriteParameters(const ConvParams& params);
+    // Sets the batch mode back, when it is set.
+    void NormalMode();
     void Status(const std::string& text);
 
     Automation& automation_;
@@ -68,4 +76,6 @@ private:
     AutoObjectRef converter_;
     AutoObjectRef parameters_;
     std::optional<ConvParams> saved_;
+    // The batch mode was set and is not set back yet.
+    bool batchMode_ = false;
 };

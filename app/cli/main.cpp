@@ -101,7 +101,7 @@ int Run(const std::vector<std::string>& arguments) {
         Usage(std::cerr);
         return 2;
     }
-    if (!ApplyCommandLine(core, parsed.program, true)) {
+    if (!ApplyCommandLine(core, parsed.program)) {
         // Name what was given instead, so a mistyped folder is not taken for
         // an empty command line.
         for (const std::string& argument : parsed.program)
@@ -123,6 +123,7 @@ int Run(const std::vector<std::string>& arguments) {
             std::cerr << kProgram << ": " << window.LastStatus() << '\n';
         if (code == 2) std::cerr << kProgram << ": no files to process\n";
     } catch (const std::exception& error) {
+        code = RunExitCode(core.LastRun());
         std::cerr << kProgram << ": " << error.what() << '\n';
     } catch (...) {
         std::cerr << kProgram << ": unknown error\n";

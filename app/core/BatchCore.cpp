@@ -1,6 +1,7 @@
 #include "BatchCore.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "AutomationError.h"
@@ -12,6 +13,7 @@
 #include "PDFDocument.h"
 #include "PdfFailure.h"
 #include "PlatformStream.h"
+#include "TemporaryFile.h"
 #include "TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +26,16 @@ std::string WhyEntry(const EFailure& error) {
     return "cannot write " + error.FileName() + ": " + Why(error);
 }
 
+// The message of the error that ended a run.
+std::string WhatOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
 } // namespace
 
 BatchCore::BatchCore(BatchWindow& window, Automation& automation, fs::path programFolder)
@@ -113,8 +125,36 @@ void BatchCore::FormClose() {
     kompas_->Shutdown(options_.MIInvisible);
 }
 
+std::optional<fs::path> BatchCore::SaveFolder() const {
+    // The output folder takes precedence over the program's.
+    if (!options_.outputDir.empty()) return PathOfText(options_.outputDir);
+    if (options_.MIExeSave) return programFolder_;
+    return std::nullopt;
+}
+
 std::string BatchCore::InSaveFolder(const std::string& requested) const {
-    return options_.MIExeSave ? InFolder(programFolder_, requested) : requested;
+    const std::optional<fs::path> folder = SaveFolder();
+    return folder ? InFolder(*folder, requested) : requested;
+}
+
+bool BatchCore::SaveFolderWritable() {
+    const std::optional<fs::path> folder = SaveFolder();
+    if (!folder) return true;
+    const bool chosen = !options_.outputDir.empty();
+    std::error_code error;
+    if (chosen) fs::create_directories(*folder, error);
+    try {
+        // A scratch file made and removed again tells what the folder's
+        // permissions, attributes and file system say together.
+        TemporaryFile probe(*folder / "probe");
+        return true;
+    } catch (const EPlatformStream&) {
+    }
+    Show(chosen ? "Папка для результатов недоступна для записи: " + options_.outputDir
+                : "Папка программы недоступна для записи: " + TextOfPath(*folder) +
+                      "; выберите «Папка для результатов...» (--output-dir)");
+    lastRun_.end = RunEnd::reFolderUnwritable;
+    return false;
 }
 
 std::string BatchCore::GetSaveFileName(const std::string& requested) const {
@@ -128,8 +168,7 @@ std::string BatchCore::GetSaveFileName(const std::string& requested) const {
 }
 
 std::string BatchCore::ConvertedPdfName(const std::string& entry) const {
-    const std::string pdf = ReplaceExtension(entry, ".pdf");
-    return options_.MIExeSave ? InFolder(programFolder_, pdf) : pdf;
+    return InSaveFolder(ReplaceExtension(entry, ".pdf"));
 }
 
 std::vector<std::string> BatchCore::SheetFileNames(const std::string& pdf, int pageCount) const {
@@ -138,7 +177,7 @@ std::vector<std::string> BatchCore::SheetFileNames(const std::string& pdf, int p
     const int digits = SheetDigits(pageCount);
     for (int sheet = 1; sheet <= pageCount; ++sheet) {
         const std::string name = SheetFileName(pdf, sheet, digits);
-        names.push_back(options_.MIExeSave ? InFolder(programFolder_, name) : name);
+        names.push_back(InSaveFolder(name));
     }
     return names;
 }
@@ -156,38 +195,46 @@ void BatchCore::MIStartConvClick() {
         window_.SetProgressPosition(0);
         run_ = RunData();
         running_ = false;
-        lastRun_.status = shownStatus_;
-        if (std::exchange(closeRequested_, false)) window_.Close();
+        lastRun_.end = RunEnd::reError;
+        lastRun_.status = "Обработка прервана: " + WhatOf(std::current_exception());
+        if (options_.MIAutoExit) exitCode_ = RunExitCode(lastRun_);
+        // With "Автозакрытие программы" the caller closes the window once it
+        // has shown the error.
+        if (std::exchange(closeRequested_, false) && !options_.MIAutoExit) window_.Close();
         throw;
     }
     run_ = RunData();
     running_ = false;
     lastRun_.status = shownStatus_;
-    const bool autoExit = options_.MIAutoExit && (lastRun_.end == RunEnd::reSummary ||
-                                                  lastRun_.end == RunEnd::reNothingJoined);
-    if (autoExit) exitCode_ = RunExitCode(lastRun_);
-    if (std::exchange(closeRequested_, false) || autoExit) window_.Close();
+    // "Автозакрытие программы" closes the window after every run, however it ended.
+    if (options_.MIAutoExit) exitCode_ = RunExitCode(lastRun_);
+    if (std::exchange(closeRequested_, false) || options_.MIAutoExit) window_.Close();
 }
 
 void BatchCore::Run() {
     if (!options_.outputDir.empty()) lastRun_.folder = TextOfPath(AbsolutePath(options_.outputDir));
     ValidateList();
     if (run_.AcceptedFiles.empty()) return;
+    // Before KOMPAS is contacted or anything is written.
+    if (!SaveFolderWritable()) return;
+    // KOMPAS gets the user's conversion settings and its own mode back
+    // however the run ends.
+    bool started = false;
     try {
-        if (run_.KompasNeeded && !StartKompas()) return;
-        ProcessEntries();
+        started = !run_.KompasNeeded || StartKompas();
+        if (started) ProcessEntries();
     } catch (...) {
-        // KOMPAS keeps the user's conversion settings however the run ends.
-        if (run_.KompasNeeded && !options_.MISaveConvParams) {
+        if (run_.KompasNeeded) {
             try {
-                kompas_->RestoreParameters();
+                kompas_->FinishRun(!options_.MISaveConvParams);
             } catch (const EAutomationError&) {
                 // The error that ended the run is the one to report.
             }
         }
         throw;
     }
-    if (run_.KompasNeeded && !options_.MISaveConvParams) kompas_->RestoreParameters();
+    if (run_.KompasNeeded) kompas_->FinishRun(!options_.MISaveConvParams);
+    if (!started) return;
 
     RunEnd end = RunEnd::reSummary;
     if (options_.Joins()) {

@@ -46,7 +46,12 @@ public:
     // and the run goes on; an output that cannot be written ends the run
     // without the summary (LastRun tells both, naming files and causes).
     // Errors of KOMPAS calls end the run and propagate to the caller, after
-    // the cursor and the progress bar were set back. A start while a run is
+    // the cursor and the progress bar were set back. Before KOMPAS is
+    // contacted, a run that writes into an output folder makes it when it is
+    // missing, and a run that cannot write into that folder (or the
+    // program's) ends there. With "Автозакрытие программы" on the window is
+    // closed after every run, however it ended; after an error that escaped
+    // the run, by the caller once the error is shown. A start while a run is
     // under way (from a message handled during the run) does nothing.
     void MIStartConvClick();
     // The formats of the sheets the list holds, read without converting or
@@ -57,8 +62,8 @@ public:
     // A run is under way: the window is pumping messages from inside it.
     bool Running() const { return running_; }
     // The exit code of the program when its window closes now: that of the
-    // run that closed the window through "Автозакрытие программы"
-    // (RunExitCode), 0 when the user closed it.
+    // last run with "Автозакрытие программы" on (RunExitCode, also for an
+    // error that escaped it), 0 when the user closed it.
     int ExitCode() const { return exitCode_; }
 
     // Files and folders dropped on the list, in the order they came: every
@@ -86,19 +91,19 @@ public:
     void FormClose();
 
     // Where a PDF output asked for under the name requested is written: in
-    // the program's folder with "Сохранять в папку программы" on; with
+    // the output folder when one is set, else in the program's folder with
+    // "Сохранять в папку программы" on; with
     // "Перезаписывать файлы" off, the first of name, name_1, name_2, ... (name
     // without its extension, then ".pdf") that does not exist yet.
     std::string GetSaveFileName(const std::string& requested) const;
     // The PDF a KOMPAS document is converted to, before a free name is found:
-    // beside it, or in the program's folder with "Сохранять в папку
-    // программы" on.
+    // beside it, or in the output folder or the program's (SaveFolder).
     std::string ConvertedPdfName(const std::string& entry) const;
 
     // The sheet files pdf of pageCount pages is split into, sheet 1 first;
-    // none for fewer than two pages. With "Сохранять в папку программы" on they
-    // lie in the program's folder. Sheet files replace existing files (a link
-    // of that name is replaced itself, never the file it leads to).
+    // none for fewer than two pages. They lie in the output folder or the
+    // program's (SaveFolder) when the options ask for one. Sheet files replace existing files (a
+    // link of that name is replaced itself, never the file it leads to).
     std::vector<std::string> SheetFileNames(const std::string& pdf, int pageCount) const;
 
 private:
@@ -173,9 +178,16 @@ private:
     void NoteJoinedFiles();
     // Notes the conversion outputs that stay after the clean-up.
     void NoteKeptConversions();
+    // The folder every output of a run goes to: the output folder when one is
+    // set, else the program's with "Сохранять в папку программы" on; none
+    // when the outputs go beside their sources.
+    std::optional<std::filesystem::path> SaveFolder() const;
     // Where an output asked for under the name requested goes: into the
-    // program's folder with "Сохранять в папку программы" on.
+    // SaveFolder, when there is one, under its own file name.
     std::string InSaveFolder(const std::string& requested) const override;
+    // Makes a missing output folder and tells whether the SaveFolder can be
+    // written; when not, shows so and ends the run's report there.
+    bool SaveFolderWritable();
     // Gives a written output its name, GetSaveFileName's for requested,
     // claimed only where nothing has it (nor the name with its extension
     // replaced by companion, when given), so that a run writing beside this

@@ -36,8 +36,6 @@ struct BatchOptions {
     bool MIDistrByFormat = false; // "Распределять по форматам", F9, "-f"
     bool MISaveConvParams = false; // "Сохранить настройки"
     bool MIBookmarks = true; // "Закладки в общих файлах", off by "--no-bookmarks"
-    // "Папка для результатов...", "--output-dir DIR"; empty: outputs beside their sources
-    std::string outputDir;
     ColorItem color = ColorItem::MIColor0;
     ClipItem clip = ClipItem::MIClip0;
     GreyScaleItem greyScale = GreyScaleItem::MIGreyScale0;
@@ -46,6 +44,8 @@ struct BatchOptions {
     // Passwords tried, in order and before the empty one, on every PDF that
     // needs one. They are never shown.
     std::vector<std::string> passwords;
+    // "Папка для результатов...", "--output-dir DIR"; empty: outputs beside their sources
+    std::string outputDir;
 
     // The converter parameters the radio groups ask for.
     ConvParams ConversionParams() const;

@@ -11,6 +11,8 @@ int RunExitCode(const RunReport& run) {
     case RunEnd::reNoConverter:
     case RunEnd::reWriteFailed:
     case RunEnd::reNothingJoined:
+    case RunEnd::reFolderUnwritable:
+    case RunEnd::reError:
         return 1;
     case RunEnd::reNothing:
         break;

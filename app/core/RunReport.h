@@ -8,12 +8,16 @@
 #include <vector>
 
 enum class RunEnd {
-    reNothing,      // the list was empty or no line passed validation
-    reNoKompas,     // "Ошибка загрузки Компаса"
-    reNoConverter,  // "Ошибка конвертации" before any entry was processed
-    reSummary,      // the run went through and showed its summary
-    reWriteFailed,  // the merged file, a format file or the report could not be written
-    reNothingJoined // joining or distribution was on, but no file gave pages to join
+    reNothing,       // the list was empty or no line passed validation
+    reNoKompas,      // "Ошибка загрузки Компаса"
+    reNoConverter,   // "Ошибка конвертации" before any entry was processed
+    reSummary,       // the run went through and showed its summary
+    reWriteFailed,   // the merged file, a format file or the report could not be written
+    reNothingJoined, // joining or distribution was on, but no file gave pages to join
+    // The folder the outputs go to (the output folder, or the program's with
+    // "Сохранять в папку программы") cannot be written: told before anything is
+    reFolderUnwritable,
+    reError // an error escaped the run (the window showed it in its error box)
 };
 
 // The sheets of one paper format in the joined document.
@@ -56,7 +60,8 @@ struct RunReport {
     // The sheet report written beside the merged file; empty when none.
     std::string reportFile;
     // The run log: every line of the list, every file written, the last
-    // status shown, and the folder the outputs went to (empty when none).
+    // status shown ("Обработка прервана: " and the message when an error
+    // ended the run), and the folder the outputs went to (empty when none).
     std::vector<LineOutcome> lines;
     std::vector<WrittenFile> written;
     std::string status;
@@ -68,5 +73,6 @@ struct RunReport {
 // (missing or unreadable files, failed conversions, files left out of the
 // join) or an input was repaired, or the run found no line it could take;
 // 1 KOMPAS could not be loaded, it gave no converter, there was nothing to
-// join, or an output could not be written; 2 the list was empty.
+// join, the outputs' folder cannot be written, an output could not be written,
+// or an error escaped the run; 2 the list was empty.
 int RunExitCode(const RunReport& run);

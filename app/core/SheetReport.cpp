@@ -23,7 +23,9 @@ double SheetRow::A4Equivalents() const {
 }
 
 std::string SheetReportText(const std::vector<SheetRow>& rows) {
+    // The byte-order mark makes spreadsheets read the names as UTF-8.
     std::string text =
+        "\xEF\xBB\xBF"
         "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page\r\n";
     for (const SheetRow& row : rows) {
         text += Field(row.source) + "," + std::to_string(row.sourcePage) + "," + Field(row.format) +

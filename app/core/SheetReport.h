@@ -28,9 +28,9 @@ struct SheetRow {
 // page, size as seen and format.
 std::vector<SheetRow> SheetRowsOf(TvqPDFDocument& document, const std::string& pdf);
 
-// The report as CSV text: a header row, then one row per sheet; fields are
-// comma-separated and quoted when they hold a comma, a quote or a line break;
-// rows end with CR LF.
+// The report as CSV text in UTF-8, after its byte-order mark: a header row, then one row per sheet;
+// fields are comma-separated and quoted when they hold a comma, a quote or a line break; rows end
+// with CR LF.
 std::string SheetReportText(const std::vector<SheetRow>& rows);
 
 // Sheets and A4 equivalents per format, formats in the order they first occur.

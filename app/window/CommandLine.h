@@ -7,13 +7,17 @@
 
 class BatchCore;
 
-// Switches turn their options on (never off), and arguments with an accepted
-// extension are dropped on the list, unchanged, after all switches were
-// applied; with dropFolders, so are arguments naming an existing folder. An
-// argument "--" ends the switches: later ones are only files. True when
-// something was dropped: the batch run is due.
-bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments,
-                      bool dropFolders = false);
+// The switch whose next argument is the output folder ("Папка для
+// результатов...").
+inline constexpr char kOutputDirSwitch[] = "--output-dir";
+
+// Switches turn their options on (never off), "--output-dir DIR" sets the
+// output folder, and arguments with an accepted extension or naming an
+// existing folder are dropped on the list, unchanged and in their order,
+// after all switches were applied. An argument "--" ends the switches: later
+// ones are only files and folders. True when something was dropped: the
+// batch run is due.
+bool ApplyCommandLine(BatchCore& core, const std::vector<std::string>& arguments);
 
 // What the desktop program prints on standard output, before it makes any
 // window, when a shell asks it for --help (the help box's lines) or

@@ -4,12 +4,16 @@
 #include <cstring>
 #include <fstream>
 
+#include "CommandLine.h"
 #include "FileNames.h"
 #include "OptionTable.h"
 #include "PathText.h"
 #include "TextHelpers.h"
 
 namespace {
+// The output folder given in the same argument.
+constexpr char kOutputDirValue[] = "--output-dir=";
+
 // Adds the passwords of file, one a line, to passwords; the empty line
 // stands for nothing, since the empty password is tried anyway. False when
 // the file cannot be read, with why in error; a password never shows in it.
@@ -127,14 +131,19 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::string>& arguments
                                   arguments.end());
             break;
         }
-        if (argument == "--password" || argument == "--password-file") {
+        if (argument == "--password" || argument == "--password-file" ||
+            argument == kOutputDirSwitch) {
             if (i + 1 >= arguments.size()) {
                 fail(argument + " needs a value");
+            } else if (argument == kOutputDirSwitch) {
+                options.outputDir = arguments[++i];
             } else if (argument == "--password") {
                 options.passwords.push_back(arguments[++i]);
             } else if (!ReadPasswordFile(arguments[++i], options.passwords, error)) {
                 fail(error);
             }
+        } else if (argument.rfind(kOutputDirValue, 0) == 0) {
+            options.outputDir = argument.substr(std::strlen(kOutputDirValue));
         } else if (argument.rfind("--password=", 0) == 0) {
             options.passwords.push_back(argument.substr(11));
         } else if (argument.rfind("--password-file=", 0) == 0) {
@@ -182,6 +191,8 @@ std::vector<std::string> ConsoleHelpLines() {
         "очереди, затем пустой)",
         "--password-file ФАЙЛ - Пароли из файла, по одному в строке (можно несколько; не видны "
         "в списке процессов)",
+        "--output-dir ПАПКА - Папка для результатов: все выходные файлы пишутся в неё "
+        "(создаётся, если её нет)",
         "-- - Дальше только файлы и папки",
         "-h, --help - Эта справка",
         "--version - Версия программы",

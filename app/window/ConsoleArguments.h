@@ -19,7 +19,8 @@ struct ConsoleArguments {
 };
 
 // Sorts the arguments after the program name: the console options set their
-// menu items in options, and every other argument goes on, in order, to the
+// menu items in options, as do the passwords and "--output-dir DIR" (or
+// "--output-dir=DIR") theirs, and every other argument goes on, in order, to the
 // program's command line (switches, files and folders). Short switches may
 // be bundled ("-smf" is "-s -m -f"). An unknown option, short or long, a value
 // out of its list or a password file that cannot be read is an error; after

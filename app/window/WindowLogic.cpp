@@ -28,7 +28,8 @@ void WindowLogic::FirstShown(const std::vector<std::string>& arguments) {
     const bool run = ApplyCommandLine(core_, arguments);
     view_.ShowOptions(core_.Options());
     view_.SetTopmost(core_.Options().MITopmost);
-    if (run) Start();
+    // A folder may have given no file.
+    if (run && !view_.ListText().empty()) Start();
 }
 
 bool WindowLogic::KeyDown(int keyCode, bool ctrl) {
@@ -109,7 +110,12 @@ void WindowLogic::Start() {
         core_.MIStartConvClick();
         ShowRunNotes();
     } catch (const std::exception& error) {
+        // The status names the error: "Обработка прервана: ...".
+        SetStatusText(core_.LastRun().status);
         view_.ShowMessage(kApplicationTitle, error.what(), true);
+        // "Автозакрытие программы" closes once the error is seen; the core
+        // keeps the exit code.
+        if (core_.Options().MIAutoExit) Close();
     }
 }
 

@@ -79,8 +79,9 @@ public:
     // The list's text changed.
     void ListChanged();
     // The batch run, unless one is under way: an error that ends it is shown
-    // in a message box; after a run that sorted by format, the status line
-    // ends with the sheets per format.
+    // in a message box and named in the status, and the window then closes
+    // with "Автозакрытие программы" on; after a run that sorted by format,
+    // the status line ends with the sheets per format.
     void Start();
 
     // "Открыть папку" of the run log: the folder the last run wrote to.
@@ -91,8 +92,9 @@ public:
     bool CloseQuery();
     // The window closes: lets go of KOMPAS.
     void Closing();
-    // What the program ends with: the run's exit code (RunExitCode) when the
-    // run closed the window by "Автозакрытие программы", else 0.
+    // What the program ends with: the run's exit code (RunExitCode, the
+    // console front's for the same list and options) when the run closed the
+    // window by "Автозакрытие программы", else 0.
     int ExitCode() const { return core_.ExitCode(); }
 
     // What the window shows now.

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <optional>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "AppTestSupport.h"
 #include "AutomationError.h"
 #include "CorpusFilters.h"
@@ -15,6 +19,7 @@
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Sizes = std::vector<std::pair<double, double>>;
+using Option = void (*)(BatchOptions&);
 
 namespace {
 // Page sizes in points.
@@ -29,6 +34,21 @@ const std::pair<double, double> kSquare100 = {283.46, 283.46};
 // greyscale, thin lines, resolution.
 const Strings kRestoreDefaults = {"parameters[17](1)", "parameters[49](-1)", "parameters[11](0)",
                                   "parameters[19](0)", "parameters[13](150)"};
+
+// KOMPAS's mode set back to normal, as every run that set the batch mode ends.
+const Strings kNormalMode = {"kompas#103()",
+                             "application.Query({6A2EFAF7-8254-45A5-9DC8-2213F16AF5D7})",
+                             "application[26](0)"};
+
+// The last n texts of all.
+Strings Tail(const Strings& all, size_t n) {
+    return Strings(all.end() - long(std::min(n, all.size())), all.end());
+}
+
+Strings Joined(Strings first, const Strings& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 Strings Matching(const Strings& all, const std::string& prefix) {
     Strings found;
@@ -145,8 +165,9 @@ TEST_F(RunTest, ConvertsInListOrderAndGoesOnAfterAFailedConversion) {
     const Strings& calls = fake.Calls();
     const auto firstConvert = std::find(calls.begin(), calls.end(), Convert(a, At("a.pdf")));
     EXPECT_NE(std::find(calls.begin(), firstConvert, "parameters[13](300)"), firstConvert);
-    EXPECT_EQ(Strings(calls.end() - 5, calls.end()), kRestoreDefaults);
+    EXPECT_EQ(Tail(calls, 8), Joined(kRestoreDefaults, kNormalMode));
     EXPECT_EQ(fake.parameters.resolution, 150);
+    EXPECT_EQ(fake.mode, 0);
     EXPECT_TRUE(Exists("a.pdf") && Exists("c.pdf"));
     EXPECT_FALSE(Exists("b.pdf"));
     EXPECT_EQ(core.LastRun().end, RunEnd::reSummary);
@@ -176,7 +197,7 @@ TEST_F(RunTest, OneDrawingTalksToKompasInThisOrder) {
                         "parameters[18]()",
                         "parameters[12]()",
                         Convert(a, At("a.pdf"))};
-    expected.insert(expected.end(), kRestoreDefaults.begin(), kRestoreDefaults.end());
+    expected = Joined(Joined(expected, kRestoreDefaults), kNormalMode);
     EXPECT_EQ(fake.Calls(), expected);
     EXPECT_EQ(window.Statuses(), (Strings{"Загрузка Компаса...", "Компас уже запущен",
                                           "Конвертация...", "Сконвертировано файлов: 1"}));
@@ -188,7 +209,7 @@ TEST_F(RunTest, SavedConversionParametersStayInKompas) {
     core.Options().MISaveConvParams = true;
     List({a});
     core.MIStartConvClick();
-    EXPECT_EQ(fake.Calls().back(), Convert(a, At("a.pdf")));
+    EXPECT_EQ(Tail(fake.Calls(), 4), Joined({Convert(a, At("a.pdf"))}, kNormalMode));
     EXPECT_EQ(fake.parameters.resolution, 300);
 }
 
@@ -218,13 +239,19 @@ TEST_F(RunTest, KompasThatCannotBeReachedEndsTheRunBeforeAnyFileIsTouched) {
         bool running, canStart, hasConverter;
         Strings statuses;
         RunEnd end;
+        Strings modes; // what KOMPAS's mode was set to
     };
     const Case cases[] = {
-        {"not started", false, false, true,
-         Strings{"Загрузка Компаса...", "Ошибка загрузки Компаса"}, RunEnd::reNoKompas},
+        {"not started",
+         false,
+         false,
+         true,
+         Strings{"Загрузка Компаса...", "Ошибка загрузки Компаса"},
+         RunEnd::reNoKompas,
+         {}},
         {"no converter", true, true, false,
          Strings{"Загрузка Компаса...", "Компас уже запущен", "Ошибка конвертации"},
-         RunEnd::reNoConverter},
+         RunEnd::reNoConverter, Strings{"application[26](2)", "application[26](0)"}},
     };
     Pdf("two.pdf", {kA4, kA4});
     const std::string x = Drawing("x.cdw");
@@ -236,15 +263,20 @@ TEST_F(RunTest, KompasThatCannotBeReachedEndsTheRunBeforeAnyFileIsTouched) {
         fake.hasConverter = c.hasConverter;
         core.Options().MISplitPDF = core.Options().MIMergePDF = core.Options().MIAutoExit = true;
         window.events.clear();
+        window.closed = false;
+        fake.ClearCalls();
         List({At("two.pdf"), x});
         const Strings before = Files();
         core.MIStartConvClick();
         EXPECT_EQ(window.Statuses(), c.statuses);
-        EXPECT_EQ(window.events.end()[-2], "cursor normal"); // then the status
+        // The cursor, the status, then "-e" closes the window.
+        EXPECT_EQ(window.events.end()[-3], "cursor normal");
+        EXPECT_EQ(window.events.back(), "close");
+        EXPECT_EQ(core.ExitCode(), 1);
         EXPECT_FALSE(window.waitCursor);
         EXPECT_EQ(Files(), before); // not even the listed PDF was split
         EXPECT_EQ(core.LastRun().end, c.end);
-        EXPECT_FALSE(window.closed);
+        EXPECT_EQ(Calls("application[26]"), c.modes);
     }
 }
 
@@ -380,6 +412,142 @@ TEST_F(RunTest, ProgramFolderReceivesEveryOutput) {
                                 "prog/x_p1.pdf", "prog/x_p2.pdf"}));
 }
 
+TEST_F(RunTest, OutputFolderReceivesEveryOutputUnderTodaysNames) {
+    struct Case {
+        const char* name;
+        Strings lines; // in P/
+        Option options;
+        const char* earlier; // an output of an earlier run, or nothing
+        Strings files;       // every file afterwards
+        std::string converted;
+    };
+    const auto split = [](BatchOptions& o) { o.MISplitPDF = true; };
+    const Case cases[] = {
+        // The program's folder does not exist: the output folder takes precedence.
+        {"convert",
+         {"x.cdw"},
+         [](BatchOptions& o) { o.MIExeSave = true; },
+         nullptr,
+         Strings{"P/x.cdw", "P/y.pdf", "out/x.pdf"},
+         "out/x.pdf"},
+        {"convert beside an earlier output",
+         {"x.cdw"},
+         nullptr,
+         "out/x.pdf",
+         Strings{"P/x.cdw", "P/y.pdf", "out/x.pdf", "out/x_1.pdf"},
+         "out/x_1.pdf"},
+        {"split",
+         {"x.cdw", "y.pdf"},
+         split,
+         nullptr,
+         Strings{"P/x.cdw", "P/y.pdf", "out/x_p1.pdf", "out/x_p2.pdf", "out/y_p1.pdf",
+                 "out/y_p2.pdf"},
+         "out/x.pdf"},
+        // The merged file is named after the last PDF's folder, the report after it.
+        {"merge",
+         {"x.cdw", "y.pdf"},
+         [](BatchOptions& o) { o.MIMergePDF = true; },
+         nullptr,
+         Strings{"P/x.cdw", "P/y.pdf", "out/P_merged.csv", "out/P_merged.pdf"},
+         "out/x.pdf"},
+        {"distribute",
+         {"y.pdf", "x.cdw"},
+         [](BatchOptions& o) { o.MIDistrByFormat = true; },
+         nullptr,
+         Strings{"P/x.cdw", "P/y.pdf", "out/out_merged_A3.pdf", "out/out_merged_A4.pdf"},
+         "out/x.pdf"},
+    };
+    const std::string x = Drawing("P/x.cdw", {{210, 297}, {420, 297}});
+    Pdf("P/y.pdf", {kA4, kA4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(PathOfText(At("out")));
+        if (c.earlier) Touch(c.earlier);
+        fake.ClearCalls();
+        core.Options() = BatchOptions();
+        core.Options().outputDir = At("out");
+        if (c.options) c.options(core.Options());
+        Strings lines;
+        for (const std::string& line : c.lines)
+            lines.push_back(At("P/" + line));
+        List(lines);
+        core.MIStartConvClick();
+        EXPECT_EQ(core.LastRun().end, RunEnd::reSummary);
+        EXPECT_EQ(Calls("converter[14]"), Strings{Convert(x, At(c.converted))});
+        EXPECT_EQ(Files(), c.files);
+    }
+}
+
+TEST_F(RunTest, FolderThatCannotBeWrittenEndsTheRunBeforeKompasOrAnyWrite) {
+    const std::string x = Drawing("x.cdw");
+    Pdf("y.pdf", {kA4, kA4});
+    // A path under a regular file can never be made, whoever runs the test;
+    // a folder without write permission stops all but the superuser.
+    Touch("file.txt");
+    struct Case {
+        const char* name;
+        std::string outputDir;
+        std::string status;
+    };
+    std::vector<Case> cases = {
+        {"output folder under a file", At("file.txt/sub"),
+         "Папка для результатов недоступна для записи: " + At("file.txt/sub")},
+        // No program folder at all (and nothing makes it).
+        {"program folder", "",
+         "Папка программы недоступна для записи: " + At("prog") +
+             "; выберите «Папка для результатов...» (--output-dir)"},
+    };
+#ifndef _WIN32
+    if (geteuid() != 0) {
+        fs::create_directories(PathOfText(At("locked")));
+        fs::permissions(PathOfText(At("locked")), fs::perms(0555));
+        cases.push_back({"output folder without write permission", At("locked"),
+                         "Папка для результатов недоступна для записи: " + At("locked")});
+    }
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.ClearCalls();
+        window.events.clear();
+        window.closed = false;
+        core.Options() = BatchOptions();
+        core.Options().outputDir = c.outputDir;
+        core.Options().MIExeSave = core.Options().MISplitPDF = core.Options().MIMergePDF = true;
+        core.Options().MIAutoExit = true;
+        List({x, At("y.pdf")});
+        const Strings before = Files();
+        core.MIStartConvClick();
+        EXPECT_EQ(window.Statuses(), Strings{c.status});
+        EXPECT_TRUE(fake.Calls().empty());
+        EXPECT_EQ(Files(), before);
+        EXPECT_EQ(core.LastRun().end, RunEnd::reFolderUnwritable);
+        EXPECT_EQ(RunExitCode(core.LastRun()), 1);
+        EXPECT_TRUE(window.closed);
+        EXPECT_EQ(core.ExitCode(), 1);
+    }
+#ifndef _WIN32
+    if (geteuid() != 0) fs::permissions(PathOfText(At("locked")), fs::perms(0755));
+#endif
+}
+
+TEST_F(RunTest, MissingOutputFolderIsMadeAndAWritableProgramFolderServesAsToday) {
+    Pdf("y.pdf", {kA4, kA4});
+    List({At("y.pdf")});
+    core.Options().MISplitPDF = true;
+    core.Options().outputDir = At("new/deeper");
+    core.MIStartConvClick();
+    EXPECT_EQ(Files(), (Strings{"new/deeper/y_p1.pdf", "new/deeper/y_p2.pdf", "y.pdf"}));
+
+    // No scratch file is left behind by the test of the folder.
+    fs::create_directories(PathOfText(At("prog")));
+    core.Options().outputDir.clear();
+    core.Options().MIExeSave = true;
+    core.MIStartConvClick();
+    EXPECT_EQ(core.LastRun().end, RunEnd::reSummary);
+    EXPECT_EQ(Files(), (Strings{"new/deeper/y_p1.pdf", "new/deeper/y_p2.pdf", "prog/y_p1.pdf",
+                                "prog/y_p2.pdf", "y.pdf"}));
+}
+
 TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     const std::string a = Drawing("a.cdw"), b = Drawing("b.cdw");
     fake.failingCalls = {Convert(b, At("b.pdf"))};
@@ -389,11 +557,10 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
     EXPECT_FALSE(window.waitCursor);
     EXPECT_EQ(window.progressPosition, 0);
     EXPECT_EQ(window.taskbarPosition, 1);
-    // KOMPAS gets its own settings back after the error.
-    const Strings& calls = fake.Calls();
-    ASSERT_GE(calls.size(), kRestoreDefaults.size() + 1);
-    EXPECT_EQ(calls.end()[-6], Convert(b, At("b.pdf")));
-    EXPECT_EQ(Strings(calls.end() - 5, calls.end()), kRestoreDefaults);
+    // KOMPAS gets its own settings and mode back after the error.
+    EXPECT_EQ(Tail(fake.Calls(), 9),
+              Joined(Joined({Convert(b, At("b.pdf"))}, kRestoreDefaults), kNormalMode));
+    EXPECT_EQ(core.LastRun().end, RunEnd::reError);
     EXPECT_EQ(fake.parameters.resolution, 150);
     EXPECT_TRUE(Exists("a.pdf"));
 
@@ -406,7 +573,8 @@ TEST_F(RunTest, ErrorsEndTheRunWithCursorAndProgressBarSetBack) {
         core.Options().MISaveConvParams = save;
         List({a});
         EXPECT_THROW(core.MIStartConvClick(), EAutomationError);
-        EXPECT_EQ(fake.Calls().back(), save ? "parameters[13](300)" : kRestoreDefaults.back());
+        EXPECT_EQ(Tail(fake.Calls(), 4),
+                  Joined({save ? "parameters[13](300)" : kRestoreDefaults.back()}, kNormalMode));
     }
     core.Options().MISaveConvParams = false;
     core.Options().resolution = ResItem::MIRes0;

@@ -100,14 +100,38 @@ TEST_F(CoreTest, SwitchesNeverTurnOptionsOff) {
     EXPECT_TRUE(core.Options().MITopmost);
 }
 
-TEST_F(CoreTest, FoldersAreDroppedOnlyWhenTheFrontAsks) {
-    Touch("in/a.pdf");
+TEST_F(CoreTest, FoldersAreDroppedInCommandLineOrderWithTheFiles) {
+    Touch("in/b.pdf");
     Touch("in/b.txt");
-    EXPECT_FALSE(ApplyCommandLine(core, {At("in"), "-s"}));
-    EXPECT_EQ(window.list, "");
-    EXPECT_TRUE(ApplyCommandLine(core, {At("in"), At("none"), "-s"}, true));
-    EXPECT_EQ(window.list, At("in/a.pdf")); // a missing folder is no folder
+    Touch("in/sub/c.cdw");
+    Touch("a.pdf");
+    EXPECT_TRUE(ApplyCommandLine(core, {At("in"), At("none"), "-s", At("a.pdf")}));
+    // A missing folder is no folder; sub-folders only as the option says.
+    EXPECT_EQ(window.list, At("in/b.pdf") + "\n" + At("a.pdf"));
     EXPECT_TRUE(core.Options().MISplitPDF);
+
+    window.list.clear();
+    core.Options().MISubFolders = true;
+    EXPECT_TRUE(ApplyCommandLine(core, {At("a.pdf"), At("in")}));
+    EXPECT_EQ(window.list, At("a.pdf") + "\n" + At("in/b.pdf") + "\n" + At("in/sub/c.cdw"));
+}
+
+TEST_F(CoreTest, OutputDirTakesTheNextArgumentAsItsFolder) {
+    Touch("out/a.pdf");
+    Touch("b.pdf");
+    // The folder is not processed, even where it holds files or has a PDF's name.
+    EXPECT_TRUE(ApplyCommandLine(core, {"--output-dir", At("out"), At("b.pdf")}));
+    EXPECT_EQ(core.Options().outputDir, At("out"));
+    EXPECT_EQ(window.list, At("b.pdf"));
+
+    window.list.clear();
+    EXPECT_FALSE(ApplyCommandLine(core, {"-m", "--output-dir", "x.pdf"}));
+    EXPECT_EQ(core.Options().outputDir, "x.pdf");
+    EXPECT_EQ(window.list, "");
+    // After "--" it is a name like any other; a last one without a folder does nothing.
+    EXPECT_FALSE(ApplyCommandLine(core, {"--", "--output-dir", "--output-dir"}));
+    EXPECT_FALSE(ApplyCommandLine(core, {"--output-dir"}));
+    EXPECT_EQ(core.Options().outputDir, "x.pdf");
 }
 
 TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
@@ -165,6 +189,7 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
         {{"-"}, "", false},
         {{"--password"}, "--password needs a value", false},
         {{"--password-file"}, "--password-file needs a value", false},
+        {{"--output-dir"}, "--output-dir needs a value", false},
     };
     for (const Case& c : cases) {
         BatchOptions any;
@@ -178,6 +203,17 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
               (std::vector<std::string>{"-s", "-m", "-f", "-o", "-e", "-n", "-i", "."}));
     const ConsoleArguments json = ParseConsoleArguments({"--formats", "--json", "d"}, options);
     EXPECT_TRUE(json.formats && json.json && !json.csv);
+
+    // The output folder in both forms; the last one given counts.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--output-dir", "out dir", "a.pdf"},
+          std::vector<std::string>{"--output-dir=first", "a.pdf", "--output-dir=out dir"}}) {
+        BatchOptions withFolder;
+        const ConsoleArguments result = ParseConsoleArguments(arguments, withFolder);
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(withFolder.outputDir, "out dir");
+        EXPECT_EQ(result.program, std::vector<std::string>{"a.pdf"});
+    }
 
     BatchOptions kompasOwn;
     kompasOwn.color = ColorItem::MIColor2;

@@ -93,10 +93,12 @@ TEST_F(CoreTest, ASourceWrittenDuringTheJoinFailsByNameAndNothingMixedIsWritten)
 #endif
 
 TEST_F(CoreTest, AFailedWriteIsToldOnce) {
-    // The program's folder does not exist: nothing can be written there.
+    // A folder has the merged file's name, and the merged file is to replace it.
     Pdf("job/a.pdf", {{595, 842}});
     Pdf("job/b.pdf", {{842, 595}});
+    std::filesystem::create_directories(dir.Path() / "prog" / "job_merged.pdf");
     core.Options().MIExeSave = true;
+    core.Options().MIOverwrite = true;
     core.Options().MIMergePDF = true;
     const std::string merged = TextOfPath(dir.Path() / "prog" / "job_merged.pdf");
     for (const bool sorted : {false, true}) {

@@ -25,6 +25,8 @@ public:
     int taskbarPosition = -1, taskbarMaximum = -1;
     bool waitCursor = false;
     bool closed = false;
+    int closes = 0;
+    size_t boxesAtClose = 0; // how many boxes had been shown when it closed
     int selections = 0;
     BatchOptions shown;
     std::optional<bool> topmost;
@@ -53,7 +55,11 @@ public:
     void ProcessMessages() override {
         if (onPump) onPump();
     }
-    void Close() override { closed = true; }
+    void Close() override {
+        closed = true;
+        ++closes;
+        boxesAtClose = boxes.size();
+    }
     PasswordAnswer AskPassword(const std::string&, int, std::string&) override {
         return PasswordAnswer::paSkipFile;
     }
@@ -311,28 +317,125 @@ TEST_F(WindowLogicTest, CommandLineIsTakenOnceWhenFirstShown) {
     EXPECT_FALSE(logic.Core().Options().MIMergePDF);
 }
 
-TEST_F(WindowLogicTest, AutoExitEndsWithTheExitCodeOfTheRun) {
+TEST_F(WindowLogicTest, AutoExitClosesAfterEveryRunWithTheConsolesExitCode) {
     struct Case {
         const char* name;
-        std::vector<std::string> lines;
+        Strings arguments; // after "-e"; names in the test's folder
+        std::function<void(FakeKompas&)> kompas;
         int code;
+        bool errorBox; // an error escaped the run
     };
     Pdf("good.pdf", {{595.28, 841.89}});
+    Touch("notes.pdf", "notes, not a PDF");
+    Touch("x.cdw", "drawing");
+    Touch("file.txt");
+    std::filesystem::create_directories(dir.Path() / "taken" / "taken_merged.pdf");
+    Pdf("taken/a.pdf", {{595.28, 841.89}});
+    const auto running = [](FakeKompas& k) { k.running = {"Kompas.Application.5"}; };
     const Case cases[] = {
-        {"all processed", {"good.pdf"}, 0},
-        {"a missing file marked", {"good.pdf", "missing.pdf"}, 3},
+        {"all processed", {"good.pdf"}, running, 0, false},
+        {"a missing file marked", {"good.pdf", "missing.pdf"}, running, 3, false},
+        {"nothing accepted", {"missing.pdf"}, running, 3, false},
+        {"the list empty (F10)", {}, running, 2, false},
+        {"KOMPAS not loaded", {"x.cdw"}, [](FakeKompas& k) { k.canStart = false; }, 1, false},
+        {"no converter",
+         {"x.cdw"},
+         [](FakeKompas& k) {
+             k.running = {"Kompas.Application.5"};
+             k.hasConverter = false;
+         },
+         1,
+         false},
+        {"a failed conversion",
+         {"x.cdw", "good.pdf"},
+         [&](FakeKompas& k) {
+             k.running = {"Kompas.Application.5"};
+             k.failingSources = {At("x.cdw")};
+         },
+         3,
+         false},
+        {"nothing joined", {"-m", "notes.pdf"}, running, 1, false},
+        {"an output not written", {"-m", "-o", "taken/a.pdf"}, running, 1, false},
+        {"the output folder cannot be made",
+         {"--output-dir", "file.txt/sub", "good.pdf"},
+         running,
+         1,
+         false},
+        {"an error escaped the run",
+         {"x.cdw"},
+         [](FakeKompas& k) {
+             k.running = {"Kompas.Application.5"};
+             k.failingCalls = {"converter[14]"};
+         },
+         1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        FakeKompas kompas;
+        c.kompas(kompas);
         FakeView shownTo;
-        WindowLogic window(shownTo, automation, dir.Path() / "prog");
+        WindowLogic window(shownTo, kompas, dir.Path() / "prog");
         std::vector<std::string> arguments = {"-e"};
-        for (const std::string& line : c.lines)
-            arguments.push_back(At(line));
+        for (const std::string& argument : c.arguments)
+            arguments.push_back(argument.rfind("-", 0) == 0 ? argument : At(argument));
         window.FirstShown(arguments);
-        EXPECT_TRUE(shownTo.closed);
+        if (c.arguments.empty()) {
+            EXPECT_FALSE(shownTo.closed); // no run: nothing to close after
+            window.KeyDown(kKeyF1 + 9, false);
+        }
+        EXPECT_EQ(shownTo.closes, 1);
         EXPECT_EQ(window.ExitCode(), c.code);
+        // The console front ends with the code of the run as it ended.
+        EXPECT_EQ(RunExitCode(window.Core().LastRun()), c.code);
+        EXPECT_EQ(shownTo.boxes.size(), c.errorBox ? 1u : 0u);
+        EXPECT_EQ(shownTo.boxesAtClose, shownTo.boxes.size()); // closed once it was seen
+        std::filesystem::remove(dir.Path() / "x.pdf");
     }
+}
+
+TEST_F(WindowLogicTest, AnErrorThatEndsARunIsNamedInTheStatus) {
+    FakeKompas kompas;
+    kompas.running = {"Kompas.Application.5"};
+    kompas.failingCalls = {"converter[14]"};
+    Touch("x.cdw", "drawing");
+    view.list = At("x.cdw");
+    WindowLogic window(view, kompas, dir.Path() / "prog");
+    window.Start();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].error);
+    EXPECT_EQ(view.statuses.back(), "Обработка прервана: " + view.boxes[0].text);
+    EXPECT_NE(view.boxes[0].text, "");
+    EXPECT_FALSE(view.closed);
+    EXPECT_EQ(window.ExitCode(), 0);
+}
+
+TEST_F(WindowLogicTest, FoldersOnTheCommandLineAreRunLikeDroppedOnes) {
+    Pdf("set/a.pdf", {{595.28, 841.89}});
+    Pdf("set/b.pdf", {{1190.55, 841.89}});
+    Touch("set/readme.txt");
+    // Names as the system writes them.
+    const auto native = [](const std::string& name) {
+        return TextOfPath(PathOfText(name).make_preferred());
+    };
+    logic.FirstShown({"-m", "-f", At("set")});
+    EXPECT_EQ(view.list, native(At("set/a.pdf")) + "\n" + native(At("set/b.pdf")));
+    EXPECT_EQ(view.statuses.back(), "Объединено файлов: 2; Листов: 2  (A4: 1 лист, A3: 1 лист)");
+    Strings written;
+    for (const char* name :
+         {"set/a.pdf", "set/b.pdf", "set/readme.txt", "set/set_merged.csv", "set/set_merged.pdf",
+          "set/set_merged_A3.pdf", "set/set_merged_A4.pdf"})
+        written.push_back(native(name));
+    EXPECT_EQ(Files(), written);
+
+    // A folder that gives no file starts no run.
+    std::filesystem::create_directories(dir.Path() / "empty");
+    FakeView other;
+    WindowLogic window(other, automation, dir.Path() / "prog");
+    window.ShowAll();
+    window.FirstShown({"-e", "-s", At("empty")});
+    EXPECT_EQ(other.statuses, Strings{"Перетащите файлы сюда"});
+    EXPECT_FALSE(other.closed);
 }
 
 TEST_F(WindowLogicTest, DuringARunTheCursorWaitsProgressCountsAndClosingWaits) {

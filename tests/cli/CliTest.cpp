@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include <unistd.h>
+
 #include "CliRun.h"
 #include "CorpusFilters.h"
 #include "FixturePdf.h"
@@ -234,6 +236,83 @@ TEST_F(CliTest, ProgramFolderReceivesTheSheets) {
         EXPECT_TRUE(fs::exists(work / "bin" / SheetName("x", sheet, ListedPages(files[0]))));
     EXPECT_EQ(Files().size(), size_t(ListedPages(files[0])) + 2); // the sheets, the program, x.pdf
     ExpectUnchanged(source, files[0]);
+}
+
+TEST_F(CliTest, OutputDirReceivesEveryOutputAndIsMadeWhenMissing) {
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
+    ASSERT_GE(files.size(), 2u);
+    const fs::path a = Copy(files[0], "in/a.pdf"), b = Copy(files[1], "in/b.pdf");
+    const int pagesA = ListedPages(files[0]), pagesB = ListedPages(files[1]);
+    for (const char* form : {"--output-dir", "--output-dir="}) {
+        SCOPED_TRACE(form);
+        fs::remove_all(work / "out");
+        Strings arguments = {"-s", "-m", a.string(), b.string()};
+        if (std::string(form) == "--output-dir")
+            arguments.insert(arguments.begin(), {form, "out/new"});
+        else
+            arguments.insert(arguments.begin(), form + std::string("out/new"));
+        const CliResult result = Run(arguments);
+        EXPECT_EQ(result.code, 0) << result.err;
+        Strings expected = {"in/a.pdf", "in/b.pdf", "out/new/in_merged.csv",
+                            "out/new/in_merged.pdf"};
+        for (int sheet = 1; pagesA > 1 && sheet <= pagesA; ++sheet)
+            expected.push_back("out/new/" + SheetName("a", sheet, pagesA));
+        for (int sheet = 1; pagesB > 1 && sheet <= pagesB; ++sheet)
+            expected.push_back("out/new/" + SheetName("b", sheet, pagesB));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Files(), expected);
+        EXPECT_EQ(QpdfPageCount(work / "out/new/in_merged.pdf"), pagesA + pagesB);
+        // The report opens in a spreadsheet as UTF-8.
+        EXPECT_EQ(ReadFileBytes(work / "out/new/in_merged.csv").rfind("\xEF\xBB\xBF", 0), 0u);
+    }
+}
+
+TEST_F(CliTest, FolderThatCannotBeWrittenEndsTheRunWithCodeOne) {
+    const std::vector<CorpusFile> files = CorpusFilesWhere(FewPages);
+    ASSERT_FALSE(files.empty());
+    const fs::path source = Copy(files[0], "in/x.pdf");
+    // A folder under a regular file can never be made. The program's folder
+    // is one its user may not write into: as the superuser, who writes
+    // everywhere, the program runs as nobody.
+    WriteFileBytes(work / "file.txt", "x");
+    fs::create_directories(work / "bin");
+    const fs::path program = work / "bin/vellumo-cli";
+    fs::copy_file(kCli, program);
+    const bool root = geteuid() == 0;
+    if (root) {
+        fs::permissions(work.Path(), fs::perms(0755));
+        fs::permissions(work / "in", fs::perms(0777));
+    } else {
+        fs::permissions(work / "bin", fs::perms(0555));
+    }
+    const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    struct Case {
+        const char* name;
+        Strings arguments;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"output folder",
+         {"--output-dir", (work / "file.txt/sub").string(), "-n"},
+         "Папка для результатов недоступна для записи: " + (work / "file.txt/sub").string()},
+        {"program folder",
+         {"-n"},
+         "Папка программы недоступна для записи: " + (work / "bin").string() +
+             "; выберите «Папка для результатов...» (--output-dir)"},
+    };
+    const Strings before = Files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Strings arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-s", "-m", source.string()});
+        const CliResult result = RunCli("cd " + ShellQuote(cwd.string()) + " && " + asUser, program,
+                                        arguments, logs / "stderr.txt");
+        EXPECT_EQ(result.code, 1) << result.out << result.err;
+        EXPECT_EQ(Lines(result.out), Strings{c.status});
+        EXPECT_NE(result.err.find(c.status), std::string::npos) << result.err;
+        EXPECT_EQ(Files(), before);
+    }
+    if (!root) fs::permissions(work / "bin", fs::perms(0755));
 }
 
 TEST_F(CliTest, ExitCodesAndReports) {

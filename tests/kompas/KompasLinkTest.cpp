@@ -238,6 +238,48 @@ TEST_F(KompasLinkTest, NoConverterMeansNothingToConvertOrRestore) {
     EXPECT_EQ(fake.parameters.resolution, 150);
 }
 
+TEST_F(KompasLinkTest, FinishRunSetsTheModeBackOnceWhateverTheRestoreDoes) {
+    const Calls normal = {kGetApp, kQueryApp, "application[26](0)"};
+    struct Case {
+        const char* name;
+        bool restore;
+        std::string failing; // a call that answers an error
+        Calls calls;         // after the preparation
+    };
+    const Case cases[] = {
+        {"restored", true, "",
+         Join({{"parameters[17](1)", "parameters[49](-1)", "parameters[11](0)", "parameters[19](0)",
+                "parameters[13](150)"},
+               normal})},
+        {"settings kept", false, "", normal},
+        {"the restore fails", true, "parameters[17](1)", Join({{"parameters[17](1)"}, normal})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t prepared = Prepare();
+        EXPECT_EQ(fake.mode, 2);
+        fake.failingCalls = {c.failing};
+        if (c.failing.empty())
+            EXPECT_NO_THROW(link.FinishRun(c.restore));
+        else
+            EXPECT_THROW(link.FinishRun(c.restore), EAutomationError);
+        fake.failingCalls.clear();
+        EXPECT_EQ(Tail(fake.Calls(), prepared), c.calls);
+        EXPECT_EQ(fake.mode, 0);
+        // Set back once: a second finish has no mode to set back.
+        const size_t finished = fake.Calls().size();
+        link.FinishRun(false);
+        EXPECT_EQ(fake.Calls().size(), finished);
+    }
+    // A run that never set the batch mode has none to set back.
+    fake.running.clear();
+    fake.canStart = false;
+    KompasLink unconnected(fake, nullptr);
+    fake.ClearCalls();
+    unconnected.FinishRun(true);
+    EXPECT_TRUE(fake.Calls().empty());
+}
+
 TEST_F(KompasLinkTest, ConvertPassesPathsAndReadsResult) {
     const size_t prepared = Prepare();
     const fs::path source = Drawing("чертёж 1.cdw");

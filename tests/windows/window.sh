@@ -3,7 +3,8 @@
 # prefix and server already up): its tests, which drive it by messages, and
 # the program of the unpacked zip started with "-e" on a drawing PDF in a
 # folder whose name lies outside any ANSI code page: it must write the sheets
-# the Linux console front writes and close by itself. Runs under Xvfb when
+# the Linux console front writes and close by itself, as it must after a run
+# that could not load KOMPAS. Runs under Xvfb when
 # there is no display.
 set -uo pipefail
 ROOT=$1
@@ -50,6 +51,16 @@ for f in "$scratch/windows/Чертежи Ø×"/*_p*.pdf; do
   qpdf --check "$f" >/dev/null 2>&1 || fail "qpdf --check $f"
 done
 echo "vellumo.exe -e -s: $(ls "$scratch/windows/Чертежи Ø×" | wc -l) files, as on Linux"
+
+# Without KOMPAS (no stand-in server is registered by now) a run of a drawing
+# ends with "Ошибка загрузки Компаса": "-e" closes the window all the same,
+# with the exit code vellumo-cli gives, 1. A window left open fails by the
+# time limit.
+echo drawing >"$scratch/x.cdw"
+timeout -k 10 300 wine "$program" -e "$(winepath -w "$scratch/x.cdw")"
+code=$?
+[ "$code" = 1 ] || fail "vellumo.exe -e x.cdw without KOMPAS: exit code $code, expected 1"
+[ ! -e "$scratch/x.pdf" ] || fail "vellumo.exe -e x.cdw without KOMPAS wrote x.pdf"
 
 [ $failed = 0 ] && echo "the Win32 window under Wine: all checks passed"
 exit $failed
