@@ -36,8 +36,7 @@ bool ConsoleText::Write(HANDLE out, std::string_view text) {
         while (!text.empty()) {
             DWORD written = 0;
             const auto size = DWORD(std::min<size_t>(text.size(), INT_MAX));
-            if (!WriteFile(out, text.data(), size, &written, nullptr) || written == 0)
-                return false;
+            if (!WriteFile(out, text.data(), size, &written, nullptr) || written == 0) return false;
             text.remove_prefix(written);
         }
         return true;
@@ -49,8 +48,7 @@ bool ConsoleText::Write(HANDLE out, std::string_view text) {
     std::wstring_view rest(wide);
     while (!rest.empty()) {
         DWORD written = 0;
-        if (!WriteConsoleW(out, rest.data(), DWORD(rest.size()), &written, nullptr) ||
-            written == 0)
+        if (!WriteConsoleW(out, rest.data(), DWORD(rest.size()), &written, nullptr) || written == 0)
             return false;
         rest.remove_prefix(written);
     }

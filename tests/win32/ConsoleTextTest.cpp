@@ -34,9 +34,9 @@ std::string Joined(const Strings& lines) {
 // longest line; its handle goes to the programs run.
 HANDLE NewScreen() {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    const HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                                    CONSOLE_TEXTMODE_BUFFER, nullptr);
+    const HANDLE screen =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (screen != INVALID_HANDLE_VALUE) SetConsoleScreenBufferSize(screen, {kWidth, kHeight});
     return screen;
 }
