@@ -14,9 +14,9 @@ int ToolbarStripResource(int size) {
 HIMAGELIST LoadToolbarPictures(HINSTANCE instance, UINT dpi, int count) {
     const int size = ToolbarPictureSize(dpi);
     // A section keeps the strip's 32 bits, opacity and all.
-    auto* strip = static_cast<HBITMAP>(LoadImageW(instance,
-                                                  MAKEINTRESOURCEW(ToolbarStripResource(size)),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    auto* strip =
+        static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(ToolbarStripResource(size)),
+                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!strip) return nullptr;
     HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32, count, 0);
     if (images) ImageList_Add(images, strip, nullptr);

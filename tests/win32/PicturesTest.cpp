@@ -37,9 +37,9 @@ TEST(Win32PicturesTest, EachDpiTakesTheStripDrawnForIt) {
 TEST(Win32PicturesTest, StripsAreDrawnAtTheirSizeWithTheirOpacity) {
     for (const int size : {16, 24, 32}) {
         SCOPED_TRACE(size);
-        auto* strip = static_cast<HBITMAP>(
-            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ToolbarStripResource(size)),
-                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        auto* strip = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
+                                                      MAKEINTRESOURCEW(ToolbarStripResource(size)),
+                                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         ASSERT_NE(strip, nullptr);
         DIBSECTION section = {};
         ASSERT_EQ(GetObjectW(strip, sizeof section, &section), int(sizeof section));
@@ -72,7 +72,9 @@ TEST(Win32PicturesTest, ProgramIconHasA256PixelPngPicture) {
     const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(program, picture)));
     ASSERT_GE(SizeofResource(program, picture), 24u);
     EXPECT_EQ(std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8), 0);
-    const auto big = [](const BYTE* at) { return (at[0] << 24) | (at[1] << 16) | (at[2] << 8) | at[3]; };
+    const auto big = [](const BYTE* at) {
+        return (at[0] << 24) | (at[1] << 16) | (at[2] << 8) | at[3];
+    };
     EXPECT_EQ(big(bytes + 16), 256); // the width and height in the header
     EXPECT_EQ(big(bytes + 20), 256);
 }
