@@ -20,7 +20,7 @@ PACKAGES=("${BUILD_TOOLS[@]}" g++ zlib1g-dev libgtest-dev libgmock-dev libbenchm
 # Only the Windows cross-build and its test run under Wine need these
 # (googletest: the cross-build compiles GoogleTest from Debian's sources).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools libwine-dev wine wine64 unzip zip
-                  wixl xvfb xauth googletest)
+                  wixl msitools xvfb xauth googletest)
 
 # Only the Debian package's checks need these.
 PACKAGE_PACKAGES=(lintian man-db)
@@ -174,13 +174,21 @@ windows_version() {
 }
 
 # The MSI of the zip's files. wixl takes the files from beside its source;
-# with vellumo.exe among them the MSI also has the Start-menu shortcut.
+# with vellumo.exe among them the MSI also has the Start-menu and Send to
+# shortcuts and the folders' menu command.
 windows_msi() { # output, version
   local window=()
   [ -f build-win/package/vellumo-windows/vellumo.exe ] && window=(-D Window=yes)
-  cp packaging/windows/vellumo.wxs build-win/package/
+  cp packaging/windows/vellumo.wxs app/win32/vellumo.ico build-win/package/
   (cd build-win/package &&
-   wixl -a x64 -D Version="$2" -D SourceDir=vellumo-windows "${window[@]}" -o "$ROOT/$1" vellumo.wxs)
+   wixl -a x64 -D Version="$2" -D SourceDir=vellumo-windows -D Icon=vellumo.ico "${window[@]}" \
+        -o "$ROOT/$1" vellumo.wxs)
+  # Then what wixl cannot write: the code page and the rows of msi-tables.sql.
+  local queries=() query
+  while IFS= read -r query; do
+    case $query in '#'* | '') ;; *) queries+=(-q "$query") ;; esac
+  done <packaging/windows/msi-tables.sql
+  msibuild "$1" -i packaging/windows/_ForceCodepage.idt "${queries[@]}"
 }
 
 # Wine with a scratch prefix of its own and one wineserver kept alive for the

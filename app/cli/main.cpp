@@ -20,6 +20,7 @@
 #include "BatchCore.h"
 #include "CommandLine.h"
 #include "ConsoleArguments.h"
+#include "ConsoleText.h"
 #include "ConsoleWindow.h"
 #include "PlatformStream.h"
 #include "Preflight.h"
@@ -136,9 +137,10 @@ int Run(const std::vector<std::string>& arguments) {
 
 #ifdef _WIN32
 // The command line arrives as UTF-16, so names outside the code page survive;
-// the core takes them as UTF-8, and so does the console.
+// the core takes them as UTF-8. The console shows them in any code page,
+// and a file or pipe gets them as UTF-8.
 int wmain(int argc, wchar_t** argv) {
-    SetConsoleOutputCP(CP_UTF8);
+    ConsoleText out(std::cout, STD_OUTPUT_HANDLE), err(std::cerr, STD_ERROR_HANDLE);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(TextOfPath(argv[i]));

@@ -8,6 +8,7 @@
 
 #include "PasswordDialog.h"
 #include "Resources.h"
+#include "ToolbarPictures.h"
 #include "WideText.h"
 
 namespace {
@@ -15,11 +16,9 @@ constexpr wchar_t kClassName[] = L"TForm1";
 // Posted to itself once the window has been shown the first time.
 constexpr UINT kFirstShown = WM_APP + 1;
 constexpr int kFirstCommand = 1000;
-constexpr int kPictureSize = 16;
 
-// The pictures of toolbar.bmp, left to right, by the icon names of the table.
-// A tool button's picture in the strip, whose pictures are in the order of
-// the icons.
+// A tool button's picture in the strips, whose pictures are in the order of
+// the icons of the table.
 int PictureOf(ToolIcon icon) {
     return icon == ToolIcon::tiNone ? I_IMAGENONE : int(icon) - 1;
 }
@@ -43,6 +42,10 @@ bool RegisterFormClass() {
     if (GetClassInfoExW(Instance(), kClassName, &form)) return true;
     form.style = CS_HREDRAW | CS_VREDRAW;
     form.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(IDI_VELLUMO));
+    // The title bar's icon drawn at its own size, not the large one shrunk.
+    form.hIconSm = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_VELLUMO),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     return RegisterClassExW(&form) != 0;
@@ -176,16 +179,7 @@ void TForm1::CreateToolBar() {
 }
 
 void TForm1::LoadPictures() {
-    // The strip is drawn at 16 pixels a picture and stretched to the DPI.
-    const int size = Scaled(kPictureSize);
-    auto* strip =
-        static_cast<HBITMAP>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDB_TOOLBAR), IMAGE_BITMAP,
-                                        size * kToolIconCount, size, LR_CREATEDIBSECTION));
-    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kToolIconCount, 0);
-    if (strip) {
-        ImageList_AddMasked(images, strip, RGB(255, 0, 255));
-        DeleteObject(strip);
-    }
+    HIMAGELIST images = LoadToolbarPictures(Instance(), dpi_, kToolIconCount);
     SendMessageW(ToolBar1, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
     if (images_) ImageList_Destroy(images_);
     images_ = images;

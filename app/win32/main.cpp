@@ -4,19 +4,18 @@
 #include <shellapi.h>
 
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "StartUp.h"
 #include "WideText.h"
 
 namespace {
 // A window program has a console only when its parent gives it one: the
-// answer goes where standard output was sent, else to the parent's console.
+// answer goes where standard output was sent, else to the parent's console
+// (a console handle handed down is of use only once attached to it).
 void PrintAnswer(const std::string& answer) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
-        out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(out, answer.data(), DWORD(answer.size()), &written, nullptr);
+    if (!ConsoleText::Write(GetStdHandle(STD_OUTPUT_HANDLE), answer) &&
+        AttachConsole(ATTACH_PARENT_PROCESS))
+        ConsoleText::Write(GetStdHandle(STD_OUTPUT_HANDLE), answer);
 }
 } // namespace
 

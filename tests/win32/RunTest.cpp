@@ -57,14 +57,6 @@ Strings Lines(const std::string& text) {
     return lines;
 }
 
-// The path of a program of the Linux build tree as Wine sees it, or as given.
-std::string ProgramPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path;
-    std::string windows = "Z:" + path;
-    std::replace(windows.begin(), windows.end(), '/', '\\');
-    return windows;
-}
-
 // Takes messages until form's window is gone, at most a few thousand turns;
 // the exit code the closed window left with its quit.
 int PumpUntilClosed(TForm1& form) {

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -156,11 +157,34 @@ Seen AnswerModal(const std::wstring& className, const std::function<void()>& act
     return modal.seen;
 }
 
-std::string RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       int& exitCode) {
+std::string ProgramPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+namespace {
+std::wstring CommandLineOf(const std::string& program, const std::vector<std::string>& arguments) {
     std::wstring command = L"\"" + Wide(program) + L"\"";
     for (const std::string& argument : arguments)
         command += L" \"" + Wide(argument) + L"\"";
+    return command;
+}
+
+int ExitCodeOnceEnded(const PROCESS_INFORMATION& process) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return int(code);
+}
+} // namespace
+
+std::string RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       int& exitCode) {
+    std::wstring command = CommandLineOf(program, arguments);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     CreatePipe(&readEnd, &writeEnd, &inherit, 0);
@@ -183,17 +207,27 @@ std::string RunProgram(const std::string& program, const std::vector<std::string
         DWORD got = 0;
         while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
             output.append(buffer, got);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        exitCode = int(code);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+        exitCode = ExitCodeOnceEnded(process);
     }
     if (writeEnd) CloseHandle(writeEnd);
     CloseHandle(readEnd);
     CloseHandle(nul);
     return output;
+}
+
+int RunProgramWritingTo(const std::string& program, const std::vector<std::string>& arguments,
+                        HANDLE out) {
+    std::wstring command = CommandLineOf(program, arguments);
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = out;
+    start.hStdError = out;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &start, &process))
+        return -1;
+    return ExitCodeOnceEnded(process);
 }
 
 int TakeQuit() {

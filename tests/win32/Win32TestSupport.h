@@ -51,9 +51,16 @@ struct Seen {
 Seen AnswerModal(const std::wstring& className, const std::function<void()>& act,
                  const std::function<void(HWND)>& answer = {});
 
+// The path of a program of the build tree (VELLUMO_CLI, VELLUMO_WINDOW), which
+// names it as the Linux side sees it, as Wine sees it; others as given.
+std::string ProgramPath(const std::string& path);
 // Runs a program with its arguments and returns its standard output.
 std::string RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                        int& exitCode);
+// Runs a program with its arguments, its standard output and error going to
+// out (an inheritable handle); its exit code, -1 when it did not start.
+int RunProgramWritingTo(const std::string& program, const std::vector<std::string>& arguments,
+                        HANDLE out);
 
 // Takes the quit a closed window left in the queue, so that no later modal
 // loop ends at once; the quit's exit code, -1 when there was none.

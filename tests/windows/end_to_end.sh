@@ -64,6 +64,10 @@ for f in "$scratch/windows/Чертежи Ø×"/*_merged*.pdf "$scratch/windows/
 done
 echo "corpus folder: $(ls "$scratch/windows/Чертежи Ø×" | wc -l) files, as on Linux"
 
+# --- The help sent to a file: UTF-8, byte for byte the Linux program's.
+win "$CLI" --help >"$scratch/help.txt" || fail "vellumo-cli.exe --help: exit code $?"
+cmp -s "$scratch/help.txt" <("$linux_cli" --help) || fail "vellumo-cli.exe --help differs from Linux's"
+
 # --- vqpdf.exe joins files with such names.
 (cd "$scratch/windows/Чертежи Ø×" &&
  win "$VQPDF" join "Сборка ×.pdf" "лист ×.pdf" "$single" >/dev/null) || fail "vqpdf.exe join"

@@ -17,7 +17,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 pages() { pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p'; }
 
 echo "== test_win32.exe under Wine"
-(cd "$ROOT" && timeout -k 10 900 wine "$BUILD/tests/test_win32.exe" --gtest_brief=1) ||
+# Its streams off the terminal: its console tests make a console of their own.
+(cd "$ROOT" && timeout -k 10 900 wine "$BUILD/tests/test_win32.exe" --gtest_brief=1 </dev/null 2>&1 | cat) ||
   fail "test_win32.exe"
 
 scratch=$(mktemp -d)
