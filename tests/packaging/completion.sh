@@ -97,6 +97,9 @@ check 'vellumo-cli --password=x' ''
 # A password file may have any name.
 check 'vellumo-cli --password-file Лист\ ' 'Лист 1.pdf|Лист 2.cdw|Лист 3.txt'
 check 'vellumo-cli --password-file=d' 'd.txt'
+# An output folder is a folder.
+check 'vellumo-cli --output-dir ' 'sub|sub dir'
+check 'vellumo-cli --output-dir=s' 'sub|sub dir'
 check 'vellumo-cli -s ' "B.CDW|a.pdf|c.spw|it's.pdf|sub|sub dir|Лист 1.pdf|Лист 2.cdw"
 check 'vellumo-cli -s a' 'a.pdf'
 # Names with a space or a quote, typed escaped or quoted.
