@@ -36,8 +36,9 @@ constexpr std::pair<const char*, const char*> kWords[] = {
 
 // Code points in UTF-8 text: the width of a column in a fixed-pitch font.
 size_t Width(const std::string& text) {
-    return size_t(std::count_if(text.begin(), text.end(),
-                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string Sheets(int count) {

@@ -79,7 +79,7 @@ std::string ChooseFolderBox(HWND owner, const std::string& caption, const std::s
     if (!OpenDialog(dialog, caption, FOS_PICKFOLDERS)) return {};
     Held<IShellItem> start;
     if (!current.empty() && SUCCEEDED(SHCreateItemFromParsingName(Wide(current).c_str(), nullptr,
-                                                                   IID_PPV_ARGS(&start))))
+                                                                  IID_PPV_ARGS(&start))))
         dialog->SetFolder(start.get());
     Held<IShellItem> chosen;
     if (dialog->Show(owner) != S_OK || FAILED(dialog->GetResult(&chosen))) return {};

@@ -12,8 +12,8 @@ struct LogRequest {
     std::wstring text; // with CRLF line ends, as the edit control takes them
     bool canOpen = false;
     const std::function<void()>* openFolder = nullptr;
-    HFONT font = nullptr;     // the log's fixed-pitch font
-    HFONT uiFont = nullptr;   // the buttons'
+    HFONT font = nullptr;   // the log's fixed-pitch font
+    HFONT uiFont = nullptr; // the buttons'
 };
 
 int Scaled(HWND window, int pixels) {
@@ -59,9 +59,9 @@ HFONT ButtonFont(HWND window) {
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     const UINT system = GetDpiForSystem();
-    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight,
-                                            int(GetDpiForWindow(window) ? GetDpiForWindow(window) : 96),
-                                            int(system ? system : 96));
+    metrics.lfMessageFont.lfHeight = MulDiv(
+        metrics.lfMessageFont.lfHeight, int(GetDpiForWindow(window) ? GetDpiForWindow(window) : 96),
+        int(system ? system : 96));
     return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
@@ -76,8 +76,8 @@ void Layout(HWND dialog) {
     const SIZE button = ButtonSize(dialog);
     const int buttonsTop = client.bottom - margin - button.cy;
     MoveWindow(GetDlgItem(dialog, kLogTextId), margin, margin,
-               std::max(0, int(client.right) - 2 * margin),
-               std::max(0, buttonsTop - 2 * margin), TRUE);
+               std::max(0, int(client.right) - 2 * margin), std::max(0, buttonsTop - 2 * margin),
+               TRUE);
     int x = client.right - margin - button.cx;
     for (int id : {kCloseLogId, kCopyLogId, kOpenFolderId}) {
         MoveWindow(GetDlgItem(dialog, id), x, buttonsTop, button.cx, button.cy, TRUE);
@@ -96,12 +96,12 @@ void PlaceFrame(HWND dialog, HWND owner, const LogRequest& request) {
     SelectObject(dc, old);
     ReleaseDC(dialog, dc);
     const int margin = Scaled(dialog, 8);
-    const int scrollBars = GetSystemMetricsForDpi(SM_CXVSCROLL, GetDpiForWindow(dialog)) +
-                           Scaled(dialog, 8);
+    const int scrollBars =
+        GetSystemMetricsForDpi(SM_CXVSCROLL, GetDpiForWindow(dialog)) + Scaled(dialog, 8);
     const SIZE button = ButtonSize(dialog);
-    RECT frame = {0, 0,
-                  std::max(int(text.right) + scrollBars, int(3 * button.cx + 2 * margin)) + 2 * margin,
-                  int(text.bottom) + scrollBars + button.cy + 3 * margin};
+    RECT frame = {
+        0, 0, std::max(int(text.right) + scrollBars, int(3 * button.cx + 2 * margin)) + 2 * margin,
+        int(text.bottom) + scrollBars + button.cy + 3 * margin};
     AdjustWindowRectEx(&frame, DWORD(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                        DWORD(GetWindowLongW(dialog, GWL_EXSTYLE)));
     MONITORINFO monitor = {sizeof monitor, {}, {}, 0};
@@ -133,10 +133,9 @@ void CopyToClipboard(HWND dialog, const std::wstring& text) {
 
 HWND AddControl(HWND dialog, const wchar_t* kind, const std::string& text, DWORD style,
                 DWORD extended, int id, HFONT font) {
-    HWND control = CreateWindowExW(extended, kind, Wide(text).c_str(),
-                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, 0, 0, 0, dialog,
-                                   reinterpret_cast<HMENU>(INT_PTR(id)),
-                                   GetModuleHandleW(nullptr), nullptr);
+    HWND control = CreateWindowExW(
+        extended, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, 0, 0, 0,
+        dialog, reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
 }

@@ -5,8 +5,8 @@
 // long status whole in its tool tip.
 #include <algorithm>
 
-#include "Win32TestSupport.h"
 #include "WideText.h"
+#include "Win32TestSupport.h"
 
 namespace {
 using Strings = std::vector<std::string>;
@@ -20,9 +20,7 @@ struct Asked {
 
 class Win32DialogsTest : public FormTest {
 protected:
-    void Choose(const char* item) {
-        SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(item)), 0);
-    }
+    void Choose(const char* item) { SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(item)), 0); }
     void AnswerFiles(Strings files) {
         form.FilesDialog = [this, files](HWND owner, const std::string& caption) {
             asked = {owner, caption, {}, asked.times + 1};
@@ -99,8 +97,9 @@ TEST_F(Win32DialogsTest, RealDialogsShowTheirCaptionsAndFiltersAndCancelGivesNon
         const char* item;
         const char* caption;
     };
-    for (const Case c : {Case{"MIAddFiles", "Добавить файлы"}, Case{"MIAddFolder", "Добавить папку"},
-                         Case{"MIOutputDir", "Папка для результатов"}}) {
+    for (const Case c :
+         {Case{"MIAddFiles", "Добавить файлы"}, Case{"MIAddFolder", "Добавить папку"},
+          Case{"MIOutputDir", "Папка для результатов"}}) {
         SCOPED_TRACE(c.item);
         Strings texts;
         const Seen seen = AnswerModal(
