@@ -16,18 +16,13 @@ struct LogRequest {
     HFONT uiFont = nullptr; // the buttons'
 };
 
-int Scaled(HWND window, int pixels) {
+int Dpi(HWND window) {
     const UINT dpi = GetDpiForWindow(window);
-    return MulDiv(pixels, int(dpi ? dpi : 96), 96);
+    return int(dpi ? dpi : 96);
 }
 
-std::wstring WithCrLf(const std::string& text) {
-    std::string lines;
-    for (char c : text) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    return Wide(lines);
+int Scaled(HWND window, int pixels) {
+    return MulDiv(pixels, Dpi(window), 96);
 }
 
 // A dialog template of no controls, which WM_INITDIALOG creates: the
@@ -47,7 +42,7 @@ HFONT LogFont(HWND window) {
     // Fixed pitch keeps the columns of the table of formats in line; where
     // there is no Consolas, the font mapper takes another fixed-pitch face.
     LOGFONTW face = {};
-    face.lfHeight = -MulDiv(10, int(GetDpiForWindow(window) ? GetDpiForWindow(window) : 96), 72);
+    face.lfHeight = -MulDiv(10, Dpi(window), 72);
     face.lfCharSet = DEFAULT_CHARSET;
     face.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     wcscpy_s(face.lfFaceName, L"Consolas");
@@ -59,9 +54,8 @@ HFONT ButtonFont(HWND window) {
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     const UINT system = GetDpiForSystem();
-    metrics.lfMessageFont.lfHeight = MulDiv(
-        metrics.lfMessageFont.lfHeight, int(GetDpiForWindow(window) ? GetDpiForWindow(window) : 96),
-        int(system ? system : 96));
+    metrics.lfMessageFont.lfHeight =
+        MulDiv(metrics.lfMessageFont.lfHeight, Dpi(window), int(system ? system : 96));
     return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
@@ -97,7 +91,7 @@ void PlaceFrame(HWND dialog, HWND owner, const LogRequest& request) {
     ReleaseDC(dialog, dc);
     const int margin = Scaled(dialog, 8);
     const int scrollBars =
-        GetSystemMetricsForDpi(SM_CXVSCROLL, GetDpiForWindow(dialog)) + Scaled(dialog, 8);
+        GetSystemMetricsForDpi(SM_CXVSCROLL, UINT(Dpi(dialog))) + Scaled(dialog, 8);
     const SIZE button = ButtonSize(dialog);
     RECT frame = {
         0, 0, std::max(int(text.right) + scrollBars, int(3 * button.cx + 2 * margin)) + 2 * margin,
@@ -215,7 +209,7 @@ INT_PTR CALLBACK LogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 void ShowRunLogBox(HWND owner, const std::string& text, bool canOpen,
                    const std::function<void()>& openFolder) {
-    LogRequest request{WithCrLf(text), canOpen, &openFolder, nullptr, nullptr};
+    LogRequest request{EditText(text), canOpen, &openFolder, nullptr, nullptr};
     const std::vector<WORD> dialog = EmptyTemplate();
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                             reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), owner, LogProc,

@@ -464,12 +464,7 @@ std::string TForm1::ListText() const {
 }
 
 void TForm1::SetListText(const std::string& text) {
-    std::string lines;
-    for (char c : text) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    SetWindowTextW(Memo1, Wide(lines).c_str());
+    SetWindowTextW(Memo1, EditText(text).c_str());
 }
 
 void TForm1::SelectWholeList() {

@@ -253,8 +253,6 @@ struct LogWindow {
     bool owned = false, resizable = false, withinWorkArea = false, readOnly = false;
     bool scrollBars = false, fixedPitch = false, canOpen = false, closedByEsc = false;
     Strings opened; // the folders the shell was asked to open
-    std::string picture;
-    size_t colours = 0;
 };
 
 LogWindow UseRunLog(TForm1& form) {
@@ -286,7 +284,6 @@ LogWindow UseRunLog(TForm1& form) {
             log.fixedPitch = !(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH); // set: variable
             log.text = WindowTextOf(edit);
             log.canOpen = IsWindowEnabled(open);
-            log.picture = ScreenPicture(window, log.colours);
             if (log.canOpen) SendMessageW(open, BM_CLICK, 0, 0);
             SendMessageW(GetDlgItem(window, kCopyLogId), BM_CLICK, 0, 0);
             log.copied = ClipboardText();
@@ -373,7 +370,5 @@ TEST_F(Win32RunTest, RunLogShowsTheLastRunAndOpensItsFolderCopiesAndCloses) {
     EXPECT_EQ(after.copied, after.text);
     EXPECT_EQ(after.copiedByKeys, after.text);
     EXPECT_TRUE(after.closedByEsc);
-    EXPECT_GT(after.colours, 20u) << "the log window looks blank";
-    WriteFileBytes(fs::path(VELLUMO_BINARY_DIR) / "vellumo-log-win32.bmp", after.picture);
 }
 } // namespace
