@@ -6,8 +6,10 @@
 
 #include <cstring>
 
+#include "FileDialogs.h"
 #include "PasswordDialog.h"
 #include "Resources.h"
+#include "RunLogDialog.h"
 #include "ToolbarPictures.h"
 #include "WideText.h"
 
@@ -54,7 +56,21 @@ bool RegisterFormClass() {
 
 TForm1::TForm1(Automation& automation, std::filesystem::path programFolder,
                std::vector<std::string> arguments)
-    : logic_(*this, automation, std::move(programFolder)), arguments_(std::move(arguments)) {}
+    : ShellOpenFolder([](const std::string& folder) {
+          ShellExecuteW(nullptr, L"explore", Wide(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      }),
+      FilesDialog(ChooseFilesBox), FolderDialog(ChooseFolderBox),
+      logic_(*this, automation, std::move(programFolder)), arguments_(std::move(arguments)) {}
+
+TTTOOLINFOW TForm1::StatusTool() {
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle;
+    tool.uId = reinterpret_cast<UINT_PTR>(Label1);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    return tool;
+}
 
 TForm1::~TForm1() {
     if (Handle) {
@@ -62,6 +78,7 @@ TForm1::~TForm1() {
         SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
         DestroyWindow(Handle);
     }
+    if (StatusTip) DestroyWindow(StatusTip);
     if (PopupMenu1) DestroyMenu(PopupMenu1);
     if (images_) ImageList_Destroy(images_);
     if (font_) DeleteObject(font_);
@@ -140,8 +157,18 @@ void TForm1::CreateControls() {
                              nullptr, Instance(), nullptr);
     Label2 =
         CreateWindowExW(0, L"STATIC", L"", label, 0, 0, 0, 0, Handle, nullptr, Instance(), nullptr);
-    Label1 = CreateWindowExW(0, L"STATIC", L"", label | SS_ENDELLIPSIS, 0, 0, 0, 0, Handle, nullptr,
-                             Instance(), nullptr);
+    // The status line keeps the window's width: a summary too long for it
+    // ends in an ellipsis, and the label's tool tip shows it whole (a static
+    // control tells the tip of the mouse only with SS_NOTIFY).
+    Label1 = CreateWindowExW(0, L"STATIC", L"", label | SS_ENDELLIPSIS | SS_NOTIFY, 0, 0, 0, 0,
+                             Handle, nullptr, Instance(), nullptr);
+    // The tip is nobody's popup: a tip owned by the window (itself kept on
+    // top) takes the window out of the top band under Wine.
+    StatusTip = CreateWindowExW(
+        0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), nullptr);
+    TTTOOLINFOW tool = StatusTool();
+    SendMessageW(StatusTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     for (HWND control : {Memo1, AdvSmoothProgressBar1, Label3, Label2, Label1})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     CreatePopupMenu();
@@ -246,14 +273,28 @@ void TForm1::Layout() {
     x += caption.cx;
     MoveWindow(Label2, x, textTop, digits.cx, metrics.tmHeight, TRUE);
     x += digits.cx + Scaled(8);
+    // A status longer than the window wraps in its tip.
+    SendMessageW(StatusTip, TTM_SETMAXTIPWIDTH, 0, width);
     MoveWindow(Label1, x, textTop, width - x - Scaled(4) > 0 ? width - x - Scaled(4) : 0,
                metrics.tmHeight, TRUE);
 }
 
 void TForm1::Dispatch(MSG& message) {
-    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && Handle &&
-        (message.hwnd == Handle || IsChild(Handle, message.hwnd)))
-        FormKeyDown(message.wParam);
+    const bool key = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    if ((key || message.message == WM_KEYUP) && Handle &&
+        (message.hwnd == Handle || IsChild(Handle, message.hwnd))) {
+        // The context-menu key opens the window's menu, not the list's own
+        // edit menu; its release is the key's too.
+        if (message.wParam == VK_APPS) {
+            if (message.message == WM_KEYDOWN) OpenPopupMenu(-1);
+            return;
+        }
+        if (key) FormKeyDown(message.wParam);
+        // F10 is a run's key with or without Shift: the controls never see it,
+        // so it opens neither a context menu (Shift+F10) nor the menu bar's
+        // keyboard mode (F10 alone).
+        if (key && message.wParam == VK_F10) return;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }
@@ -285,8 +326,9 @@ LRESULT TForm1::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CONTEXTMENU: {
         const auto owner = reinterpret_cast<HWND>(wParam);
-        if (owner == ToolBar1 || owner == AdvSmoothProgressBar1) {
-            OpenPopupMenu(owner, lParam);
+        if (owner == ToolBar1 || owner == AdvSmoothProgressBar1 ||
+            (owner == Handle && lParam == -1)) {
+            OpenPopupMenu(lParam);
             return 0;
         }
         break;
@@ -298,9 +340,13 @@ LRESULT TForm1::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_SYSCOMMAND:
-        // F10 alone would open the menu bar, which this window has not: the
-        // key starts a run and nothing else.
-        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
+        // Alt pressed and released with no other key between: the window has
+        // no menu bar to enter, so its pop-up menu opens in its place (an Alt
+        // combination, such as Alt+F4, comes otherwise and acts as ever).
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) {
+            OpenPopupMenu(-1);
+            return 0;
+        }
         break;
     case WM_SIZE:
         Layout();
@@ -380,11 +426,11 @@ void TForm1::Notify(const NMHDR& header, LPARAM lParam) {
     info->lpszText = const_cast<wchar_t*>(hints_[index].c_str());
 }
 
-void TForm1::OpenPopupMenu(HWND owner, LPARAM at) {
+void TForm1::OpenPopupMenu(LPARAM at) {
     POINT point = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-    if (at == -1) { // from the keyboard: below the control's corner
+    if (at == -1) { // from the keyboard: below the tool bar's corner
         RECT area;
-        GetWindowRect(owner, &area);
+        GetWindowRect(ToolBar1, &area);
         point = {area.left, area.bottom};
     }
     SetForegroundWindow(Handle);
@@ -412,12 +458,7 @@ std::string TForm1::ListText() const {
 }
 
 void TForm1::SetListText(const std::string& text) {
-    std::string lines;
-    for (char c : text) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    SetWindowTextW(Memo1, Wide(lines).c_str());
+    SetWindowTextW(Memo1, EditText(text).c_str());
 }
 
 void TForm1::SelectWholeList() {
@@ -425,7 +466,11 @@ void TForm1::SelectWholeList() {
 }
 
 void TForm1::SetStatusText(const std::string& text) {
-    SetWindowTextW(Label1, Wide(text).c_str());
+    std::wstring wide = Wide(text);
+    SetWindowTextW(Label1, wide.c_str());
+    TTTOOLINFOW tool = StatusTool();
+    tool.lpszText = wide.data();
+    SendMessageW(StatusTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     if (OnStatus) OnStatus(text);
 }
 
@@ -497,17 +542,18 @@ void TForm1::ShowMessage(const std::string& caption, const std::string& text, bo
                 MB_OK | (error ? MB_ICONERROR : 0));
 }
 
-// Filled in by the run log window and the dialogs.
-void TForm1::ShowRunLog(const std::string& text, bool) {
-    ShowMessage("Журнал", text, false);
+void TForm1::ShowRunLog(const std::string& text, bool canOpen) {
+    ShowRunLogBox(Handle, text, canOpen, [this] { logic_.OpenLogFolder(); });
 }
 
-void TForm1::OpenFolder(const std::string&) {}
-
-std::vector<std::string> TForm1::ChooseFiles(const std::string&) {
-    return {};
+void TForm1::OpenFolder(const std::string& folder) {
+    ShellOpenFolder(folder);
 }
 
-std::string TForm1::ChooseFolder(const std::string&, const std::string&) {
-    return {};
+std::vector<std::string> TForm1::ChooseFiles(const std::string& caption) {
+    return FilesDialog(Handle, caption);
+}
+
+std::string TForm1::ChooseFolder(const std::string& caption, const std::string& current) {
+    return FolderDialog(Handle, caption, current);
 }

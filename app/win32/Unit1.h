@@ -69,6 +69,14 @@ public:
 
     // Told every status text, in the order the status label shows them.
     std::function<void(const std::string&)> OnStatus;
+    // What the window asks of the shell and the common dialogs; a test puts
+    // its own in their place. By default: the folder opened in Explorer, the
+    // file dialog choosing files (ChooseFilesBox) and a folder
+    // (ChooseFolderBox).
+    std::function<void(const std::string& folder)> ShellOpenFolder;
+    std::function<std::vector<std::string>(HWND owner, const std::string& caption)> FilesDialog;
+    std::function<std::string(HWND owner, const std::string& caption, const std::string& current)>
+        FolderDialog;
 
     // Controls, named as the window's designer named them.
     HWND Handle = nullptr;
@@ -78,6 +86,7 @@ public:
     HWND Label3 = nullptr;
     HWND Label2 = nullptr;
     HWND Label1 = nullptr;
+    HWND StatusTip = nullptr; // the tool tip of Label1: the whole status
     HMENU PopupMenu1 = nullptr;
     HMENU MIConvParams = nullptr;
     TaskbarProgress dwProgressBar1;
@@ -100,7 +109,9 @@ private:
     int Scaled(int pixels) const;
     void Command(int id);
     void Notify(const NMHDR& header, LPARAM lParam);
-    void OpenPopupMenu(HWND owner, LPARAM at);
+    // at: the screen point of a click, -1 from the keyboard.
+    void OpenPopupMenu(LPARAM at);
+    TTTOOLINFOW StatusTool();
     void Dropped(HDROP drop);
 
     WindowLogic logic_;

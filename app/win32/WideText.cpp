@@ -19,3 +19,12 @@ std::string Utf8(const std::wstring& wide) {
                         nullptr);
     return utf8;
 }
+
+std::wstring EditText(const std::string& utf8) {
+    std::string lines;
+    for (char c : utf8) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return Wide(lines);
+}

@@ -5,3 +5,6 @@
 
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
+// Text with lines ended by "\n" as an edit control takes it: wide, with
+// lines ended by "\r\n".
+std::wstring EditText(const std::string& utf8);

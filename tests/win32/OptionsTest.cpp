@@ -1,8 +1,9 @@
 // The Win32 window's option set by messages: the window and its defaults,
 // keys with and without modifiers each changing their own option only, the
 // tool bar and every menu command and radio item, Ctrl+A, F11, the help box
-// and the pop-up menu on the tool bar and the progress bar.
-#include <set>
+// and the pop-up menu on the tool bar and the progress bar and from the
+// keyboard.
+#include <functional>
 
 #include "OptionTable.h"
 #include "VellumoVersion.h"
@@ -281,6 +282,106 @@ TEST_F(Win32OptionsTest, PopupMenuOpensOnTheToolBarAndTheProgressBar) {
     EXPECT_FALSE(openOn(form.Label1).shown);
 }
 
+TEST_F(Win32OptionsTest, PopupMenuOpensFromTheKeyboardAndFunctionKeysKeepTheirWork) {
+    // Key messages as the keyboard sends them, taken through the window's dispatch.
+    struct Key {
+        UINT message;
+        WPARAM key;
+    };
+    const auto send = [this](std::initializer_list<Key> keys, bool shift = false) {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(state);
+        for (const Key& k : keys) {
+            const bool up = k.message == WM_KEYUP || k.message == WM_SYSKEYUP;
+            // F10 comes as a system key without Alt held; the others with it.
+            const bool alt =
+                (k.message == WM_SYSKEYDOWN || k.message == WM_SYSKEYUP) && k.key != VK_F10;
+            PostMessageW(form.Memo1, k.message, k.key,
+                         1 | (alt ? 1 << 29 : 0) | (up ? (1 << 30) | (LPARAM(1) << 31) : 0));
+        }
+        form.ProcessMessages();
+        state[VK_SHIFT] = 0;
+        SetKeyboardState(state);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the context-menu key",
+         [&] {
+             send({{WM_KEYDOWN, VK_APPS}, {WM_KEYUP, VK_APPS}});
+         },
+         true},
+        {"a context menu asked of the window from the keyboard",
+         [this] { SendMessageW(form.Handle, WM_CONTEXTMENU, WPARAM(form.Handle), -1); }, true},
+        {"Alt alone",
+         [&] {
+             send({{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}});
+         },
+         true},
+        {"Alt with F7 between",
+         [&] {
+             send({{WM_SYSKEYDOWN, VK_MENU},
+                   {WM_SYSKEYDOWN, VK_F7},
+                   {WM_SYSKEYUP, VK_F7},
+                   {WM_SYSKEYUP, VK_MENU}});
+         },
+         false},
+        {"Shift+F10",
+         [&] {
+             send({{WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}}, true);
+         },
+         false},
+        {"F10",
+         [&] {
+             send({{WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}});
+         },
+         false},
+    };
+    RECT bar;
+    GetWindowRect(form.ToolBar1, &bar);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A line for a run to report on.
+        Touch("x.pdf");
+        form.SetListText(At("x.pdf"));
+        const BatchOptions options = form.Core().Options();
+        Strings shown;
+        form.OnStatus = [&shown](const std::string& text) { shown.push_back(text); };
+        // Any menu that opens is seen: the window's, or a control's own.
+        const Seen seen = AnswerModal(L"#32768", c.act);
+        EXPECT_EQ(seen.shown, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(seen.menu, form.PopupMenu1);
+            // At the tool bar's corner.
+            EXPECT_EQ(seen.frame.left, bar.left);
+            EXPECT_EQ(seen.frame.top, bar.bottom);
+            EXPECT_EQ(form.Core().Options(), options);
+        }
+        const std::string name = c.name;
+        // F7 still toggled its option; F10 started a run, which shows a status.
+        EXPECT_EQ(form.Core().Options().MISplitPDF != options.MISplitPDF,
+                  name == "Alt with F7 between");
+        EXPECT_EQ(!shown.empty(), name.find("F10") != std::string::npos);
+    }
+    // Alt+F4 still closes the window.
+    TForm1 other(automation, dir.Path(), {});
+    ASSERT_TRUE(other.Show(SW_SHOWNOACTIVATE));
+    other.ProcessMessages();
+    const Seen seen = AnswerModal(L"#32768", [&other] {
+        PressKey(other, other.Memo1, VK_F4, false, false, true);
+        for (int turn = 0; turn < 20 && other.Handle; ++turn)
+            other.ProcessMessages();
+    });
+    EXPECT_FALSE(seen.shown);
+    EXPECT_EQ(other.Handle, nullptr);
+    TakeQuit();
+}
+
 TEST_F(Win32OptionsTest, DpiChangeRescalesTheToolBarPicturesAndTakesTheSuggestedFrame) {
     for (const UINT dpi : {192u, 144u}) {
         SCOPED_TRACE(dpi);
@@ -347,38 +448,9 @@ TEST_F(Win32OptionsTest, WindowRendersToAPicture) {
     form.ShowProgress(2, 3, WindowLogic::PercentText(2, 3));
     form.SetStatusText("Конвертация...");
     SetWindowPos(form.Handle, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
-    RedrawWindow(form.Handle, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    for (int turn = 0; turn < 20; ++turn) {
-        form.ProcessMessages();
-        Sleep(20);
-    }
-    RECT area;
-    GetWindowRect(form.Handle, &area);
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, old);
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    std::set<uint32_t> colours(pixels, pixels + size_t(width) * size_t(height));
-    EXPECT_GT(colours.size(), 20u) << "the window looks blank";
-
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + DWORD(width * height * 4);
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
-    bytes.append(static_cast<const char*>(bits), size_t(width) * size_t(height) * 4);
-    WriteFileBytes(std::filesystem::path(VELLUMO_BINARY_DIR) / "vellumo-window-win32.bmp", bytes);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    size_t colours = 0;
+    const std::string picture = ScreenPicture(form.Handle, colours);
+    EXPECT_GT(colours, 20u) << "the window looks blank";
+    WriteFileBytes(std::filesystem::path(VELLUMO_BINARY_DIR) / "vellumo-window-win32.bmp", picture);
 }
 } // namespace

@@ -1,7 +1,7 @@
 // Runs of the Win32 window: corpus PDFs split, joined and sorted from the
 // keys, with the same files and statuses as vellumo-cli.exe; the command line
 // with -e closing the window with the run's exit code; what the window shows
-// during a run; and a second copy refused.
+// during a run; a second copy refused; and the run log window after a run.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -10,6 +10,8 @@
 #include "FakeKompas.h"
 #include "PDFDocument.h"
 #include "PlatformStream.h"
+#include "RunLog.h"
+#include "RunLogDialog.h"
 #include "StartUp.h"
 #include "Win32TestSupport.h"
 
@@ -232,5 +234,133 @@ TEST_F(Win32RunTest, ProtectedFileAsksInTheDialogAndSkipAllMarksItsLine) {
     EXPECT_EQ(masked, "masked");
     EXPECT_EQ(ListLines().at(1), "--- " + At("p/locked.pdf"));
     EXPECT_TRUE(fs::exists(dir.Path() / "p" / "p_merged.pdf"));
+}
+
+// What the run log window showed and did while it was open: its buttons
+// clicked ("Открыть папку" only when enabled), Ctrl+C on the whole text, then
+// Esc.
+struct LogWindow {
+    bool shown = false;
+    std::string caption, text, copied, copiedByKeys;
+    bool owned = false, resizable = false, withinWorkArea = false, readOnly = false;
+    bool scrollBars = false, fixedPitch = false, canOpen = false, closedByEsc = false;
+    Strings opened; // the folders the shell was asked to open
+};
+
+LogWindow UseRunLog(TForm1& form) {
+    LogWindow log;
+    form.ShellOpenFolder = [&log](const std::string& folder) { log.opened.push_back(folder); };
+    const Seen seen = AnswerModal(
+        L"#32770", [&form] { SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MILog")), 0); },
+        [&form, &log](HWND window) {
+            HWND edit = GetDlgItem(window, kLogTextId);
+            HWND open = GetDlgItem(window, kOpenFolderId);
+            log.owned = GetWindow(window, GW_OWNER) == form.Handle;
+            log.resizable = (GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
+            RECT frame, overlap;
+            GetWindowRect(window, &frame);
+            MONITORINFO monitor = {sizeof monitor, {}, {}, 0};
+            GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+            log.withinWorkArea =
+                IntersectRect(&overlap, &frame, &monitor.rcWork) && EqualRect(&overlap, &frame);
+            const LONG style = GetWindowLongW(edit, GWL_STYLE);
+            log.readOnly = (style & ES_MULTILINE) && (style & ES_READONLY);
+            log.scrollBars = (style & WS_HSCROLL) && (style & WS_VSCROLL);
+            HDC dc = GetDC(edit);
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics;
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(edit, dc);
+            log.fixedPitch = !(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH); // set: variable
+            log.text = WindowTextOf(edit);
+            log.canOpen = IsWindowEnabled(open);
+            if (log.canOpen) SendMessageW(open, BM_CLICK, 0, 0);
+            SendMessageW(GetDlgItem(window, kCopyLogId), BM_CLICK, 0, 0);
+            log.copied = ClipboardText();
+            OpenClipboard(nullptr);
+            EmptyClipboard();
+            CloseClipboard();
+            SendMessageW(edit, EM_SETSEL, 0, -1);
+            PressKeyInDialog(window, edit, 'C', true);
+            log.copiedByKeys = ClipboardText();
+            PressKeyInDialog(window, edit, VK_ESCAPE);
+            log.closedByEsc = !IsWindowVisible(window);
+            if (!log.closedByEsc) EndDialog(window, 0);
+        });
+    log.shown = seen.shown;
+    log.caption = seen.caption;
+    return log;
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string lines;
+    for (char c : text)
+        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return lines;
+}
+
+TEST_F(Win32RunTest, RunLogShowsTheLastRunAndOpensItsFolderCopiesAndCloses) {
+    const LogWindow before = UseRunLog(form);
+    ASSERT_TRUE(before.shown);
+    EXPECT_EQ(before.text, WithCrLf(RunLogText(form.Core().LastRun())));
+    EXPECT_FALSE(before.canOpen);
+    EXPECT_TRUE(before.opened.empty());
+
+    // A run that splits and joins two files, with a missing file, a damaged
+    // one (the first half of a good file) and a protected one skipped.
+    const std::optional<CorpusFile> locked = FirstCorpusFileWhere(Protected);
+    ASSERT_TRUE(locked);
+    const std::vector<std::string> pdfs = CopyCorpus(2, dir.Path() / "p");
+    ASSERT_EQ(pdfs.size(), 2u);
+    fs::copy_file(locked->path, dir.Path() / "p" / "locked.pdf");
+    const std::string whole = ReadFileBytes(PathOfText(pdfs[0]));
+    WriteFileBytes(dir.Path() / "p" / "damaged.pdf", whole.substr(0, whole.size() / 2));
+    const Strings lines = {pdfs[0], At("p/missing.pdf"), At("p/damaged.pdf"), At("p/locked.pdf"),
+                           pdfs[1]};
+    std::string list;
+    for (const std::string& line : lines)
+        list += line + "\n";
+    form.SetListText(list);
+    for (WPARAM key : {VK_F7, VK_F8})
+        PressKey(form, form.Memo1, key);
+    const Seen asked = AnswerModal(
+        L"#32770", [this] { PressKey(form, form.Memo1, VK_F10); },
+        [](HWND dialog) {
+            // (Any other box, an error's, is closed and fails below.)
+            WPARAM answer = IDOK;
+            for (HWND child = GetWindow(dialog, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT))
+                if (WindowTextOf(child) == "Пропустить все") answer = WPARAM(GetDlgCtrlID(child));
+            PostMessageW(dialog, WM_COMMAND, answer, 0);
+        });
+    EXPECT_EQ(asked.caption, "Пароль");
+    const RunReport& run = form.Core().LastRun();
+    ASSERT_EQ(run.lines.size(), lines.size());
+    for (size_t i : {1, 2, 3})
+        EXPECT_FALSE(run.lines[i].why.empty()) << lines[i];
+    ASSERT_TRUE(fs::exists(dir.Path() / "p" / "p_merged.pdf"));
+
+    const LogWindow after = UseRunLog(form);
+    ASSERT_TRUE(after.shown);
+    EXPECT_EQ(after.caption, "Журнал");
+    EXPECT_TRUE(after.owned);
+    EXPECT_TRUE(after.resizable);
+    EXPECT_TRUE(after.withinWorkArea);
+    EXPECT_TRUE(after.readOnly);
+    EXPECT_TRUE(after.scrollBars);
+    EXPECT_TRUE(after.fixedPitch);
+    // The text of this run in place of the one before, every line of the
+    // list in it.
+    EXPECT_EQ(after.text, WithCrLf(RunLogText(run)));
+    for (const std::string& line : lines)
+        EXPECT_NE(after.text.find(line), std::string::npos) << line;
+    ASSERT_TRUE(after.canOpen);
+    ASSERT_EQ(after.opened.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(PathOfText(after.opened[0]), dir.Path() / "p")) << after.opened[0];
+    EXPECT_EQ(after.copied, after.text);
+    EXPECT_EQ(after.copiedByKeys, after.text);
+    EXPECT_TRUE(after.closedByEsc);
 }
 } // namespace

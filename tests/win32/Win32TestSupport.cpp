@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "PlatformStream.h"
 #include "WideText.h"
 
-void PressKey(TForm1& form, HWND target, WPARAM key, bool ctrl, bool shift, bool alt) {
+namespace {
+void PostKey(HWND target, WPARAM key, bool ctrl, bool shift, bool alt,
+             const std::function<void()>& take) {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
     const BYTE saved[3] = {keys[VK_CONTROL], keys[VK_SHIFT], keys[VK_MENU]};
@@ -22,11 +25,40 @@ void PressKey(TForm1& form, HWND target, WPARAM key, bool ctrl, bool shift, bool
     const LPARAM altBit = alt ? (1 << 29) : 0;
     PostMessageW(target, down, key, 1 | altBit);
     PostMessageW(target, up, key, 1 | altBit | (1 << 30) | (LPARAM(1) << 31));
-    form.ProcessMessages();
+    take();
     keys[VK_CONTROL] = saved[0];
     keys[VK_SHIFT] = saved[1];
     keys[VK_MENU] = saved[2];
     SetKeyboardState(keys);
+}
+} // namespace
+
+void PressKey(TForm1& form, HWND target, WPARAM key, bool ctrl, bool shift, bool alt) {
+    PostKey(target, key, ctrl, shift, alt, [&form] { form.ProcessMessages(); });
+}
+
+void PressKeyInDialog(HWND dialog, HWND target, WPARAM key, bool ctrl) {
+    PostKey(target, key, ctrl, false, false, [dialog] { PumpDialog(dialog); });
+}
+
+void PumpDialog(HWND dialog) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (IsDialogMessageW(dialog, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = Utf8(static_cast<const wchar_t*>(GlobalLock(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
 }
 
 void ClickButton(TForm1& form, int id) {
@@ -132,6 +164,7 @@ void CALLBACK WatchModal(HWND, UINT, UINT_PTR timer, DWORD) {
     seen.shown = true;
     seen.className = Utf8(watched->className);
     seen.caption = WindowTextOf(window);
+    GetWindowRect(window, &seen.frame);
     // A message box keeps its text in the static control 0xFFFF.
     if (HWND text = GetDlgItem(window, 0xFFFF)) seen.text = WindowTextOf(text);
     if (watched->className == L"#32768")
@@ -155,6 +188,45 @@ Seen AnswerModal(const std::wstring& className, const std::function<void()>& act
     KillTimer(nullptr, timer);
     watched = nullptr;
     return modal.seen;
+}
+
+std::string ScreenPicture(HWND window, size_t& colours) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (int turn = 0; turn < 20; ++turn) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(20);
+    }
+    RECT area;
+    GetWindowRect(window, &area);
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    colours = std::set<uint32_t>(pixels, pixels + size_t(width) * size_t(height)).size();
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + DWORD(width * height * 4);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
+    bytes.append(static_cast<const char*>(bits), size_t(width) * size_t(height) * 4);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return bytes;
 }
 
 std::string ProgramPath(const std::string& path) {

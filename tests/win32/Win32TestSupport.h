@@ -20,6 +20,12 @@
 // taken through form's dispatch as the program's message loop takes it.
 void PressKey(TForm1& form, HWND target, WPARAM key, bool ctrl = false, bool shift = false,
               bool alt = false);
+// The same inside the modal dialog, taken as the dialog's own loop takes it.
+void PressKeyInDialog(HWND dialog, HWND target, WPARAM key, bool ctrl = false);
+// Takes the messages waiting, as a modal dialog's loop takes them.
+void PumpDialog(HWND dialog);
+// The text on the clipboard, empty when it holds none.
+std::string ClipboardText();
 // A click of the left mouse button on the tool bar button of command id.
 void ClickButton(TForm1& form, int id);
 // Files and folders dropped on the list, in this order.
@@ -42,6 +48,7 @@ struct Seen {
     std::string caption;
     std::string text;
     HMENU menu = nullptr; // the menu a pop-up menu window showed
+    RECT frame = {};      // where it stood on the screen
     bool shown = false;
 };
 // Runs act, which opens a modal box, dialog or pop-up menu of the window
@@ -54,6 +61,10 @@ Seen AnswerModal(const std::wstring& className, const std::function<void()>& act
 // The path of a program of the build tree (VELLUMO_CLI, VELLUMO_WINDOW), which
 // names it as the Linux side sees it, as Wine sees it; others as given.
 std::string ProgramPath(const std::string& path);
+// A window as the screen shows it, once it has drawn itself, as the bytes of a
+// BMP file; colours: how many colours it holds (a blank picture has few).
+std::string ScreenPicture(HWND window, size_t& colours);
+
 // Runs a program with its arguments and returns its standard output.
 std::string RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                        int& exitCode);
