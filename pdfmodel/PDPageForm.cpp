@@ -76,7 +76,8 @@ TvqPDStream* ContentStream(TvqPDDocument& document, TvqPDDictionary& page) {
         std::string bytes;
         if (auto* parts = As<TvqPDArray>(contents))
             for (int i = 0; i < parts->Count(); ++i)
-                if (auto* part = parts->ItemAs<TvqPDStream>(i)) bytes += part->DecodedBytes() + "\n";
+                if (auto* part = parts->ItemAs<TvqPDStream>(i))
+                    bytes += part->DecodedBytes() + "\n";
         made = NewStream(&core, std::move(bytes));
     }
     made->SetObjectNumber(core.NewObjectNumber());
@@ -144,8 +145,8 @@ std::array<double, 6> TvqPDPageForm::FitMatrix(const TvqPDPaper& paper) const {
     if (width_ > 0 && height_ > 0)
         scale = std::min({1.0, (paperWidth - 2 * paper.margin) / width_,
                           (paperHeight - 2 * paper.margin) / height_});
-    return {scale, 0, 0, scale, (paperWidth - scale * width_) / 2,
-            (paperHeight - scale * height_) / 2};
+    return {
+        scale, 0, 0, scale, (paperWidth - scale * width_) / 2, (paperHeight - scale * height_) / 2};
 }
 
 void TvqPDPageForm::ShowOn(TvqPDPage& page, const TvqPDPaper& paper) const {

@@ -14,7 +14,14 @@ class TvqPDDictionary;
 // How a range numbers its pages (/S): not at all (the prefix alone), in
 // decimal digits, in upper or lower case roman numerals, or in upper or lower
 // case letters.
-enum class TvqPDPageLabelStyle { plNone, plDecimal, plUpperRoman, plLowerRoman, plUpperLetters, plLowerLetters };
+enum class TvqPDPageLabelStyle {
+    plNone,
+    plDecimal,
+    plUpperRoman,
+    plLowerRoman,
+    plUpperLetters,
+    plLowerLetters
+};
 
 struct TvqPDPageLabelRange {
     int32_t firstPage = 0; // the page index (0 for page 1) the range starts at
