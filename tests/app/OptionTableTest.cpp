@@ -56,6 +56,11 @@ TEST(OptionTableTest, MenuAndToolBarInOrderWithTheirTexts) {
                         "-",
                         "Запуск обработки\tF10",
                         "Форматы листов",
+                        "Метки страниц",
+                        "Ориентация листов",
+                        "MIOrient: Как в чертеже; Книжная; Альбомная;",
+                        "Уменьшенный комплект",
+                        "MIReview: Нет; A3; A4;",
                     }));
     EXPECT_EQ(bar, (Strings{"ToolButton1", "ToolButton5", "ToolButton7", "ToolButton9", "-",
                             "ToolButton6", "ToolButton2", "ToolButton4", "ToolButton3",

@@ -434,7 +434,9 @@ TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
     ASSERT_GE(lines.size(), switches.size());
     EXPECT_EQ(Strings(lines.begin(), lines.begin() + std::ptrdiff_t(switches.size())), switches);
     for (const char* option : {"--subfolders", "--color=", "--clip=", "--grey=", "--thin=",
-                               "--resolution=", "--save-params", "--password-file", "--json"})
+                               "--resolution=", "--save-params", "--password-file", "--json",
+                               "--orient=drawn|portrait|landscape", "--no-page-labels",
+                               "--review=none|A3|A4"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(Run({"-h", "-s", "x.pdf"}).out, result.out);
 }
