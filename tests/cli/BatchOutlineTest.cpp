@@ -30,7 +30,7 @@ struct ReportRow {
 std::vector<ReportRow> ReportRows(const fs::path& csv) {
     std::vector<ReportRow> rows;
     for (const Strings& fields : CsvRows(csv)) {
-        EXPECT_EQ(fields.size(), 8u);
+        EXPECT_EQ(fields.size(), 10u);
         if (fields.size() == 8)
             rows.push_back({fields[0], std::stoi(fields[1]), fields[6], std::stoi(fields[7])});
     }
