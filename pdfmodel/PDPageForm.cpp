@@ -131,8 +131,15 @@ TvqPDPageForm::TvqPDPageForm(TvqPDPage& page) {
     const double bbox[] = {x0, y0, x1, y1};
     entries.SetEntry("BBox", NumberArray(entries.Document(), bbox, 4));
     entries.SetEntry("Matrix", NumberArray(entries.Document(), matrix_.data(), matrix_.size()));
-    for (const char* key : {"Resources", "Group"})
-        if (TvqPDObjectPtr value = Held(*dict, key)) entries.SetEntry(key, std::move(value));
+    // The resources the page shows, its own or passed on by its ancestors.
+    if (TvqPDResource* resources = page.Resources(); resources && resources->Dict()) {
+        TvqPDDictionary& shown = *resources->Dict();
+        entries.SetEntry("Resources", shown.IsIndirect()
+                                          ? std::make_unique<TvqPDIndirectRef>(shown.ObjectNumber(),
+                                                                               shown.Generation())
+                                          : shown.Clone());
+    }
+    if (TvqPDObjectPtr group = Held(*dict, "Group")) entries.SetEntry("Group", std::move(group));
     form->SetModified(true);
     number_ = form->ObjectNumber();
 }

@@ -52,8 +52,7 @@ std::string DrawingPdf(const std::vector<Sheet>& sheets) {
     for (const Sheet& sheet : sheets)
         turnedCount += sheet.inherited;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    if (turnedCount)
-        kids += "3 0 R";
+    if (turnedCount) kids += "3 0 R";
     pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sheets.size()) +
                       " >>");
     if (turnedCount)
@@ -114,8 +113,8 @@ Strings QpdfPageLabels(const fs::path& file, int pages) {
         std::smatch p, s;
         std::regex_search(label, p, prefix);
         const bool hasStart = std::regex_search(label, s, start);
-        ranges.push_back({std::stoi((*it)[1]), {p.empty() ? "" : p[1].str(),
-                                                hasStart ? std::stoi(s[1]) : 1}});
+        ranges.push_back(
+            {std::stoi((*it)[1]), {p.empty() ? "" : p[1].str(), hasStart ? std::stoi(s[1]) : 1}});
     }
     Strings labels;
     for (int page = 0; page < pages && !ranges.empty(); ++page) {
@@ -149,8 +148,8 @@ TEST(PrintShop, FormatSheetsStandTheWayAskedAndTheMergedFileAsDrawn) {
         const char* option;
         int wantStanding; // 1 all stand, 0 all lie, -1 as drawn
     };
-    const Case cases[] = {{nullptr, -1}, {"--orient=drawn", -1},
-                          {"--orient=portrait", 1}, {"--orient=landscape", 0}};
+    const Case cases[] = {
+        {nullptr, -1}, {"--orient=drawn", -1}, {"--orient=portrait", 1}, {"--orient=landscape", 0}};
     std::string merged;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option ? c.option : "default");
@@ -210,8 +209,9 @@ TEST(PrintShop, PageLabelsNameEachSheetByItsDrawingAndNumber) {
     for (const bool labels : {true, false}) {
         SCOPED_TRACE(labels ? "labels" : "--no-page-labels");
         TempDir dir, logs;
-        WriteFileBytes(dir / "Вал.pdf", DrawingPdf({{595.28, 841.89}, {1190.55, 841.89},
-                                                   {595.28, 841.89}, {595.28, 841.89}}));
+        WriteFileBytes(
+            dir / "Вал.pdf",
+            DrawingPdf({{595.28, 841.89}, {1190.55, 841.89}, {595.28, 841.89}, {595.28, 841.89}}));
         WriteFileBytes(dir / "plate.pdf",
                        DrawingPdf({{841.89, 595.28}, {1190.55, 841.89}, {595.28, 841.89}}));
         Strings arguments = {"-m", "-f", "--no-bookmarks", "--review=A4", dir.Path().string()};
@@ -223,8 +223,7 @@ TEST(PrintShop, PageLabelsNameEachSheetByItsDrawingAndNumber) {
         ASSERT_EQ(rows.size(), 7u);
         std::map<fs::path, Strings> expected;
         for (const Strings& row : rows) {
-            const std::string label =
-                fs::path(row[0]).stem().string() + ", лист " + row[1];
+            const std::string label = fs::path(row[0]).stem().string() + ", лист " + row[1];
             expected[merged].push_back(label);
             Strings& format = expected[dir / row[6]];
             format.resize(size_t(std::stoi(row[7])));
@@ -248,10 +247,10 @@ TEST(PrintShop, PageLabelsNameEachSheetByItsDrawingAndNumber) {
 // for it.
 TEST(PrintShop, ReviewPagesShowEachSheetScaledOntoItsPaper) {
     const std::vector<Sheet> sheets = {
-        {595.28, 841.89},          // A4, smaller than the A3 area
-        {2383.94, 1683.78},        // A1 landscape
-        {1190.55, 1683.78, 90},    // A2 turned: lies as displayed
-        {841.89, 595.28, 270},     // A4 turned: stands
+        {595.28, 841.89},           // A4, smaller than the A3 area
+        {2383.94, 1683.78},         // A1 landscape
+        {1190.55, 1683.78, 90},     // A2 turned: lies as displayed
+        {841.89, 595.28, 270},      // A4 turned: stands
         {1190.55, 841.89, -1, true} // A3 under a turning node: stands
     };
     struct Paper {
@@ -259,13 +258,13 @@ TEST(PrintShop, ReviewPagesShowEachSheetScaledOntoItsPaper) {
         const char* name;
         double shortSide, longSide;
     };
-    for (const Paper& paper : {Paper{"--review=A3", "A3", 297, 420},
-                               Paper{"--review=A4", "A4", 210, 297}}) {
+    for (const Paper& paper :
+         {Paper{"--review=A3", "A3", 297, 420}, Paper{"--review=A4", "A4", 210, 297}}) {
         SCOPED_TRACE(paper.name);
         TempDir dir, logs;
         WriteFileBytes(dir / "d.pdf", DrawingPdf(sheets));
-        const CliResult result = RunCli("", VELLUMO_CLI, {"-m", paper.option, dir.Path().string()},
-                                        logs / "stderr.txt");
+        const CliResult result =
+            RunCli("", VELLUMO_CLI, {"-m", paper.option, dir.Path().string()}, logs / "stderr.txt");
         ASSERT_EQ(result.code, 0) << result.err;
         const fs::path merged = MergedOf(dir);
         const fs::path review =
@@ -300,8 +299,7 @@ TEST(PrintShop, ReviewPagesShowEachSheetScaledOntoItsPaper) {
             EXPECT_NEAR(pages[i].width, pw, 0.1);
             EXPECT_NEAR(pages[i].height, ph, 0.1);
             const double margin = 10 * kPointsPerMm;
-            const double scale =
-                std::min({1.0, (pw - 2 * margin) / w, (ph - 2 * margin) / h});
+            const double scale = std::min({1.0, (pw - 2 * margin) / w, (ph - 2 * margin) / h});
             EXPECT_NEAR(std::stod(draws[i][1]), scale, 1e-4);
             EXPECT_EQ(draws[i][2], draws[i][1]);
             EXPECT_NEAR(std::stod(draws[i][3]), (pw - scale * w) / 2, 0.1);
@@ -332,9 +330,8 @@ TEST(PrintShop, ReviewSetSharesEachFontAndKeepsTheBookmarks) {
         fonts += QpdfFontFileCount(copy);
     }
     ASSERT_GT(fonts, 0);
-    const CliResult result =
-        RunCli("", VELLUMO_CLI, {"-m", "-f", "--review=A3", dir.Path().string()},
-               logs / "stderr.txt");
+    const CliResult result = RunCli(
+        "", VELLUMO_CLI, {"-m", "-f", "--review=A3", dir.Path().string()}, logs / "stderr.txt");
     ASSERT_EQ(result.code, 0) << result.err;
     const fs::path merged = MergedOf(dir);
     const fs::path review = fs::path(merged).replace_extension().string() + "_review_A3.pdf";

@@ -23,8 +23,7 @@ GreyPicture GreyPicture::FromPgm(const std::string& pgm) {
 }
 
 std::string GreyPicture::Pgm() const {
-    std::string pgm =
-        "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::string pgm = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     pgm.append(pixels.begin(), pixels.end());
     return pgm;
 }
@@ -57,10 +56,12 @@ GreyPicture GreyPicture::Trimmed() const {
 }
 
 GreyPicture GreyPicture::ScaledTo(int newWidth, int newHeight) const {
-    GreyPicture scaled{newWidth, newHeight, std::vector<uint8_t>(size_t(newWidth) * size_t(newHeight))};
+    GreyPicture scaled{newWidth, newHeight,
+                       std::vector<uint8_t>(size_t(newWidth) * size_t(newHeight))};
     for (int y = 0; y < newHeight; ++y)
         for (int x = 0; x < newWidth; ++x)
             scaled.pixels[size_t(y) * size_t(newWidth) + size_t(x)] =
-                pixels[size_t(y * height / newHeight) * size_t(width) + size_t(x * width / newWidth)];
+                pixels[size_t(y * height / newHeight) * size_t(width) +
+                       size_t(x * width / newWidth)];
     return scaled;
 }
