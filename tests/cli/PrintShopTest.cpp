@@ -193,8 +193,10 @@ TEST(PrintShop, FormatSheetsStandTheWayAskedAndTheMergedFileAsDrawn) {
                 turn ? sourcePictures[i].TurnedClockwise() : sourcePictures[i];
             EXPECT_LT(PixelDifference(formatPictures[i].Pgm(), expected.Pgm()), 0.02);
         }
-        // The merged file is the same whatever the orientation option says.
-        const std::string bytes = QpdfUncompressed(mergedFile);
+        // The merged file is the same whatever the orientation option says
+        // (but for its identifier, made anew for every file).
+        const std::string bytes = std::regex_replace(
+            QpdfUncompressed(mergedFile), std::regex("/ID \\[<[0-9a-f]+><[0-9a-f]+>\\]"), "");
         if (merged.empty())
             merged = bytes;
         else

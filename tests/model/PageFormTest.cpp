@@ -22,9 +22,10 @@ TEST(PageForm, MatrixShowsTheBoxTurnedByEachRotation) {
     for (const Case& c : {Case{0, 200, 100}, Case{90, 100, 200}, Case{180, 200, 100},
                           Case{270, 100, 200}, Case{-90, 100, 200}, Case{450, 100, 200}}) {
         SCOPED_TRACE(c.rotate);
-        auto document = OpenBytes(PdfOfPages(
-            {{"/MediaBox [0 0 500 500] /CropBox [210 120 10 20] /Resources << /ProcSet [/PDF] >> /Rotate " + std::to_string(c.rotate),
-              "0 0 m 1 1 l S"}}));
+        auto document = OpenBytes(PdfOfPages({{"/MediaBox [0 0 500 500] /CropBox [210 120 10 20] "
+                                               "/Resources << /ProcSet [/PDF] >> /Rotate " +
+                                                   std::to_string(c.rotate),
+                                               "0 0 m 1 1 l S"}}));
         TvqPDPage& page = *document->PageAt(1);
         const TvqPDPageForm form(page);
         EXPECT_EQ(form.Width(), c.width);
@@ -33,7 +34,8 @@ TEST(PageForm, MatrixShowsTheBoxTurnedByEachRotation) {
         // Each corner of the box lands on a corner of the displayed page; the
         // box's top left corner where a viewer shows it after the turn.
         double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
-        for (const auto& [x, y] : {std::pair{10.0, 20.0}, {210.0, 20.0}, {10.0, 120.0}, {210.0, 120.0}}) {
+        for (const auto& [x, y] :
+             {std::pair{10.0, 20.0}, {210.0, 20.0}, {10.0, 120.0}, {210.0, 120.0}}) {
             const double u = m[0] * x + m[2] * y + m[4];
             const double v = m[1] * x + m[3] * y + m[5];
             minX = std::min(minX, u), maxX = std::max(maxX, u);
@@ -66,8 +68,8 @@ TEST(PageForm, PaperFitsTheSheetWithinItsMarginsNeverEnlarged) {
         double scale, paperWidth, paperHeight;
     };
     const TvqPDPaper paper{300, 400, 10};
-    for (const Case& c : {Case{"/MediaBox [0 0 100 50]", 1, 400, 300},     // small: as it is
-                          Case{"/MediaBox [0 0 760 560]", 0.5, 400, 300},  // lies: landscape
+    for (const Case& c : {Case{"/MediaBox [0 0 100 50]", 1, 400, 300},    // small: as it is
+                          Case{"/MediaBox [0 0 760 560]", 0.5, 400, 300}, // lies: landscape
                           Case{"/MediaBox [0 0 760 560] /Rotate 90", 380.0 / 760, 300, 400},
                           Case{"/MediaBox [0 0 280 1520]", 0.25, 300, 400}}) {
         SCOPED_TRACE(c.page);

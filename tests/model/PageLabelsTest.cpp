@@ -67,7 +67,8 @@ TEST(PageLabels, WrittenRangesReadBackFromTheSavedFile) {
 }
 
 TEST(PageLabels, RangesMustStartAtTheFirstPageAndAscend) {
-    for (const std::vector<int>& firsts : std::vector<std::vector<int>>{{1}, {0, 2, 2}, {0, 3, 1}}) {
+    for (const std::vector<int>& firsts :
+         std::vector<std::vector<int>>{{1}, {0, 2, 2}, {0, 3, 1}}) {
         auto document = ThreePages();
         std::vector<TvqPDPageLabelRange> ranges;
         for (const int first : firsts)
