@@ -20,6 +20,7 @@
 #include "PDFBaseComponent.h"
 #include "PDFEncryptionSettings.h"
 #include "PDFExceptions.h"
+#include "PDPageLabels.h"
 #include "PDPermissions.h"
 #include "PlatformStream.h"
 
@@ -188,6 +189,20 @@ public:
     // The visible size of page n in the unit, width and height swapped for a
     // page turned by 90 or 270 degrees; (0, 0) for other rotations.
     std::pair<double, double> PageSizeIn(int32_t n, TvqMeasurementUnit unit);
+    // Sets page n's own /Rotate (reduced modulo 360); its content is left as it is.
+    void SetPageRotation(int32_t n, int32_t rotation);
+    // Each of the pages becomes a page of paper shortSide x longSide (mm),
+    // turned the way the page stands as displayed, that shows the page as
+    // displayed, scaled down to fit within a margin of margin (mm) on each
+    // side (never enlarged) and centred. The page's content becomes a form
+    // XObject that refers to its resources, so what pages copied from one
+    // source share stays shared; its annotations go. Pages written already
+    // cannot be changed.
+    void ReducePages(const TvqPageNumbers& numbers, double shortSide, double longSide,
+                     double margin);
+    // Gives the document page labels (see TvqPDPageLabels): each range from
+    // its first page index on. Written with the document.
+    void SetPageLabels(const std::vector<TvqPDPageLabelRange>& ranges);
     // Each page operation takes its pages as a page-range text or as the
     // page numbers themselves (EInvalidPageError on a number beyond the pages).
     void RemovePages(const std::string& range);

@@ -10,6 +10,7 @@
 #include "Limits.h"
 #include "PDCollection.h"
 #include "PDDocument.h"
+#include "PDPageForm.h"
 
 namespace {
 
@@ -194,6 +195,30 @@ std::pair<double, double> TvqCustomPDFDocument::PageSizeIn(int32_t n, TvqMeasure
         height = size.Width;
     }
     return {FromPoints(width, unit), FromPoints(height, unit)};
+}
+
+void TvqCustomPDFDocument::SetPageRotation(int32_t n, int32_t rotation) {
+    if (!model_) return;
+    if (n < 1 || n > PageCount()) throw InvalidNumber(n);
+    if (TvqPDPage* page = model_->PageAt(n)) page->SetRotation(rotation);
+}
+
+void TvqCustomPDFDocument::ReducePages(const TvqPageNumbers& numbers, double shortSide,
+                                       double longSide, double margin) {
+    if (!model_) return;
+    CheckPageNumbers(numbers, PageCount());
+    const TvqPDPaper paper{shortSide * kPointsPerMillimetre, longSide * kPointsPerMillimetre,
+                           margin * kPointsPerMillimetre};
+    for (const int32_t n : numbers) {
+        TvqPDPage* page = model_->PageAt(n);
+        if (!page || !page->Dict()) throw InvalidNumber(n);
+        TvqPDPageForm(*page).ShowOn(*page, paper);
+    }
+}
+
+void TvqCustomPDFDocument::SetPageLabels(const std::vector<TvqPDPageLabelRange>& ranges) {
+    if (!model_ || !model_->Catalog()) return;
+    TvqPDPageLabels::WriteInto(*model_->Catalog()->Dict(), ranges);
 }
 
 void TvqCustomPDFDocument::RemovePages(const std::string& range) {

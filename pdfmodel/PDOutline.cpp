@@ -133,13 +133,6 @@ TvqPDDictionary* CopyItem(TvqPDDictionary& item, TvqPDDictionary& parent, TvqPDB
     return copy;
 }
 
-TvqPDObjectPtr TitleString(std::string_view title) {
-    const bool ascii = std::all_of(title.begin(), title.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::make_unique<TvqPDString>(std::string(title), false);
-    return TvqPDString::CreateUnicode(title);
-}
-
 } // namespace
 
 TvqPDOutline TvqPDOutline::RootOf(TvqPDDocument& document) {
@@ -178,14 +171,14 @@ TvqPDDictionary* TvqPDOutline::NewItem() {
 
 TvqPDOutline TvqPDOutline::InsertItem(std::string_view title) {
     TvqPDDictionary* item = NewItem();
-    item->AddEntry("Title", TitleString(title));
+    item->AddEntry("Title", TvqPDString::CreateText(title));
     Prepend(*item, *item);
     return {item, core_};
 }
 
 TvqPDOutline TvqPDOutline::AddItem(std::string_view title) {
     TvqPDDictionary* item = NewItem();
-    item->AddEntry("Title", TitleString(title));
+    item->AddEntry("Title", TvqPDString::CreateText(title));
     TvqPDDictionary* oldLast = dict_->LookupAs<TvqPDDictionary>("Last");
     if (oldLast && oldLast->IsIndirect() && dict_->Lookup("First")) {
         oldLast->SetEntry("Next", RefTo(*item));

@@ -87,6 +87,13 @@ void TvqPDPage::SetRotation(int32_t rotation) {
     }
 }
 
+void TvqPDPage::EntriesChanged() {
+    mediaBox_.reset();
+    cropBox_.reset();
+    rotation_ = nullptr;
+    resources_.reset();
+}
+
 TvqPDPageSize TvqPDPage::PageSize() {
     const TvqPDRect* box = CropBox();
     if (!box) box = MediaBox();

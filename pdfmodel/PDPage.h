@@ -64,6 +64,10 @@ public:
     void GiveInherited(TvqPDDictionary& copy,
                        const std::function<TvqPDObjectPtr(TvqPDDictionary&)>& resources);
 
+    // The page's own entries were replaced: what it read of them (boxes,
+    // resources, rotation) is read again when next asked for.
+    void EntriesChanged();
+
     // Marks the page for writing and makes it name the tree's root as /Parent;
     // a page below an intermediate node first makes what it inherits its own,
     // since the flattened tree has no such nodes.

@@ -109,6 +109,13 @@ bool IsFEFF(std::string_view digits, size_t from) {
 
 } // namespace
 
+std::unique_ptr<TvqPDString> TvqPDString::CreateText(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::make_unique<TvqPDString>(std::string(text), false);
+    return CreateUnicode(text);
+}
+
 std::unique_ptr<TvqPDString> TvqPDString::CreateUnicode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string digits = "FEFF";

@@ -16,6 +16,9 @@ public:
     // A hex string "FEFF" followed by the UTF-16 code units of a UTF-8 text,
     // four uppercase digits each (invalid UTF-8 becomes U+FFFD).
     static std::unique_ptr<TvqPDString> CreateUnicode(std::string_view text);
+    // A text string for readers of any version: a literal string when the
+    // UTF-8 text is plain ASCII, else CreateUnicode's.
+    static std::unique_ptr<TvqPDString> CreateText(std::string_view text);
     // A hex string of the bytes, two uppercase digits per byte.
     static std::unique_ptr<TvqPDString> CreateHex(std::string_view bytes);
 

@@ -264,7 +264,7 @@ void BatchCore::ProcessEntries() {
         const std::string& last = run_.AcceptedFiles.back();
         JoinHost& host = *this;
         run_.Join = std::make_unique<JoinPass>(
-            host, options_.Order(), options_.MIMergePDF, options_.MIBookmarks,
+            host, options_,
             MergedFileName(IsPdfFile(last) ? last : InSaveFolder(ConvertedPdfName(last))),
             *vqPDFDocument1);
     }

@@ -1,7 +1,8 @@
 // The option set of the main window: the check marks of the pop-up menu, which
 // the tool buttons, the function keys and the command-line switches mirror,
-// and the five radio groups of conversion parameters (their items, keys and
-// switches are described in app/window/OptionTable). Nothing is stored:
+// the five radio groups of conversion parameters and the radio groups of the
+// joined files (their items, keys and switches are described in
+// app/window/OptionTable). Nothing is stored:
 // every start begins with the defaults below.
 #pragma once
 
@@ -10,13 +11,19 @@
 
 #include "ConvParams.h"
 
-// The radio groups; the first item of each, "Настройки Компаса", leaves
-// KOMPAS's own value alone.
+// The radio groups of conversion parameters; the first item of each,
+// "Настройки Компаса", leaves KOMPAS's own value alone.
 enum class ColorItem { MIColor0, MIColor1, MIColor2, MIColor3, MIColor4 };
 enum class ClipItem { MIClip0, MIClip1, MIClip2 };
 enum class GreyScaleItem { MIGreyScale0, MIGreyScale1, MIGreyScale2 };
 enum class ThinLinesItem { MIThinLines0, MIThinLines1, MIThinLines2 };
 enum class ResItem { MIRes0, MIRes1, MIRes2, MIRes3, MIRes4 };
+
+// The way the sheets of the format files stand ("Ориентация листов"): as
+// drawn, all upright (portrait) or all lying (landscape).
+enum class OrientItem { MIOrient0, MIOrient1, MIOrient2 };
+// The reduced review set ("Уменьшенный комплект"): none, on A3 or on A4 paper.
+enum class ReviewItem { MIReview0, MIReview1, MIReview2 };
 
 // The order a run that joins writes its sheets in.
 enum class JoinOrder {
@@ -36,11 +43,14 @@ struct BatchOptions {
     bool MIDistrByFormat = false; // "Распределять по форматам", F9, "-f"
     bool MISaveConvParams = false; // "Сохранить настройки"
     bool MIBookmarks = true; // "Закладки в общих файлах", off by "--no-bookmarks"
+    bool MIPageLabels = true; // "Метки страниц", off by "--no-page-labels"
     ColorItem color = ColorItem::MIColor0;
     ClipItem clip = ClipItem::MIClip0;
     GreyScaleItem greyScale = GreyScaleItem::MIGreyScale0;
     ThinLinesItem thinLines = ThinLinesItem::MIThinLines0;
     ResItem resolution = ResItem::MIRes0;
+    OrientItem orientation = OrientItem::MIOrient0;
+    ReviewItem review = ReviewItem::MIReview0;
     // Passwords tried, in order and before the empty one, on every PDF that
     // needs one. They are never shown.
     std::vector<std::string> passwords;

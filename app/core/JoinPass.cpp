@@ -11,9 +11,27 @@
 
 namespace fs = std::filesystem;
 
-JoinPass::JoinPass(JoinHost& host, JoinOrder order, bool merge, bool bookmarks,
-                   std::string mergedName, TvqPDFDocument& merged)
-    : host_(host), order_(order), merge_(merge), bookmarks_(bookmarks),
+namespace {
+// The review set's paper, in millimetres, and the margin kept free round a
+// sheet on it.
+struct ReviewPaper {
+    const char* name;
+    double shortSide;
+    double longSide;
+};
+constexpr ReviewPaper kReviewPapers[] = {{"A3", 297, 420}, {"A4", 210, 297}};
+constexpr double kReviewMargin = 10;
+
+const ReviewPaper& PaperOf(ReviewItem item) {
+    return kReviewPapers[size_t(item) - 1];
+}
+} // namespace
+
+JoinPass::JoinPass(JoinHost& host, const BatchOptions& options, std::string mergedName,
+                   TvqPDFDocument& merged)
+    : host_(host), order_(options.Order()), merge_(options.MIMergePDF),
+      bookmarks_(options.MIBookmarks), labels_(options.MIPageLabels),
+      orientation_(options.orientation), reviewSize_(options.review),
       mergedName_(std::move(mergedName)) {
     merged_.document = &merged;
 }
@@ -112,11 +130,17 @@ void JoinPass::WriteSheets(size_t end) {
     if (broken_) return;
     try {
         if (merge_ && !merged_.file) Start(merged_, mergedName_);
+        if (reviewSize_ != ReviewItem::MIReview0 && !review_.document) {
+            review_.owned = std::make_unique<TvqPDFDocument>();
+            review_.document = review_.owned.get();
+            Start(review_,
+                  FormatFileName(mergedName_, std::string("review_") + PaperOf(reviewSize_).name));
+        }
         while (next_ < end) {
             const SheetRun run = NextRun(end);
             JoinOutput* format = FormatOutput(run);
             if (!failed_[run.source]) {
-                if (CopySheets(run, {&merged_, format}))
+                if (CopySheets(run, {&merged_, format, &review_}))
                     WriteRun(run, format);
                 else
                     failed_[run.source] = true;
@@ -155,15 +179,17 @@ void JoinPass::WriteRun(const SheetRun& run, JoinOutput* format) {
         const size_t row = sheetOrder_[i];
         written_[row] = true;
         if (format) format->rows.push_back(row);
-        if (merged_.file) {
-            merged_.rows.push_back(row);
+        // The review set holds the merged set's sheets in its order.
+        for (JoinOutput* set : {&merged_, &review_})
+            if (set->file) set->rows.push_back(row);
+        if (merged_.file || review_.file) {
             std::vector<int32_t>& pages = pagesOf_[run.source];
             const auto page = size_t(sheets_[row].sourcePage);
             if (pages.size() < page) pages.resize(page, 0);
-            pages[page - 1] = int32_t(merged_.rows.size());
+            pages[page - 1] = int32_t((merged_.file ? merged_ : review_).rows.size());
         }
     }
-    for (JoinOutput* output : {&merged_, format})
+    for (JoinOutput* output : {&merged_, format, &review_})
         if (output && output->file) {
             writing_ = output;
             output->file->WriteWith([&](const std::string&) { output->document->WritePages(); });
@@ -178,7 +204,7 @@ void JoinPass::CloseEnded(const SheetRun& run, JoinOutput* format) {
     if (order_ == JoinOrder::joListed) BookmarkSource(run.source);
     // What its pages needed is written: the source goes (sorted, one of
     // those kept open goes after its bookmark).
-    for (JoinOutput* output : {&merged_, format})
+    for (JoinOutput* output : {&merged_, format, &review_})
         if (output && output->document && open_[run.source])
             output->document->ForgetCopiesOf(*open_[run.source]);
     if (order_ == JoinOrder::joListed || run.source >= kKeptOpen) open_[run.source].reset();
@@ -202,6 +228,7 @@ std::optional<int> JoinPass::FinishFiles() {
                 open_[source].reset();
             }
         if (!broken_ && merged_.file && !merged_.rows.empty()) {
+            LabelPages(merged_);
             writing_ = &merged_;
             merged_.file->WriteWith([&](const std::string&) { merged_.document->FinishWriting(); });
             // The report takes the merged file's name: a name is free only
@@ -209,6 +236,7 @@ std::optional<int> JoinPass::FinishFiles() {
             mergedFile_ = host_.PlaceOutput(*merged_.file, merged_.requested, ".csv");
             if (order_ == JoinOrder::joListed) PlaceRows(merged_, mergedFile_);
         }
+        if (!broken_ && review_.file) FinishReview();
     } catch (const EFailure& error) {
         Broken(error);
     }
@@ -235,6 +263,7 @@ void JoinPass::Broken(const EFailure& error) {
     // The files begun are abandoned at once, not only when the run ends.
     merged_.file.reset();
     formats_.clear();
+    review_.file.reset();
 }
 
 void JoinPass::Start(JoinOutput& output, const std::string& requested) {
@@ -258,6 +287,16 @@ bool JoinPass::CopySheets(const SheetRun& run, std::initializer_list<JoinOutput*
     try {
         // Each sheet is read once for all the files that take it.
         SourceDocument(run.source).CopyPagesToEach(pages, targets);
+        for (JoinOutput* output : touched) {
+            const auto first = int32_t(output->rows.size() + 1);
+            if (output == &review_) {
+                const ReviewPaper& paper = PaperOf(reviewSize_);
+                output->document->ReducePages(PageRun(first, first + int(pages.size()) - 1),
+                                              paper.shortSide, paper.longSide, kReviewMargin);
+            } else if (output != &merged_) {
+                TurnSheets(run, *output, first);
+            }
+        }
     } catch (const EFailure& error) {
         // The pages this run copied go again; those written before stay.
         for (JoinOutput* output : touched) {
@@ -269,6 +308,47 @@ bool JoinPass::CopySheets(const SheetRun& run, std::initializer_list<JoinOutput*
         return false;
     }
     return true;
+}
+
+void JoinPass::TurnSheets(const SheetRun& run, JoinOutput& format, int32_t first) {
+    if (orientation_ == OrientItem::MIOrient0) return;
+    const bool upright = orientation_ == OrientItem::MIOrient1;
+    for (size_t i = run.at; i < run.end; ++i) {
+        SheetRow& row = sheets_[sheetOrder_[i]];
+        // A square sheet stands and lies at once.
+        row.turned = upright ? row.widthMm > row.heightMm : row.heightMm > row.widthMm;
+        const auto page = first + int32_t(i - run.at);
+        // A quarter turn clockwise as displayed; the content is untouched.
+        if (row.turned)
+            format.document->SetPageRotation(page, format.document->PageRotation(page) + 90);
+    }
+}
+
+void JoinPass::LabelPages(JoinOutput& output) const {
+    if (!labels_) return;
+    // One range per run of consecutive sheets of one source: its sheets are
+    // numbered on from the first one's number there.
+    std::vector<TvqPDPageLabelRange> ranges;
+    const SheetRow* previous = nullptr;
+    for (size_t page = 0; page < output.rows.size(); ++page) {
+        const SheetRow& row = sheets_[output.rows[page]];
+        if (!previous || previous->joined != row.joined ||
+            previous->sourcePage + 1 != row.sourcePage)
+            ranges.push_back({int32_t(page), sources_[row.joined].title + ", лист ",
+                              TvqPDPageLabelStyle::plDecimal, row.sourcePage});
+        previous = &row;
+    }
+    output.document->SetPageLabels(ranges);
+}
+
+void JoinPass::FinishReview() {
+    if (review_.rows.empty()) return;
+    LabelPages(review_);
+    writing_ = &review_;
+    review_.file->WriteWith([&](const std::string&) { review_.document->FinishWriting(); });
+    host_.PlaceOutput(*review_.file, review_.requested);
+    for (size_t page = 0; page < review_.rows.size(); ++page)
+        sheets_[review_.rows[page]].reviewPage = int(page + 1);
 }
 
 void JoinPass::PlaceRows(const JoinOutput& output, const std::string& name) {
@@ -293,6 +373,7 @@ void JoinPass::FinishFormat(JoinOutput& format) {
             }
             format.document->InsertBookmarks(bookmarks);
         }
+        LabelPages(format);
         writing_ = &format;
         format.file->WriteWith([&](const std::string&) { format.document->FinishWriting(); });
         PlaceRows(format, host_.PlaceOutput(*format.file, format.requested));
@@ -306,7 +387,7 @@ void JoinPass::BookmarkSource(size_t source) {
     const std::vector<int32_t>& pages = pagesOf_[source];
     const auto shown =
         std::find_if(pages.begin(), pages.end(), [](int32_t page) { return page > 0; });
-    if (!merged_.file || !bookmarks_ || shown == pages.end()) return;
+    if ((!merged_.file && !review_.file) || !bookmarks_ || shown == pages.end()) return;
     const std::string& pdf = sources_[source].pdf;
     TvqPDFDocument* document = nullptr;
     try {
@@ -314,7 +395,9 @@ void JoinPass::BookmarkSource(size_t source) {
     } catch (const EFailure& error) {
         host_.Warn(pdf, "outline left out: " + Why(error));
     }
-    const std::string defect =
-        merged_.document->AddBookmark(sources_[source].title, *shown, document, pages);
+    std::string defect;
+    for (JoinOutput* set : {&merged_, &review_})
+        if (set->file)
+            defect = set->document->AddBookmark(sources_[source].title, *shown, document, pages);
     if (!defect.empty()) host_.Warn(pdf, "outline left out: " + defect);
 }

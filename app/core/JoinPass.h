@@ -4,9 +4,12 @@
 // one source is copied to every file that takes it and written at once, and
 // a source is let go once its pages are written. In list order each file's
 // sheets are written as soon as it is added; sorted, the pass is planned once
-// every file is added. A source whose pages cannot be copied is left out from
-// there on; an output that cannot be written ends the pass, with the file and
-// the cause shown.
+// every file is added. The sheets of the format files may be turned to stand
+// one way; the reduced review set takes the merged set's sheets, in its
+// order, each shown on a page of A3 or A4; every joined file may carry page
+// labels naming each sheet by its source and its number there. A source whose pages cannot be
+// copied is left out from there on; an output that cannot be written ends the pass, with the file
+// and the cause shown.
 #pragma once
 
 #include <cstdint>
@@ -60,10 +63,9 @@ public:
 
 class JoinPass {
 public:
-    // merge: the merged file is written (by merged, the window's document);
-    // mergedName: its name as requested. bookmarks: the joined files get
-    // bookmarks.
-    JoinPass(JoinHost& host, JoinOrder order, bool merge, bool bookmarks, std::string mergedName,
+    // The options say which files are written and how (the merged file by
+    // merged, the window's document); mergedName: its name as requested.
+    JoinPass(JoinHost& host, const BatchOptions& options, std::string mergedName,
              TvqPDFDocument& merged);
     ~JoinPass();
     JoinPass(const JoinPass&) = delete;
@@ -135,17 +137,25 @@ private:
     // Ends the pass on error, abandoning the files begun.
     void Broken(const EFailure& error);
     void Start(JoinOutput& output, const std::string& requested);
-    // Copies the run's sheets to the files; false, with the source left out
-    // and those copies gone again, when they cannot be copied.
+    // Copies the run's sheets to the files, turned or reduced as each takes
+    // them; false, with the source left out and those copies gone again, when
+    // they cannot be copied.
     bool CopySheets(const SheetRun& run, std::initializer_list<JoinOutput*> outputs);
+    // Turns the run's sheets just copied to a format's file, from its page
+    // first on, where they do not stand the way the options ask.
+    void TurnSheets(const SheetRun& run, JoinOutput& format, int32_t first);
+    // Gives a file page labels from its sheets' sources, with the option on.
+    void LabelPages(JoinOutput& output) const;
+    // Finishes the review set and names it.
+    void FinishReview();
     // Gives a format's file its bookmarks (one per sheet) and its name.
     void FinishFormat(JoinOutput& format);
     // Notes in the rows of a written file's sheets its name and their pages.
     void PlaceRows(const JoinOutput& output, const std::string& name);
-    // Gives the merged file the bookmark of a source: on its first sheet
-    // there, with the file's own outline beneath it; a file whose outline is
-    // broken, or that cannot be read again, gets the bookmark alone and a
-    // warning.
+    // Gives the merged file and the review set the bookmark of a source: on
+    // its first sheet there, with the file's own outline beneath it; a file
+    // whose outline is broken, or that cannot be read again, gets the
+    // bookmark alone and a warning.
     void BookmarkSource(size_t source);
     // The document of a source, opened again when it is not open.
     TvqPDFDocument& SourceDocument(size_t source);
@@ -154,6 +164,9 @@ private:
     const JoinOrder order_;
     const bool merge_;
     const bool bookmarks_;
+    const bool labels_;
+    const OrientItem orientation_;
+    const ReviewItem reviewSize_;
     const std::string mergedName_;
     std::string mergedFile_;
 
@@ -173,7 +186,10 @@ private:
     size_t next_ = 0; // the first position in that order not yet written
     JoinOutput merged_;
     std::vector<JoinOutput> formats_;
-    // The merged page of each page of each source, for its bookmark.
+    // The review set: the merged set's sheets, one page of paper each.
+    JoinOutput review_;
+    // The page of the merged set (and the review set) of each page of each
+    // source, for its bookmark.
     std::vector<std::vector<int32_t>> pagesOf_;
     std::vector<bool> failed_;  // by source: its pages could not be copied
     std::vector<bool> written_; // by sheet row

@@ -26,12 +26,14 @@ std::string SheetReportText(const std::vector<SheetRow>& rows) {
     // The byte-order mark makes spreadsheets read the names as UTF-8.
     std::string text =
         "\xEF\xBB\xBF"
-        "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page\r\n";
+        "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page,turned,"
+        "review_page\r\n";
     for (const SheetRow& row : rows) {
         text += Field(row.source) + "," + std::to_string(row.sourcePage) + "," + Field(row.format) +
                 "," + FixedDecimals(row.widthMm, 1) + "," + FixedDecimals(row.heightMm, 1) + "," +
                 FixedDecimals(row.A4Equivalents(), 2) + "," + Field(row.output) + "," +
-                std::to_string(row.outputPage) + "\r\n";
+                std::to_string(row.outputPage) + "," + (row.turned ? "1" : "0") + "," +
+                std::to_string(row.reviewPage) + "\r\n";
     }
     return text;
 }

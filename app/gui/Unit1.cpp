@@ -168,8 +168,10 @@ void TForm1::CreateToolBarAndMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     MIConvParams = nullptr;
+    // The submenu the rows of level 1 go to: the last one begun.
+    QMenu* submenu = nullptr;
     for (const OptionRow& row : OptionRows()) {
-        QMenu* menu = row.level > 0 && MIConvParams ? MIConvParams : PopupMenu1;
+        QMenu* menu = row.level > 0 && submenu ? submenu : PopupMenu1;
         RowControls controls;
         controls.row = &row;
         switch (row.kind) {
@@ -178,8 +180,9 @@ void TForm1::CreateToolBarAndMenu() {
             if (OnToolBar(row)) ToolBar1->addSeparator();
             continue;
         case RowKind::rkSubmenu:
-            MIConvParams = PopupMenu1->addMenu(Text(row.caption));
-            MIConvParams->setObjectName(row.name);
+            submenu = PopupMenu1->addMenu(Text(row.caption));
+            submenu->setObjectName(row.name);
+            if (!MIConvParams) MIConvParams = submenu;
             continue;
         case RowKind::rkRadio:
             controls.radioItems = AddRadioGroup(menu, row);

@@ -214,16 +214,18 @@ void TForm1::LoadPictures() {
 
 void TForm1::CreatePopupMenu() {
     PopupMenu1 = ::CreatePopupMenu();
+    submenus_.clear();
     for (const OptionRow& row : OptionRows()) {
-        HMENU menu = row.level > 0 && MIConvParams ? MIConvParams : PopupMenu1;
+        HMENU menu = row.level > 0 && !submenus_.empty() ? submenus_.back() : PopupMenu1;
         switch (row.kind) {
         case RowKind::rkSeparator:
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             break;
         case RowKind::rkSubmenu:
-            MIConvParams = ::CreatePopupMenu();
-            AppendMenuW(PopupMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(MIConvParams),
+            submenus_.push_back(::CreatePopupMenu());
+            AppendMenuW(PopupMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(submenus_.back()),
                         Wide(row.caption).c_str());
+            if (!MIConvParams) MIConvParams = submenus_.back();
             break;
         case RowKind::rkRadio:
             for (size_t i = 0; i < row.radio.captions.size(); ++i)
@@ -516,14 +518,17 @@ PasswordAnswer TForm1::AskPassword(const std::string& file, int attempt, std::st
 }
 
 void TForm1::ShowOptions(const BatchOptions& options) {
+    // The submenu the rows stand in, counted as CreatePopupMenu made them.
+    size_t submenu = 0;
     for (const OptionRow& row : OptionRows()) {
+        if (row.kind == RowKind::rkSubmenu) ++submenu;
         if (row.kind == RowKind::rkCheck) {
             const bool on = options.*row.option;
             CheckMenuItem(PopupMenu1, UINT(CommandId(row)),
                           MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
             if (row.button) SendMessageW(ToolBar1, TB_CHECKBUTTON, WPARAM(CommandId(row)), on);
         } else if (row.kind == RowKind::rkRadio) {
-            CheckMenuRadioItem(MIConvParams, UINT(CommandId(row)),
+            CheckMenuRadioItem(submenus_.at(submenu - 1), UINT(CommandId(row)),
                                UINT(CommandId(row, int(row.radio.captions.size()) - 1)),
                                UINT(CommandId(row, row.radio.chosen(options))), MF_BYCOMMAND);
         }

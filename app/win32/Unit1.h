@@ -104,6 +104,8 @@ private:
     // The tool bar's pictures at the window's DPI, in place of any before.
     void LoadPictures();
     void CreatePopupMenu();
+    // The submenus of the pop-up menu, in menu order (the first is MIConvParams).
+    std::vector<HMENU> submenus_;
     void CreateFonts();
     void Layout();
     int Scaled(int pixels) const;

@@ -19,6 +19,10 @@ constexpr std::array<const char*, 3> kOnOff = {"kompas", "on", "off"};
 constexpr std::array<const char*, 5> kResolutions = {kKompas, "Разрешение 96", "Разрешение 150",
                                                      "Разрешение 300", "Разрешение 600"};
 constexpr std::array<const char*, 5> kResolutionValues = {"kompas", "96", "150", "300", "600"};
+constexpr std::array<const char*, 3> kOrientations = {"Как в чертеже", "Книжная", "Альбомная"};
+constexpr std::array<const char*, 3> kOrientationValues = {"drawn", "portrait", "landscape"};
+constexpr std::array<const char*, 3> kReviews = {"Нет", "A3", "A4"};
+constexpr std::array<const char*, 3> kReviewValues = {"none", "A3", "A4"};
 
 const OptionRow kRows[] = {
     {.kind = RowKind::rkCommand,
@@ -174,6 +178,27 @@ const OptionRow kRows[] = {
      .caption = "Форматы листов",
      .command = WindowCommand::wcFormats,
      .consoleOption = "--formats"},
+    {.kind = RowKind::rkCheck,
+     .name = "MIPageLabels",
+     .caption = "Метки страниц",
+     .option = &BatchOptions::MIPageLabels,
+     .consoleOption = "--no-page-labels",
+     .consoleTurnsOff = true},
+    {.kind = RowKind::rkSubmenu, .name = "MIOrientation", .caption = "Ориентация листов"},
+    {.kind = RowKind::rkRadio,
+     .level = 1,
+     .name = "MIOrient",
+     .consoleOption = "--orient",
+     .radio = {kOrientations, kOrientationValues,
+               [](const BatchOptions& o) { return int(o.orientation); },
+               [](BatchOptions& o, int item) { o.orientation = OrientItem(item); }}},
+    {.kind = RowKind::rkSubmenu, .name = "MIReviewSet", .caption = "Уменьшенный комплект"},
+    {.kind = RowKind::rkRadio,
+     .level = 1,
+     .name = "MIReview",
+     .consoleOption = "--review",
+     .radio = {kReviews, kReviewValues, [](const BatchOptions& o) { return int(o.review); },
+               [](BatchOptions& o, int item) { o.review = ReviewItem(item); }}},
     {.kind = RowKind::rkSeparator},
     {.kind = RowKind::rkCommand,
      .name = "MIAddFiles",

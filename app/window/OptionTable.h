@@ -16,7 +16,7 @@ enum class RowKind {
     rkCheck,     // an option, on or off: a check item, maybe a check button
     rkCommand,   // an action: a plain item and/or a button
     rkSeparator, // a separator in the menu and on the tool bar
-    rkSubmenu,   // the submenu holding the rows of level 1 that follow
+    rkSubmenu,   // a submenu holding the rows of level 1 that follow it
     rkRadio      // a radio group of the submenu, followed by a separator
 };
 
@@ -53,8 +53,9 @@ enum class WindowCommand {
     wcAbout,
 };
 
-// The items of a radio group, in menu order; the first one, "Настройки
-// Компаса", leaves KOMPAS's own value alone.
+// The items of a radio group, in menu order; the first one is the default
+// (for a conversion parameter "Настройки Компаса", which leaves KOMPAS's own
+// value alone).
 struct RadioItems {
     std::span<const char* const> captions;
     // The console option's value for each item, in the same order.
@@ -65,7 +66,7 @@ struct RadioItems {
 
 struct OptionRow {
     RowKind kind = RowKind::rkSeparator;
-    int level = 0;                 // 0 the pop-up menu, 1 inside the submenu
+    int level = 0;                 // 0 the pop-up menu, 1 inside the submenu above
     const char* name = nullptr;    // the menu item ("MIAutoExit"), or the radio group ("MIColor")
     const char* caption = nullptr; // the menu caption; none: the row has no menu item
     int key = 0;                   // function key number (1 for F1), 0 none

@@ -142,11 +142,14 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
     expected.greyScale = GreyScaleItem::MIGreyScale1;
     expected.thinLines = ThinLinesItem::MIThinLines2;
     expected.resolution = ResItem::MIRes1;
-    expected.MIBookmarks = false;
+    expected.MIBookmarks = expected.MIPageLabels = false;
+    expected.orientation = OrientItem::MIOrient2;
+    expected.review = ReviewItem::MIReview2;
     BatchOptions options;
     const ConsoleArguments parsed = ParseConsoleArguments(
         {"-s", "--color=object", "a.pdf", "--clip=off", "--grey=on", "--thin=off",
-         "--resolution=96", "--save-params", "--subfolders", "--no-bookmarks", "-sm", "dir"},
+         "--resolution=96", "--save-params", "--subfolders", "--no-bookmarks", "--orient=landscape",
+         "--no-page-labels", "--review=A4", "-sm", "dir"},
         options);
     EXPECT_EQ(options, expected);
     EXPECT_EQ(parsed.program, (std::vector<std::string>{"-s", "a.pdf", "-s", "-m", "dir"}));
@@ -170,6 +173,11 @@ TEST(ConsoleArgumentsTest, ConsoleOptionsSetMenuItemsAndPassTheRestOn) {
         {{"--resolution=", "--bogus"},
          "invalid value in --resolution= (expected kompas|96|150|300|600)",
          false},
+        {{"--orient=portrait", "--orient=drawn", "--review=A3", "--review=none"}, "", false},
+        {{"--orient=upright"},
+         "invalid value in --orient=upright (expected drawn|portrait|landscape)",
+         false},
+        {{"--review=a3"}, "invalid value in --review=a3 (expected none|A3|A4)", false},
         {{"--subfolder"}, "unknown option --subfolder", false},
         {{"-h"}, "", true},
         {{"x.pdf", "--help"}, "", true},

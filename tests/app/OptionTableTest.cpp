@@ -56,6 +56,11 @@ TEST(OptionTableTest, MenuAndToolBarInOrderWithTheirTexts) {
                         "-",
                         "Запуск обработки\tF10",
                         "Форматы листов",
+                        "Метки страниц",
+                        "Ориентация листов",
+                        "MIOrient: Как в чертеже; Книжная; Альбомная;",
+                        "Уменьшенный комплект",
+                        "MIReview: Нет; A3; A4;",
                         "-",
                         "Добавить файлы...",
                         "Добавить папку...",
@@ -107,8 +112,8 @@ TEST(OptionTableTest, EachSwitchTurnsOnItsOwnOptionOnly) {
 }
 TEST(OptionTableTest, OptionsTextNamesWhatIsOnAndTheRadioItemsChosenInMenuOrder) {
     BatchOptions options;
-    EXPECT_EQ(OptionsText(options), "Поверх всех окон, Закладки в общих файлах");
-    options.MITopmost = options.MIBookmarks = false;
+    EXPECT_EQ(OptionsText(options), "Поверх всех окон, Закладки в общих файлах, Метки страниц");
+    options.MITopmost = options.MIBookmarks = options.MIPageLabels = false;
     EXPECT_EQ(OptionsText(options), "");
     options.resolution = ResItem::MIRes3;
     options.color = ColorItem::MIColor1;

@@ -14,11 +14,14 @@ TEST(SheetReportTest, StartsWithAByteOrderMarkAndQuotesWhereNeeded) {
     row.heightMm = 297;
     row.output = "/чертежи/чертежи_merged.pdf";
     row.outputPage = 1;
+    row.turned = true;
+    row.reviewPage = 3;
     EXPECT_EQ(SheetReportText({row}),
               "\xEF\xBB\xBF"
-              "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page\r\n"
+              "source,source_page,format,width_mm,height_mm,a4_equivalents,output,output_page,"
+              "turned,review_page\r\n"
               "\"/чертежи/план, лист \"\"1\"\".pdf\",2,A4,210.0,297.0,1.00,"
-              "/чертежи/чертежи_merged.pdf,1\r\n");
+              "/чертежи/чертежи_merged.pdf,1,1,3\r\n");
     EXPECT_EQ(SheetReportText({}).rfind("\xEF\xBB\xBF"
                                         "source,",
                                         0),

@@ -170,9 +170,10 @@ TEST_F(WindowLogicTest, TheRunLogAndItsFolderAfterARunThatLeftLinesOut) {
     EXPECT_EQ(view.statuses.back(), "Объединено файлов: 1; Листов: 2  (A4: 2 листа); "
                                     "пропущено: 1 строка, см. «Журнал»");
     logic.Choose(*RowNamed("MILog"));
-    EXPECT_EQ(view.log, RunLogText(logic.Core().LastRun(),
-                                   "Поверх всех окон, Разбить PDF на листы, "
-                                   "Распределять по форматам, Закладки в общих файлах"));
+    EXPECT_EQ(view.log,
+              RunLogText(logic.Core().LastRun(),
+                         "Поверх всех окон, Разбить PDF на листы, "
+                         "Распределять по форматам, Закладки в общих файлах, Метки страниц"));
     EXPECT_NE(view.log.find(At("sheets/gone.pdf") + " — пропущен: файл не найден\n"),
               std::string::npos)
         << view.log;

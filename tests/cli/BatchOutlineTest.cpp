@@ -30,8 +30,8 @@ struct ReportRow {
 std::vector<ReportRow> ReportRows(const fs::path& csv) {
     std::vector<ReportRow> rows;
     for (const Strings& fields : CsvRows(csv)) {
-        EXPECT_EQ(fields.size(), 8u);
-        if (fields.size() == 8)
+        EXPECT_EQ(fields.size(), 10u);
+        if (fields.size() == 10)
             rows.push_back({fields[0], std::stoi(fields[1]), fields[6], std::stoi(fields[7])});
     }
     return rows;

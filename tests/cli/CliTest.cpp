@@ -499,9 +499,9 @@ TEST_F(CliTest, FormatsAreTheSheetReportOfAJoinedRunAndWriteNothing) {
     ASSERT_EQ(preflight.size(), report.size());
     for (size_t i = 0; i < report.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(report[i].size(), 8u);
+        ASSERT_EQ(report[i].size(), 10u);
         EXPECT_EQ(preflight[i], (Strings{report[i][0], report[i][1], report[i][2], report[i][3],
-                                         report[i][4], report[i][5], "", "0"}));
+                                         report[i][4], report[i][5], "", "0", "0", "0"}));
     }
 }
 
@@ -512,8 +512,10 @@ TEST_F(CliTest, HelpShowsTheSwitchesAndTheConsoleOptions) {
     const Strings switches = SwitchHelpLines();
     ASSERT_GE(lines.size(), switches.size());
     EXPECT_EQ(Strings(lines.begin(), lines.begin() + std::ptrdiff_t(switches.size())), switches);
-    for (const char* option : {"--subfolders", "--color=", "--clip=", "--grey=", "--thin=",
-                               "--resolution=", "--save-params", "--password-file", "--json"})
+    for (const char* option :
+         {"--subfolders", "--color=", "--clip=", "--grey=", "--thin=", "--resolution=",
+          "--save-params", "--password-file", "--json", "--orient=drawn|portrait|landscape",
+          "--no-page-labels", "--review=none|A3|A4"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(Run({"-h", "-s", "x.pdf"}).out, result.out);
 }
@@ -629,7 +631,7 @@ TEST_F(CliTest, ReportRowsMatchTheMergedAndFormatFiles) {
     std::map<std::string, Sizes> outputs;
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(rows[i].size(), 8u);
+        ASSERT_EQ(rows[i].size(), 10u);
         const double width = std::stod(rows[i][3]), height = std::stod(rows[i][4]);
         EXPECT_NEAR(merged[i].first / 72 * 25.4, width, 0.1);
         EXPECT_NEAR(merged[i].second / 72 * 25.4, height, 0.1);

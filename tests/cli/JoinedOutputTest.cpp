@@ -51,7 +51,7 @@ TEST(JoinedOutput, SortedSheetsOfSeveralDrawingsLookLikeTheirSourcesAndShareThei
     EXPECT_EQ(QpdfPageCount(merged), int(rows.size()));
     std::map<std::string, int> formatPages;
     for (size_t i = 0; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].size(), 8u);
+        ASSERT_EQ(rows[i].size(), 10u);
         const fs::path source = original[rows[i][0]];
         const int sourcePage = std::stoi(rows[i][1]);
         const fs::path format = rows[i][6];

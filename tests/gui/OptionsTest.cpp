@@ -114,28 +114,13 @@ TEST_F(WindowOptionsTest, WindowAndDefaults) {
     const auto self = [](QAction* a) -> QObject* {
         return a->menu() ? static_cast<QObject*>(a->menu()) : a;
     };
-    EXPECT_EQ(Names(form.PopupMenu1->actions(), self), QStringList({"MIHelp",
-                                                                    "MIAutoExit",
-                                                                    "MITopmost",
-                                                                    "MIInvisible",
-                                                                    "MISubFolders",
-                                                                    "-",
-                                                                    "MIConvParams",
-                                                                    "MIOverwrite",
-                                                                    "MIExeSave",
-                                                                    "MISplitPDF",
-                                                                    "MIMergePDF",
-                                                                    "MIDistrByFormat",
-                                                                    "MIBookmarks",
-                                                                    "-",
-                                                                    "MIStartConv",
-                                                                    "MIFormats",
-                                                                    "-",
-                                                                    "MIAddFiles",
-                                                                    "MIAddFolder",
-                                                                    "MIOutputDir",
-                                                                    "MILog",
-                                                                    "MIAbout"}));
+    EXPECT_EQ(Names(form.PopupMenu1->actions(), self),
+              QStringList(
+                  {"MIHelp",     "MIAutoExit",      "MITopmost",     "MIInvisible", "MISubFolders",
+                   "-",          "MIConvParams",    "MIOverwrite",   "MIExeSave",   "MISplitPDF",
+                   "MIMergePDF", "MIDistrByFormat", "MIBookmarks",   "-",           "MIStartConv",
+                   "MIFormats",  "MIPageLabels",    "MIOrientation", "MIReviewSet", "-",
+                   "MIAddFiles", "MIAddFolder",     "MIOutputDir",   "MILog",       "MIAbout"}));
     const auto button = [this](QAction* a) -> QObject* {
         return form.ToolBar1->widgetForAction(a);
     };
@@ -239,6 +224,56 @@ TEST_F(WindowOptionsTest, RadioItemsShowTheirCaptionsAndSetTheirOwnGroup) {
             EXPECT_EQ(form.Core().Options(), expected);
             for (size_t j = 0; j < items.size(); ++j)
                 EXPECT_EQ(items[j]->isChecked(), int(j) == i);
+        }
+    }
+}
+
+// The groups of the joined files each stand in a submenu of their own, the
+// first item chosen; choosing an item sets the option.
+TEST_F(WindowOptionsTest, JoinedFileGroupsHaveSubmenusOfTheirOwn) {
+    struct Group {
+        const char* submenu;
+        QString title;
+        QStringList captions;
+        std::function<void(BatchOptions&, int)> set;
+    };
+    const Group groups[] = {
+        {"MIOrientation",
+         "Ориентация листов",
+         {"Как в чертеже", "Книжная", "Альбомная"},
+         [](BatchOptions& o, int i) { o.orientation = OrientItem(i); }},
+        {"MIReviewSet",
+         "Уменьшенный комплект",
+         {"Нет", "A3", "A4"},
+         [](BatchOptions& o, int i) { o.review = ReviewItem(i); }},
+    };
+    auto* labels = form.PopupMenu1->findChild<QAction*>("MIPageLabels");
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels->text(), "Метки страниц");
+    EXPECT_TRUE(labels->isChecked());
+    labels->trigger();
+    EXPECT_FALSE(form.Core().Options().MIPageLabels);
+    for (const Group& group : groups) {
+        SCOPED_TRACE(group.submenu);
+        auto* menu = form.PopupMenu1->findChild<QMenu*>(group.submenu);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), group.title);
+        QList<QAction*> items;
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) {
+                items << action;
+                texts << action->text();
+            }
+        ASSERT_EQ(texts, group.captions);
+        EXPECT_TRUE(items.front()->isChecked());
+        for (int i = int(items.size()) - 1; i >= 0; --i) {
+            BatchOptions expected = form.Core().Options();
+            group.set(expected, i);
+            items[i]->trigger();
+            EXPECT_EQ(form.Core().Options(), expected);
+            for (int j = 0; j < int(items.size()); ++j)
+                EXPECT_EQ(items[j]->isChecked(), j == i);
         }
     }
 }

@@ -84,7 +84,7 @@ TEST_F(WindowRunLogTest, ShowsTheLastRunOpensItsFolderAndCopiesItsText) {
     const QString text = log->MemoLog->toPlainText();
     EXPECT_TRUE(text.startsWith("Итог: " + form.Label1->text() +
                                 "\nПараметры: Поверх всех окон, Разбить PDF на листы, Объединять "
-                                "файлы PDF, Закладки в общих файлах\nПапка: " +
+                                "файлы PDF, Закладки в общих файлах, Метки страниц\nПапка: " +
                                 At("p") + "\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\n1. " + At("p/1.pdf") + " — разбит на ")) << text.toStdString();

@@ -29,16 +29,18 @@ const CheckOption kChecks[] = {
     {"MIDistrByFormat", "ToolButton8", &BatchOptions::MIDistrByFormat, VK_F9},
 };
 
-// What the option table says the window shows: the pop-up menu's items, the
+// What the option table says the window shows: the pop-up menu's items, each
 // submenu's, and the tool bar's buttons ("[x] " before a check button's
 // hint), separators as "-".
 struct TableTexts {
-    Strings menu, submenu, bar;
+    Strings menu, bar;
+    std::vector<Strings> submenus;
 };
 TableTexts TextsOfTheTable() {
     TableTexts texts;
     for (const OptionRow& row : OptionRows()) {
-        Strings& menu = row.level == 0 ? texts.menu : texts.submenu;
+        if (row.kind == RowKind::rkSubmenu) texts.submenus.emplace_back();
+        Strings& menu = row.level == 0 ? texts.menu : texts.submenus.back();
         if (row.kind == RowKind::rkSeparator) {
             menu.push_back("-");
             if (OnToolBar(row)) texts.bar.push_back("-");
@@ -91,7 +93,10 @@ TEST_F(Win32OptionsTest, WindowMenuAndToolBarAsDescribed) {
     const TableTexts table = TextsOfTheTable();
     EXPECT_EQ(MenuTexts(form.PopupMenu1), table.menu);
     EXPECT_EQ(GetSubMenu(form.PopupMenu1, 6), form.MIConvParams);
-    EXPECT_EQ(MenuTexts(form.MIConvParams), table.submenu);
+    std::vector<Strings> submenus;
+    for (int i = 0; i < GetMenuItemCount(form.PopupMenu1); ++i)
+        if (HMENU submenu = GetSubMenu(form.PopupMenu1, i)) submenus.push_back(MenuTexts(submenu));
+    EXPECT_EQ(submenus, table.submenus);
     EXPECT_TRUE(MenuChecked(form.PopupMenu1, IdOf("MITopmost")));
 
     // The tool bar, left to right: hints, check buttons, separators.
@@ -200,6 +205,38 @@ TEST_F(Win32OptionsTest, EveryRadioItemSetsItsOwnGroup) {
             EXPECT_EQ(form.Core().Options(), expected);
             for (int j = 0; j < group.items; ++j)
                 EXPECT_EQ(MenuChecked(form.MIConvParams, IdOf(group.name, j)), j == i);
+        }
+    }
+}
+
+// The groups of the joined files stand in submenus of their own, after
+// "Параметры конвертации": their marks are set in those submenus.
+TEST_F(Win32OptionsTest, JoinedFileGroupsAreMarkedInTheirOwnSubmenus) {
+    struct Group {
+        const char* name;
+        int items;
+        void (*set)(BatchOptions&, int);
+    };
+    const Group groups[] = {
+        {"MIOrient", 3, [](BatchOptions& o, int i) { o.orientation = OrientItem(i); }},
+        {"MIReview", 3, [](BatchOptions& o, int i) { o.review = ReviewItem(i); }},
+    };
+    std::vector<HMENU> submenus;
+    for (int i = 0; i < GetMenuItemCount(form.PopupMenu1); ++i)
+        if (HMENU submenu = GetSubMenu(form.PopupMenu1, i)) submenus.push_back(submenu);
+    ASSERT_EQ(submenus.size(), 3u);
+    for (size_t g = 0; g < std::size(groups); ++g) {
+        const Group& group = groups[g];
+        HMENU submenu = submenus[g + 1];
+        EXPECT_TRUE(MenuChecked(submenu, IdOf(group.name, 0))) << group.name;
+        for (int i = group.items - 1; i >= 0; --i) {
+            SCOPED_TRACE(std::string(group.name) + std::to_string(i));
+            BatchOptions expected = form.Core().Options();
+            group.set(expected, i);
+            SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(group.name, i)), 0);
+            EXPECT_EQ(form.Core().Options(), expected);
+            for (int j = 0; j < group.items; ++j)
+                EXPECT_EQ(MenuChecked(submenu, IdOf(group.name, j)), j == i);
         }
     }
 }
