@@ -52,16 +52,14 @@ std::unique_ptr<TvqPDStream> NewStream(TvqPDObjectResolver* document, std::strin
     return stream;
 }
 
-// The stream the form is made of: the page's one content stream itself when
-// no other page made a form of it, else a new stream of the content (a
-// shared content stream shares its data, several are decoded and joined).
+// The stream the form is made of, a new one of the page's content: one
+// content stream shares its data, several are decoded and joined. The
+// content stream itself stays as it is, since other pages may show it and a
+// page written before may have taken it with it already.
 TvqPDStream* ContentStream(TvqPDDocument& document, TvqPDDictionary& page) {
     TvqPDBaseDoc& core = *document.BaseDoc();
     TvqPDBaseObject* contents = page.Lookup("Contents");
     auto* single = As<TvqPDStream>(contents);
-    if (single && single->IsIndirect() && single->Dictionary() &&
-        !single->Dictionary()->LookupRaw("Subtype"))
-        return single;
     std::unique_ptr<TvqPDStream> made;
     if (single && single->Dictionary()) {
         auto dictionary = std::make_shared<TvqPDDictionary>(&core);

@@ -344,3 +344,34 @@ TEST(PrintShop, ReviewSetSharesEachFontAndKeepsTheBookmarks) {
     for (const std::string& file : FilesBelow(dir.Path()))
         if (fs::path(file).extension() == ".pdf") ExpectClean(dir / file);
 }
+
+// Sheets that show one content stream, far enough apart that it is written
+// with the first before the last comes: every review page still draws its
+// sheet.
+TEST(PrintShop, ReviewPagesOfSheetsSharingTheirContentAllDrawIt) {
+    constexpr int kSheets = 70;
+    FixturePdf pdf;
+    std::string kids;
+    for (int i = 0; i < kSheets; ++i)
+        kids += std::to_string(10 + i) + " 0 R ";
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kSheets) + " >>");
+    pdf.Stream(3, "", SheetContent(595.28, 841.89, 2));
+    for (int i = 0; i < kSheets; ++i)
+        pdf.Object(10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] "
+                           "/Resources << >> /Contents 3 0 R >>");
+    TempDir dir, logs;
+    WriteFileBytes(dir / "d.pdf", pdf.Finish("/Root 1 0 R"));
+    const CliResult result =
+        RunCli("", VELLUMO_CLI, {"-m", "--review=A4", dir.Path().string()}, logs / "stderr.txt");
+    ASSERT_EQ(result.code, 0) << result.err;
+    const fs::path merged = MergedOf(dir);
+    const fs::path review = fs::path(merged).replace_extension().string() + "_review_A4.pdf";
+    ExpectClean(review);
+    const std::vector<GreyPicture> sheets = Pictures(merged, 10);
+    const std::vector<GreyPicture> pages = Pictures(review, 10);
+    ASSERT_EQ(pages.size(), size_t(kSheets));
+    for (int i = 0; i < kSheets; ++i)
+        EXPECT_LT(TrimmedDifference(sheets[size_t(i)], pages[size_t(i)]), 0.08)
+            << "sheet " << i + 1;
+}
