@@ -183,33 +183,37 @@ TEST_F(WindowLogicTest, TheRunLogAndItsFolderAfterARunThatLeftLinesOut) {
 }
 
 TEST_F(WindowLogicTest, FilesAndFoldersAddedThroughTheDialogsAndTheOutputFolder) {
+    // The dialogs give paths as the system writes them.
+    const auto at = [this](const char* name) {
+        return TextOfPath((dir.Path() / PathOfText(name)).make_preferred());
+    };
     Pdf("in/a.pdf", {{595.28, 841.89}});
     Touch("in/b.cdw");
     Touch("in/notes.txt");
     Pdf("in/deeper/c.pdf", {{595.28, 841.89}});
     // Files: the accepted kinds, each once; cancelled: nothing.
-    view.chosenFiles = {At("in/a.pdf"), At("in/notes.txt"), At("in/a.pdf")};
+    view.chosenFiles = {at("in/a.pdf"), at("in/notes.txt"), at("in/a.pdf")};
     logic.Choose(*RowNamed("MIAddFiles"));
-    EXPECT_EQ(view.list, At("in/a.pdf"));
+    EXPECT_EQ(view.list, at("in/a.pdf"));
     view.chosenFiles.clear();
     logic.Choose(*RowNamed("MIAddFiles"));
-    EXPECT_EQ(view.list, At("in/a.pdf"));
+    EXPECT_EQ(view.list, at("in/a.pdf"));
     // A folder: its files as a drop takes them, sub-folders with the option.
-    view.chosenFolder = At("in");
+    view.chosenFolder = at("in");
     logic.Choose(*RowNamed("MIAddFolder"));
-    EXPECT_EQ(view.list, At("in/a.pdf") + "\n" + At("in/b.cdw"));
+    EXPECT_EQ(view.list, at("in/a.pdf") + "\n" + at("in/b.cdw"));
     logic.Choose(*RowNamed("MISubFolders"));
     logic.Choose(*RowNamed("MIAddFolder"));
-    EXPECT_EQ(view.list, At("in/a.pdf") + "\n" + At("in/b.cdw") + "\n" + At("in/deeper/c.pdf"));
+    EXPECT_EQ(view.list, at("in/a.pdf") + "\n" + at("in/b.cdw") + "\n" + at("in/deeper/c.pdf"));
 
     // The output folder: chosen, offered again as the start, cleared by choosing none.
-    view.chosenFolder = At("out");
+    view.chosenFolder = at("out");
     logic.Choose(*RowNamed("MIOutputDir"));
-    EXPECT_EQ(logic.Core().Options().outputDir, At("out"));
-    EXPECT_EQ(view.statuses.back(), "Папка для результатов: " + At("out"));
+    EXPECT_EQ(logic.Core().Options().outputDir, at("out"));
+    EXPECT_EQ(view.statuses.back(), "Папка для результатов: " + at("out"));
     view.chosenFolder.clear();
     logic.Choose(*RowNamed("MIOutputDir"));
-    EXPECT_EQ(view.folderOffered, At("out"));
+    EXPECT_EQ(view.folderOffered, at("out"));
     EXPECT_EQ(logic.Core().Options().outputDir, "");
     EXPECT_EQ(view.statuses.back(), "Результаты записываются рядом с исходными файлами");
 }

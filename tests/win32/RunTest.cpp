@@ -8,6 +8,7 @@
 
 #include "CorpusFilters.h"
 #include "FakeKompas.h"
+#include "OptionTable.h"
 #include "PDFDocument.h"
 #include "PlatformStream.h"
 #include "RunLog.h"
@@ -353,7 +354,7 @@ TEST_F(Win32RunTest, RunLogShowsTheLastRunAndOpensItsFolderCopiesAndCloses) {
     EXPECT_TRUE(after.fixedPitch);
     // The text of this run in place of the one before, every line of the
     // list in it.
-    EXPECT_EQ(after.text, WithCrLf(RunLogText(run)));
+    EXPECT_EQ(after.text, WithCrLf(RunLogText(run, OptionsText(form.Core().Options()))));
     for (const std::string& line : lines)
         EXPECT_NE(after.text.find(line), std::string::npos) << line;
     ASSERT_TRUE(after.canOpen);
