@@ -561,6 +561,8 @@ void BatchCore::NoteJoinedFiles() {
     }
     for (const WrittenFile& file : formats)
         NoteWritten(file.file, file.pages);
+    if (!run_.Join->ReviewFile().empty())
+        NoteWritten(run_.Join->ReviewFile(), run_.Join->ReviewPages());
 }
 
 void BatchCore::NoteKeptConversions() {

@@ -346,7 +346,7 @@ void JoinPass::FinishReview() {
     LabelPages(review_);
     writing_ = &review_;
     review_.file->WriteWith([&](const std::string&) { review_.document->FinishWriting(); });
-    host_.PlaceOutput(*review_.file, review_.requested);
+    reviewFile_ = host_.PlaceOutput(*review_.file, review_.requested);
     for (size_t page = 0; page < review_.rows.size(); ++page)
         sheets_[review_.rows[page]].reviewPage = int(page + 1);
 }

@@ -85,6 +85,9 @@ public:
     // (empty when none was written).
     const std::vector<SheetRow>& Sheets() const { return sheets_; }
     const std::string& MergedFile() const { return mergedFile_; }
+    // The name the review set took and its pages (empty, 0 when none was written).
+    const std::string& ReviewFile() const { return reviewFile_; }
+    int ReviewPages() const { return int(review_.rows.size()); }
     // The files added, in the order they were; a sheet row's joined indexes them.
     const std::vector<JoinSource>& Sources() const { return sources_; }
 
@@ -169,6 +172,7 @@ private:
     const ReviewItem reviewSize_;
     const std::string mergedName_;
     std::string mergedFile_;
+    std::string reviewFile_;
 
     std::vector<JoinSource> sources_;
     // The document of each source while it is open (nullptr else).

@@ -785,6 +785,7 @@ TEST_F(RunTest, TheRunLogTellsWhatBecameOfEveryLineAndEveryFileWritten) {
     List({At("plan.cdw"), At("plain.pdf"), At("locked.pdf"), At("broken.pdf"), At("missing.pdf"),
           At("notes.txt"), At("refused.cdw")});
     core.Options().MISplitPDF = core.Options().MIMergePDF = core.Options().MIDistrByFormat = true;
+    core.Options().review = ReviewItem::MIReview1;
     core.MIStartConvClick();
 
     const RunReport& run = core.LastRun();
@@ -815,9 +816,10 @@ TEST_F(RunTest, TheRunLogTellsWhatBecameOfEveryLineAndEveryFileWritten) {
          Strings{"5. " + At("missing.pdf") + dash + "пропущен: файл не найден\n",
                  "6. " + At("notes.txt") + dash + "пропущен: не PDF и не документ КОМПАС\n",
                  "7. " + At("refused.cdw") + dash + "пропущен: КОМПАС не сконвертировал документ\n",
-                 "Записано файлов: 6\n", At("plan_p1.pdf") + dash + "1 лист\n",
+                 "Записано файлов: 7\n", At("plan_p1.pdf") + dash + "1 лист\n",
                  At("plan_p2.pdf") + dash + "1 лист\n", merged + ".pdf" + dash + "3 листа\n",
                  merged + "_A4.pdf" + dash + "2 листа\n", merged + "_A3.pdf" + dash + "1 лист\n",
+                 merged + "_review_A3.pdf" + dash + "3 листа\n",
                  merged + ".csv" + dash + "отчёт о листах\n",
                  "Листы по форматам:\nФормат  Листов  A4    Файл\n",
                  "A4      2       2.00  " + merged + "_A4.pdf" + "\n"})
