@@ -10,6 +10,7 @@
 #include <charconv>
 
 #include "AutomationError.h"
+#include "ComRef.h"
 #include "WideString.h"
 
 namespace {
@@ -27,22 +28,6 @@ std::string HexCode(HRESULT code) {
 void Check(HRESULT code) {
     if (FAILED(code)) throw EAutomationError("Automation error " + HexCode(code));
 }
-
-// Owns one reference of a COM interface pointer.
-template <typename T> class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() {
-        if (pointer_) pointer_->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    T* Get() const { return pointer_; }
-    T** Out() { return &pointer_; }
-
-private:
-    T* pointer_ = nullptr;
-};
 
 // A string of the automation server's kind, freed at the end of the scope.
 class Bstr {

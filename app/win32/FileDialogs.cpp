@@ -2,29 +2,13 @@
 
 #include <shobjidl.h>
 
+#include "ComRef.h"
 #include "WideText.h"
 #include "WindowLogic.h"
 
 namespace {
 // The filter offering every file, after the documents of the program.
 constexpr char kAllFilesFilterName[] = "Все файлы (*.*)";
-
-// Holds a COM interface and lets it go.
-template <class T> class Held {
-public:
-    Held() = default;
-    ~Held() {
-        if (p_) p_->Release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    T** operator&() { return &p_; }
-
-private:
-    T* p_ = nullptr;
-};
 
 std::string PathOf(IShellItem& item) {
     PWSTR path = nullptr;
@@ -36,10 +20,10 @@ std::string PathOf(IShellItem& item) {
 
 // The dialog with its caption and options set, or none when the shell
 // offers no file dialog.
-bool OpenDialog(Held<IFileOpenDialog>& dialog, const std::string& caption,
+bool OpenDialog(ComRef<IFileOpenDialog>& dialog, const std::string& caption,
                 FILEOPENDIALOGOPTIONS options) {
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&dialog))))
+                                IID_PPV_ARGS(dialog.Out()))))
         return false;
     FILEOPENDIALOGOPTIONS current = 0;
     dialog->GetOptions(&current);
@@ -50,7 +34,7 @@ bool OpenDialog(Held<IFileOpenDialog>& dialog, const std::string& caption,
 } // namespace
 
 std::vector<std::string> ChooseFilesBox(HWND owner, const std::string& caption) {
-    Held<IFileOpenDialog> dialog;
+    ComRef<IFileOpenDialog> dialog;
     if (!OpenDialog(dialog, caption, FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST)) return {};
     const std::wstring documents =
         Wide(std::string(kAddFilesFilterName) + " (" + kAddFilesFilter + ")");
@@ -60,14 +44,14 @@ std::vector<std::string> ChooseFilesBox(HWND owner, const std::string& caption) 
                                          {everything.c_str(), L"*.*"}};
     dialog->SetFileTypes(UINT(std::size(filters)), filters);
     std::vector<std::string> paths;
-    Held<IShellItemArray> items;
-    if (dialog->Show(owner) != S_OK || FAILED(dialog->GetResults(&items))) return paths;
+    ComRef<IShellItemArray> items;
+    if (dialog->Show(owner) != S_OK || FAILED(dialog->GetResults(items.Out()))) return paths;
     DWORD count = 0;
     items->GetCount(&count);
     for (DWORD i = 0; i < count; ++i) {
-        Held<IShellItem> item;
-        if (SUCCEEDED(items->GetItemAt(i, &item))) {
-            std::string path = PathOf(*item.get());
+        ComRef<IShellItem> item;
+        if (SUCCEEDED(items->GetItemAt(i, item.Out()))) {
+            std::string path = PathOf(*item.Get());
             if (!path.empty()) paths.push_back(std::move(path));
         }
     }
@@ -75,13 +59,13 @@ std::vector<std::string> ChooseFilesBox(HWND owner, const std::string& caption) 
 }
 
 std::string ChooseFolderBox(HWND owner, const std::string& caption, const std::string& current) {
-    Held<IFileOpenDialog> dialog;
+    ComRef<IFileOpenDialog> dialog;
     if (!OpenDialog(dialog, caption, FOS_PICKFOLDERS)) return {};
-    Held<IShellItem> start;
+    ComRef<IShellItem> start;
     if (!current.empty() && SUCCEEDED(SHCreateItemFromParsingName(Wide(current).c_str(), nullptr,
-                                                                  IID_PPV_ARGS(&start))))
-        dialog->SetFolder(start.get());
-    Held<IShellItem> chosen;
-    if (dialog->Show(owner) != S_OK || FAILED(dialog->GetResult(&chosen))) return {};
-    return PathOf(*chosen.get());
+                                                                  IID_PPV_ARGS(start.Out()))))
+        dialog->SetFolder(start.Get());
+    ComRef<IShellItem> chosen;
+    if (dialog->Show(owner) != S_OK || FAILED(dialog->GetResult(chosen.Out()))) return {};
+    return PathOf(*chosen.Get());
 }

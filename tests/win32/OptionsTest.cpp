@@ -174,13 +174,31 @@ TEST_F(Win32OptionsTest, EachButtonAndMenuCommandTogglesOnlyItsOwnOption) {
     }
 }
 
+// A radio group of the menu: its name, its number of items and how choosing
+// an item sets the options.
+struct RadioGroup {
+    const char* name;
+    int items;
+    void (*set)(BatchOptions&, int);
+};
+
+// Choosing each item of the group in submenu, last first, sets the group's
+// option alone and moves the mark there.
+void ExpectEachItemSetsItsGroup(TForm1& form, HMENU submenu, const RadioGroup& group) {
+    EXPECT_TRUE(MenuChecked(submenu, IdOf(group.name, 0))) << group.name;
+    for (int i = group.items - 1; i >= 0; --i) {
+        SCOPED_TRACE(std::string(group.name) + std::to_string(i));
+        BatchOptions expected = form.Core().Options();
+        group.set(expected, i);
+        SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(group.name, i)), 0);
+        EXPECT_EQ(form.Core().Options(), expected);
+        for (int j = 0; j < group.items; ++j)
+            EXPECT_EQ(MenuChecked(submenu, IdOf(group.name, j)), j == i);
+    }
+}
+
 TEST_F(Win32OptionsTest, EveryRadioItemSetsItsOwnGroup) {
-    struct Group {
-        const char* name;
-        int items;
-        void (*set)(BatchOptions&, int);
-    };
-    const Group groups[] = {
+    const RadioGroup groups[] = {
         {"MIColor", 5, [](BatchOptions& o, int i) { o.color = ColorItem(i); }},
         {"MIClip", 3, [](BatchOptions& o, int i) { o.clip = ClipItem(i); }},
         {"MIGreyScale", 3, [](BatchOptions& o, int i) { o.greyScale = GreyScaleItem(i); }},
@@ -189,35 +207,20 @@ TEST_F(Win32OptionsTest, EveryRadioItemSetsItsOwnGroup) {
     };
     // Each group's items stand together in the submenu, in this order.
     int position = 0;
-    for (const Group& group : groups) {
+    for (const RadioGroup& group : groups) {
         for (int i = 0; i < group.items; ++i)
             EXPECT_EQ(GetMenuItemID(form.MIConvParams, position + i), UINT(IdOf(group.name, i)))
                 << group.name << i;
         position += group.items + 1;
     }
-    for (const Group& group : groups) {
-        EXPECT_TRUE(MenuChecked(form.MIConvParams, IdOf(group.name, 0))) << group.name;
-        for (int i = group.items - 1; i >= 0; --i) {
-            SCOPED_TRACE(std::string(group.name) + std::to_string(i));
-            BatchOptions expected = form.Core().Options();
-            group.set(expected, i);
-            SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(group.name, i)), 0);
-            EXPECT_EQ(form.Core().Options(), expected);
-            for (int j = 0; j < group.items; ++j)
-                EXPECT_EQ(MenuChecked(form.MIConvParams, IdOf(group.name, j)), j == i);
-        }
-    }
+    for (const RadioGroup& group : groups)
+        ExpectEachItemSetsItsGroup(form, form.MIConvParams, group);
 }
 
 // The groups of the joined files stand in submenus of their own, after
 // "Параметры конвертации": their marks are set in those submenus.
 TEST_F(Win32OptionsTest, JoinedFileGroupsAreMarkedInTheirOwnSubmenus) {
-    struct Group {
-        const char* name;
-        int items;
-        void (*set)(BatchOptions&, int);
-    };
-    const Group groups[] = {
+    const RadioGroup groups[] = {
         {"MIOrient", 3, [](BatchOptions& o, int i) { o.orientation = OrientItem(i); }},
         {"MIReview", 3, [](BatchOptions& o, int i) { o.review = ReviewItem(i); }},
     };
@@ -225,20 +228,8 @@ TEST_F(Win32OptionsTest, JoinedFileGroupsAreMarkedInTheirOwnSubmenus) {
     for (int i = 0; i < GetMenuItemCount(form.PopupMenu1); ++i)
         if (HMENU submenu = GetSubMenu(form.PopupMenu1, i)) submenus.push_back(submenu);
     ASSERT_EQ(submenus.size(), 3u);
-    for (size_t g = 0; g < std::size(groups); ++g) {
-        const Group& group = groups[g];
-        HMENU submenu = submenus[g + 1];
-        EXPECT_TRUE(MenuChecked(submenu, IdOf(group.name, 0))) << group.name;
-        for (int i = group.items - 1; i >= 0; --i) {
-            SCOPED_TRACE(std::string(group.name) + std::to_string(i));
-            BatchOptions expected = form.Core().Options();
-            group.set(expected, i);
-            SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf(group.name, i)), 0);
-            EXPECT_EQ(form.Core().Options(), expected);
-            for (int j = 0; j < group.items; ++j)
-                EXPECT_EQ(MenuChecked(submenu, IdOf(group.name, j)), j == i);
-        }
-    }
+    for (size_t g = 0; g < std::size(groups); ++g)
+        ExpectEachItemSetsItsGroup(form, submenus[g + 1], groups[g]);
 }
 
 TEST_F(Win32OptionsTest, CtrlASelectsTheWholeListWhateverTheLayout) {
