@@ -4,7 +4,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
+#include <filesystem>
+
+#include "CorpusFilters.h"
 #include "GuiTestSupport.h"
 
 namespace {
@@ -88,4 +92,30 @@ TEST_F(WindowChooseTest, OutputFolderIsSetStartsTheNextChoiceAndCancelClearsIt) 
     EXPECT_EQ(form.Core().Options().outputDir, "");
     EXPECT_EQ(form.Label1->text(), "Результаты записываются рядом с исходными файлами");
 }
+
+// The folder chosen takes the run's outputs; with none, saving in a program
+// folder that cannot be written is told before anything is written.
+TEST_F(WindowChooseTest, RunsWriteIntoTheChosenFolderOrTellAnUnwritableProgramFolder) {
+    const std::vector<std::filesystem::path> pdfs =
+        CopyCorpus(CorpusFilesWhere(FewSheets, 1), dir.Path() / "p");
+    ASSERT_EQ(pdfs.size(), 1u);
+    form.SetListText(TextOfPath(pdfs[0]));
+    folder = At("out");
+    Choose("MIOutputDir");
+    Choose("MIMergePDF");
+    form.StartConv->click();
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "out" / "p_merged.pdf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "p"),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    folder.clear();
+    Choose("MIOutputDir");
+    Choose("MIExeSave");
+    form.StartConv->click();
+    EXPECT_EQ(form.Label1->text(), "Папка программы недоступна для записи: " + At("prog") +
+                                       "; выберите «Папка для результатов...» (--output-dir)");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "prog"));
+}
+
 } // namespace

@@ -364,4 +364,28 @@ TEST_F(Win32RunTest, RunLogShowsTheLastRunAndOpensItsFolderCopiesAndCloses) {
     EXPECT_EQ(after.copiedByKeys, after.text);
     EXPECT_TRUE(after.closedByEsc);
 }
+// The folder chosen takes the run's outputs; with none, saving in a program
+// folder that cannot be written is told before anything is written.
+TEST_F(Win32RunTest, RunsWriteIntoTheChosenFolderOrTellAnUnwritableProgramFolder) {
+    const std::vector<std::string> pdfs = CopyCorpus(1, dir.Path() / "p");
+    ASSERT_EQ(pdfs.size(), 1u);
+    form.SetListText(pdfs[0]);
+    std::string chosen = At("out");
+    form.FolderDialog = [&chosen](HWND, const std::string&, const std::string&) { return chosen; };
+    SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIOutputDir")), 0);
+    PressKey(form, form.Memo1, VK_F8);
+    PressKey(form, form.Memo1, VK_F10);
+    EXPECT_EQ(PdfsIn(dir.Path() / "out").count("p_merged.pdf"), 1u);
+    EXPECT_EQ(PdfsIn(dir.Path() / "p").size(), 1u);
+
+    chosen.clear();
+    SendMessageW(form.Handle, WM_COMMAND, WPARAM(IdOf("MIOutputDir")), 0);
+    PressKey(form, form.Memo1, VK_F6);
+    PressKey(form, form.Memo1, VK_F10);
+    EXPECT_EQ(WindowTextOf(form.Label1),
+              "Папка программы недоступна для записи: " + At("prog") +
+                  "; выберите «Папка для результатов...» (--output-dir)");
+    EXPECT_FALSE(fs::exists(dir.Path() / "prog"));
+}
+
 } // namespace
