@@ -84,6 +84,7 @@ void ConsoleWindow::ReportRun(const std::string& program, const RunReport& run) 
         err_ << program << ": warning: " << warning << '\n';
     for (const FormatTotal& total : run.formats)
         err_ << FormatTotalLine(total) << '\n';
+    if (!run.reviewFile.empty()) err_ << "Уменьшенный комплект: " << run.reviewFile << '\n';
     if (!run.reportFile.empty()) err_ << "Отчёт: " << run.reportFile << '\n';
     err_.flush();
 }

@@ -561,8 +561,8 @@ void BatchCore::NoteJoinedFiles() {
     }
     for (const WrittenFile& file : formats)
         NoteWritten(file.file, file.pages);
-    if (!run_.Join->ReviewFile().empty())
-        NoteWritten(run_.Join->ReviewFile(), run_.Join->ReviewPages());
+    lastRun_.reviewFile = run_.Join->ReviewFile();
+    if (!lastRun_.reviewFile.empty()) NoteWritten(lastRun_.reviewFile, run_.Join->ReviewPages());
 }
 
 void BatchCore::NoteKeptConversions() {

@@ -57,8 +57,10 @@ struct RunReport {
     std::vector<std::string> warnings;
     // Sheets per format of the joined document, in the order of the report.
     std::vector<FormatTotal> formats;
-    // The sheet report written beside the merged file; empty when none.
+    // The sheet report written beside the merged file, and the reduced review
+    // set; empty when none.
     std::string reportFile;
+    std::string reviewFile;
     // The run log: every line of the list, every file written, the last
     // status shown ("Обработка прервана: " and the message when an error
     // ended the run), and the folder the outputs went to (empty when none).

@@ -272,6 +272,9 @@ TEST(PrintShop, ReviewPagesShowEachSheetScaledOntoItsPaper) {
         const fs::path review =
             fs::path(merged).replace_extension().string() + "_review_" + paper.name + ".pdf";
         ExpectClean(review);
+        EXPECT_NE(result.err.find("Уменьшенный комплект: " + review.string() + "\n"),
+                  std::string::npos)
+            << result.err;
         const std::vector<PeerPage> shown = PdfinfoPages(merged);
         const std::vector<PeerPage> pages = PdfinfoPages(review);
         ASSERT_EQ(pages.size(), sheets.size());
