@@ -272,20 +272,22 @@ TEST_F(CliTest, FolderThatCannotBeWrittenEndsTheRunWithCodeOne) {
     ASSERT_FALSE(files.empty());
     const fs::path source = Copy(files[0], "in/x.pdf");
     // A folder under a regular file can never be made. The program's folder
-    // is one its user may not write into: as the superuser, who writes
-    // everywhere, the program runs as nobody.
+    // is one its user may not write into: the superuser, who writes into
+    // every folder, runs the program with that folder mounted read-only, in a
+    // mount namespace of its own.
     WriteFileBytes(work / "file.txt", "x");
     fs::create_directories(work / "bin");
     const fs::path program = work / "bin/vellumo-cli";
     fs::copy_file(kCli, program);
     const bool root = geteuid() == 0;
-    if (root) {
-        fs::permissions(work.Path(), fs::perms(0755));
-        fs::permissions(work / "in", fs::perms(0777));
-    } else {
-        fs::permissions(work / "bin", fs::perms(0555));
-    }
-    const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string bin = ShellQuote((work / "bin").string());
+    const std::string asUser =
+        root ? "unshare -m sh -c " +
+                   ShellQuote("mount --bind " + bin + " " + bin + " && mount -o remount,bind,ro " +
+                              bin + " && exec \"$0\" \"$@\"") +
+                   " "
+             : "";
+    if (!root) fs::permissions(work / "bin", fs::perms(0555));
     struct Case {
         const char* name;
         Strings arguments;
