@@ -11,6 +11,7 @@ void TvqPDDocument::OpenFrom(PlatformStreamPtr stream, const std::string& passwo
     catalog_.reset();
     links_.Clear();
     optionalContent_.Clear();
+    pageForms_.clear();
     baseDoc_ = std::make_unique<TvqPDBaseDoc>();
     try {
         baseDoc_->Open(stream, password);
@@ -35,6 +36,7 @@ void TvqPDDocument::OpenEmpty() {
     catalog_.reset();
     links_.Clear();
     optionalContent_.Clear();
+    pageForms_.clear();
     baseDoc_ = std::make_unique<TvqPDBaseDoc>();
     baseDoc_->OpenEmpty();
     isEncrypted_ = false;

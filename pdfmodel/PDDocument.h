@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -87,6 +88,9 @@ public:
     TvqPDImportMap& Imports() { return imports_; }
     TvqPDPageLinks& Links() { return links_; }
     TvqPDOptionalContent& OptionalContent() { return optionalContent_; }
+    // The content streams made into page forms (see TvqPDPageForm), by
+    // object number, with what each form was made with, as text.
+    std::map<int32_t, std::string>& PageForms() { return pageForms_; }
     // No more pages come from source: what the copies from it made is
     // forgotten (later copies are made whole again), and its links that
     // wait for pages not copied go without their destinations.
@@ -148,6 +152,7 @@ private:
     TvqPDImportMap imports_;
     TvqPDPageLinks links_;
     TvqPDOptionalContent optionalContent_;
+    std::map<int32_t, std::string> pageForms_;
     // A write page by page: the pages written so far, their dictionaries'
     // numbers, and the number from which written objects are let go.
     int32_t pagesWritten_ = 0;

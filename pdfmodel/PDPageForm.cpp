@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -52,14 +53,17 @@ std::unique_ptr<TvqPDStream> NewStream(TvqPDObjectResolver* document, std::strin
     return stream;
 }
 
-// The stream the form is made of, a new one of the page's content: one
-// content stream shares its data, several are decoded and joined. The
-// content stream itself stays as it is, since other pages may show it and a
-// page written before may have taken it with it already.
-TvqPDStream* ContentStream(TvqPDDocument& document, TvqPDDictionary& page) {
+// The stream the form is made of: the page's one content stream itself when
+// inPlace allows it and it is no XObject already, else a new one of the
+// page's content (one content stream shares its data, several are decoded
+// and joined).
+TvqPDStream* ContentStream(TvqPDDocument& document, TvqPDDictionary& page, bool inPlace) {
     TvqPDBaseDoc& core = *document.BaseDoc();
     TvqPDBaseObject* contents = page.Lookup("Contents");
     auto* single = As<TvqPDStream>(contents);
+    if (inPlace && single && single->IsIndirect() && single->Dictionary() &&
+        !single->Dictionary()->LookupRaw("Subtype"))
+        return single;
     std::unique_ptr<TvqPDStream> made;
     if (single && single->Dictionary()) {
         auto dictionary = std::make_shared<TvqPDDictionary>(&core);
@@ -88,6 +92,21 @@ TvqPDStream* ContentStream(TvqPDDocument& document, TvqPDDictionary& page) {
 void AppendNumbers(std::string& text, const std::array<double, 6>& values) {
     for (const double value : values)
         text += FormatReal(value) + " ";
+}
+
+// What a form is made with, as text: its box, its matrix and the references
+// of its resources and group. Empty when either is a direct object, whose
+// text is not kept: such a form is drawn again by no other page.
+std::string FormKey(const std::array<double, 6>& box, const std::array<double, 6>& matrix,
+                    const TvqPDBaseObject* resources, const TvqPDBaseObject* group) {
+    std::string key;
+    AppendNumbers(key, box);
+    AppendNumbers(key, matrix);
+    for (const TvqPDBaseObject* value : {resources, group}) {
+        if (value && !value->IsReference()) return {};
+        key += value ? std::to_string(value->ObjectNumber()) + " R " : "- ";
+    }
+    return key;
 }
 
 } // namespace
@@ -122,24 +141,48 @@ TvqPDPageForm::TvqPDPageForm(TvqPDPage& page) {
     height_ = turned ? x1 - x0 : y1 - y0;
 
     TvqPDDocument& document = *page.Document();
-    TvqPDStream* form = ContentStream(document, *dict);
+    // The resources the page shows, its own or passed on by its ancestors.
+    TvqPDObjectPtr resources;
+    if (TvqPDResource* shown = page.Resources(); shown && shown->Dict()) {
+        TvqPDDictionary& entries = *shown->Dict();
+        resources =
+            entries.IsIndirect()
+                ? std::make_unique<TvqPDIndirectRef>(entries.ObjectNumber(), entries.Generation())
+                : entries.Clone();
+    }
+    TvqPDObjectPtr group = Held(*dict, "Group");
+    const std::string key = FormKey({x0, y0, x1, y1, 0, 0}, matrix_, resources.get(), group.get());
+
+    // A content stream becomes the form itself, so that the content is held
+    // once. A page showing content made a form already draws that form
+    // again when it was made the same way; else it gets a form of its own,
+    // unless the content went out with a page written before: then it draws
+    // the earlier form, which shows the same content, and says so.
+    std::map<int32_t, std::string>& forms = document.PageForms();
+    TvqPDBaseObject* raw = dict->LookupRaw("Contents");
+    const auto made = raw && raw->IsReference() ? forms.find(raw->ObjectNumber()) : forms.end();
+    if (made != forms.end()) {
+        number_ = made->first;
+        if (!key.empty() && made->second == key) return;
+        if (!As<TvqPDStream>(dict->Lookup("Contents"))) {
+            document.BaseDoc()->Warn("Review page drawn with the boxes of an earlier page showing "
+                                     "the same content (object " +
+                                     std::to_string(number_) + ")");
+            return;
+        }
+    }
+    TvqPDStream* form = ContentStream(document, *dict, made == forms.end());
     TvqPDDictionary& entries = *form->Dictionary();
     entries.SetEntry("Type", std::make_unique<TvqPDName>("XObject"));
     entries.SetEntry("Subtype", std::make_unique<TvqPDName>("Form"));
     const double bbox[] = {x0, y0, x1, y1};
     entries.SetEntry("BBox", NumberArray(entries.Document(), bbox, 4));
     entries.SetEntry("Matrix", NumberArray(entries.Document(), matrix_.data(), matrix_.size()));
-    // The resources the page shows, its own or passed on by its ancestors.
-    if (TvqPDResource* resources = page.Resources(); resources && resources->Dict()) {
-        TvqPDDictionary& shown = *resources->Dict();
-        entries.SetEntry("Resources", shown.IsIndirect()
-                                          ? std::make_unique<TvqPDIndirectRef>(shown.ObjectNumber(),
-                                                                               shown.Generation())
-                                          : shown.Clone());
-    }
-    if (TvqPDObjectPtr group = Held(*dict, "Group")) entries.SetEntry("Group", std::move(group));
+    if (resources) entries.SetEntry("Resources", std::move(resources));
+    if (group) entries.SetEntry("Group", std::move(group));
     form->SetModified(true);
     number_ = form->ObjectNumber();
+    if (raw && raw->IsReference() && raw->ObjectNumber() == number_) forms[number_] = key;
 }
 
 std::array<double, 6> TvqPDPageForm::FitMatrix(const TvqPDPaper& paper) const {

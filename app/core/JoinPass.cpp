@@ -135,6 +135,11 @@ void JoinPass::WriteSheets(size_t end) {
             review_.document = review_.owned.get();
             Start(review_,
                   FormatFileName(mergedName_, std::string("review_") + PaperOf(reviewSize_).name));
+            // What drawing the sheets on their paper has to say of them.
+            review_.document->OnWarning = [this](TvqCustomPDFDocument&,
+                                                 const std::string& warning) {
+                host_.Warn(review_.requested, warning);
+            };
         }
         while (next_ < end) {
             const SheetRun run = NextRun(end);

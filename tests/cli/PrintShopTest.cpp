@@ -349,8 +349,10 @@ TEST(PrintShop, ReviewSetSharesEachFontAndKeepsTheBookmarks) {
 }
 
 // Sheets that show one content stream, far enough apart that it is written
-// with the first before the last comes: every review page still draws its
-// sheet.
+// with the first before the last comes, the last ones on a larger sheet:
+// every review page still draws its sheet. The sheets drawn alike share one
+// form; the larger ones, whose content went out with the first, draw that
+// form too, which the run says.
 TEST(PrintShop, ReviewPagesOfSheetsSharingTheirContentAllDrawIt) {
     constexpr int kSheets = 70;
     FixturePdf pdf;
@@ -360,14 +362,20 @@ TEST(PrintShop, ReviewPagesOfSheetsSharingTheirContentAllDrawIt) {
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kSheets) + " >>");
     pdf.Stream(3, "", SheetContent(595.28, 841.89, 2));
+    pdf.Object(4, "<< >>");
     for (int i = 0; i < kSheets; ++i)
-        pdf.Object(10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] "
-                           "/Resources << >> /Contents 3 0 R >>");
+        pdf.Object(10 + i, std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") +
+                               (i < kSheets - 5 ? "[0 0 595.28 841.89]" : "[0 0 841.89 1190.55]") +
+                               " /Resources 4 0 R /Contents 3 0 R >>");
     TempDir dir, logs;
     WriteFileBytes(dir / "d.pdf", pdf.Finish("/Root 1 0 R"));
     const CliResult result =
         RunCli("", VELLUMO_CLI, {"-m", "--review=A4", dir.Path().string()}, logs / "stderr.txt");
-    ASSERT_EQ(result.code, 0) << result.err;
+    ASSERT_EQ(result.code, 3) << result.err;
+    EXPECT_NE(result.err.find("Review page drawn with the boxes of an earlier page showing the "
+                              "same content"),
+              std::string::npos)
+        << result.err;
     const fs::path merged = MergedOf(dir);
     const fs::path review = fs::path(merged).replace_extension().string() + "_review_A4.pdf";
     ExpectClean(review);
@@ -377,4 +385,11 @@ TEST(PrintShop, ReviewPagesOfSheetsSharingTheirContentAllDrawIt) {
     for (int i = 0; i < kSheets; ++i)
         EXPECT_LT(TrimmedDifference(sheets[size_t(i)], pages[size_t(i)]), 0.08)
             << "sheet " << i + 1;
+    // One form for them all.
+    const std::string text = QpdfUncompressed(review);
+    size_t forms = 0;
+    for (size_t at = text.find("/Subtype /Form"); at != std::string::npos;
+         at = text.find("/Subtype /Form", at + 1))
+        ++forms;
+    EXPECT_EQ(forms, 1u);
 }
