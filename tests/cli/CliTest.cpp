@@ -272,19 +272,21 @@ TEST_F(CliTest, FolderThatCannotBeWrittenEndsTheRunWithCodeOne) {
     ASSERT_FALSE(files.empty());
     const fs::path source = Copy(files[0], "in/x.pdf");
     // A folder under a regular file can never be made. The program's folder
-    // is one its user may not write into: the superuser, who writes into
-    // every folder, runs the program with that folder mounted read-only, in a
-    // mount namespace of its own.
+    // is one its user may not write into; the superuser, who writes into
+    // every folder, runs a program whose folder is gone (it was removed while
+    // the program ran from the file still open).
     WriteFileBytes(work / "file.txt", "x");
-    fs::create_directories(work / "bin");
     const fs::path program = work / "bin/vellumo-cli";
-    fs::copy_file(kCli, program);
+    const auto install = [&] {
+        fs::create_directories(work / "bin");
+        fs::copy_file(kCli, program, fs::copy_options::overwrite_existing);
+    };
+    install();
     const bool root = geteuid() == 0;
-    const std::string bin = ShellQuote((work / "bin").string());
     const std::string asUser =
-        root ? "unshare -m sh -c " +
-                   ShellQuote("mount --bind " + bin + " " + bin + " && mount -o remount,bind,ro " +
-                              bin + " && exec \"$0\" \"$@\"") +
+        root ? "sh -c " +
+                   ShellQuote("exec 3< \"$0\" && rm -rf " + ShellQuote((work / "bin").string()) +
+                              " && exec /proc/self/fd/3 \"$@\"") +
                    " "
              : "";
     if (!root) fs::permissions(work / "bin", fs::perms(0555));
@@ -312,6 +314,7 @@ TEST_F(CliTest, FolderThatCannotBeWrittenEndsTheRunWithCodeOne) {
         EXPECT_EQ(result.code, 1) << result.out << result.err;
         EXPECT_EQ(Lines(result.out), Strings{c.status});
         EXPECT_NE(result.err.find(c.status), std::string::npos) << result.err;
+        if (root) install();
         EXPECT_EQ(Files(), before);
     }
     if (!root) fs::permissions(work / "bin", fs::perms(0755));
