@@ -244,6 +244,16 @@ std::wstring CommandLineOf(const std::string& program, const std::vector<std::st
     return command;
 }
 
+// A start of a process whose standard output and error go to out and err.
+STARTUPINFOW WritingTo(HANDLE out, HANDLE err) {
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = out;
+    start.hStdError = err;
+    return start;
+}
+
 int ExitCodeOnceEnded(const PROCESS_INFORMATION& process) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
@@ -263,11 +273,7 @@ std::string RunProgram(const std::string& program, const std::vector<std::string
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     HANDLE nul =
         CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW start = {};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = writeEnd;
-    start.hStdError = nul;
+    STARTUPINFOW start = WritingTo(writeEnd, nul);
     PROCESS_INFORMATION process = {};
     exitCode = -1;
     std::string output;
@@ -290,11 +296,7 @@ std::string RunProgram(const std::string& program, const std::vector<std::string
 int RunProgramWritingTo(const std::string& program, const std::vector<std::string>& arguments,
                         HANDLE out) {
     std::wstring command = CommandLineOf(program, arguments);
-    STARTUPINFOW start = {};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = out;
-    start.hStdError = out;
+    STARTUPINFOW start = WritingTo(out, out);
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &start, &process))
