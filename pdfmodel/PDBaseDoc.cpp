@@ -179,12 +179,9 @@ TvqPDDictionary* TvqPDBaseDoc::RootDictionary() {
 }
 
 TvqPDDictionary* TvqPDBaseDoc::OwnObject(const char* key, TvqPDDictionary& direct) {
-    const int32_t number = NewObjectNumber();
     TvqPDObjectPtr object = direct.Clone();
-    object->SetObjectNumber(number);
-    object->SetGeneration(0);
     auto* dict = object->As<TvqPDDictionary>();
-    AddObject(std::move(object));
+    const int32_t number = AddNewObject(std::move(object));
     trailer_->SetEntry(key, std::make_unique<TvqPDIndirectRef>(number, 0));
     return dict;
 }
@@ -345,6 +342,15 @@ std::string TvqPDBaseDoc::DecryptString(std::string_view bytes, int number, int 
 void TvqPDBaseDoc::AddObject(TvqPDObjectPtr object) {
     if (!object) throw ExMisuse("A null object was given");
     Table().Put(std::move(object));
+}
+
+int32_t TvqPDBaseDoc::AddNewObject(TvqPDObjectPtr object) {
+    if (!object) throw ExMisuse("A null object was given");
+    const int32_t number = NewObjectNumber();
+    object->SetObjectNumber(number);
+    object->SetGeneration(0);
+    AddObject(std::move(object));
+    return number;
 }
 
 int32_t TvqPDBaseDoc::LastObjectNumber() const {

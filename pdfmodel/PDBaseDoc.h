@@ -111,6 +111,10 @@ public:
     // Registers a new indirect object under its ObjectNumber; nil raises
     // ExMisuse.
     void AddObject(TvqPDObjectPtr object);
+    // Registers object, made direct, as a new indirect object under the
+    // next free number (generation 0); returns the number. Nil raises
+    // ExMisuse.
+    int32_t AddNewObject(TvqPDObjectPtr object);
     // The next free object number, which becomes the last one in use.
     int32_t NewObjectNumber();
     // The highest object number in use, kept by the reader's table.

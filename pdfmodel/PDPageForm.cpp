@@ -82,10 +82,8 @@ TvqPDStream* ContentStream(TvqPDDocument& document, TvqPDDictionary& page, bool 
                     bytes += part->DecodedBytes() + "\n";
         made = NewStream(&core, std::move(bytes));
     }
-    made->SetObjectNumber(core.NewObjectNumber());
-    made->SetGeneration(0);
     TvqPDStream* stream = made.get();
-    core.AddObject(std::move(made));
+    core.AddNewObject(std::move(made));
     return stream;
 }
 
@@ -208,11 +206,7 @@ void TvqPDPageForm::ShowOn(TvqPDPage& page, const TvqPDPaper& paper) const {
     std::string content = "q ";
     AppendNumbers(content, FitMatrix(paper));
     content += "cm /P0 Do Q\n";
-    std::unique_ptr<TvqPDStream> stream = NewStream(&core, std::move(content));
-    const int32_t contentNumber = core.NewObjectNumber();
-    stream->SetObjectNumber(contentNumber);
-    stream->SetGeneration(0);
-    core.AddObject(std::move(stream));
+    const int32_t contentNumber = core.AddNewObject(NewStream(&core, std::move(content)));
 
     auto forms = std::make_unique<TvqPDDictionary>(&core);
     forms->AddEntry("P0", std::make_unique<TvqPDIndirectRef>(number_, 0));

@@ -181,11 +181,8 @@ private:
     // the copy of its source (so a way back to it, now or in a later import
     // from the same source, ends in a reference to the copy).
     TvqPDBaseObject* Register(TvqPDObjectPtr copy, const TvqPDBaseObject& source) {
-        copy->SetObjectNumber(target_.NewObjectNumber());
-        copy->SetGeneration(0);
         TvqPDBaseObject* registered = copy.get();
-        target_.AddObject(std::move(copy));
-        const int32_t number = registered->ObjectNumber();
+        const int32_t number = target_.AddNewObject(std::move(copy));
         if (inProgress_.count(&source)) inProgress_[&source] = number;
         if (copies_ && &source != page_)
             (*copies_)[source.ObjectNumber()] = {number, IsContainer(source)};
@@ -399,10 +396,7 @@ void TvqPDPage::ImportFrom(TvqPDPage& source) {
         TvqPDObjectPtr copy = copier.Copy(sourceDict);
         if (copy && copy->IsDictionary()) {
             // A page stored directly in /Kids: its copy becomes an object of its own.
-            copy->SetObjectNumber(target.NewObjectNumber());
-            copy->SetGeneration(0);
-            const int32_t number = copy->ObjectNumber();
-            target.AddObject(std::move(copy));
+            const int32_t number = target.AddNewObject(std::move(copy));
             copy = std::make_unique<TvqPDIndirectRef>(number, 0);
         }
         auto* dict = copy ? target.ObjectByNumber(copy->ObjectNumber()) : nullptr;

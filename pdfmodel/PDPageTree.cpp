@@ -193,12 +193,9 @@ void TvqPDPageTree::ListPage(WalkState& walk, int index, TvqPDDictionary& page, 
 
 TvqPDDictionary* TvqPDPageTree::Detach(TvqPDDictionary& holder, TvqPDArray& kids, int index) {
     TvqPDBaseDoc& core = *Document()->BaseDoc();
-    const int32_t number = core.NewObjectNumber();
     TvqPDObjectPtr page = kids.RawItem(index)->Clone();
-    page->SetObjectNumber(number);
-    page->SetGeneration(0);
     auto* dict = page->As<TvqPDDictionary>();
-    core.AddObject(std::move(page));
+    const int32_t number = core.AddNewObject(std::move(page));
     kids.Replace(index, std::make_unique<TvqPDIndirectRef>(number, 0));
     // The node now names an object only this model holds: it is not let go
     // and read again.
